@@ -1,0 +1,725 @@
+#include "module/Dados.h"
+
+#include <libpq-fe.h>
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QUrl>
+
+namespace kovra {
+
+// ---------------------------------------------------------------------------------------------
+// Statement text: named parameters ":NAME" become positional placeholders. Quotes, quoted
+// identifiers, comments, dollar-quoted bodies and "::" casts are left alone. Names are compared
+// without regard to case, as the original's parameters were.
+namespace {
+struct SqlPosicional {
+  QString texto;
+  QStringList nomes;  // one per placeholder, in order, upper case
+};
+
+bool inicioNome(QChar c) { return c.isLetter() || c == '_'; }
+bool parteNome(QChar c) { return c.isLetterOrNumber() || c == '_'; }
+
+SqlPosicional converterParametros(const QString& sql) {
+  SqlPosicional r;
+  const int n = int(sql.size());
+  r.texto.reserve(n);
+  int i = 0;
+  while (i < n) {
+    const QChar c = sql[i];
+    if (c == '\'' || c == '"') {
+      int j = i + 1;
+      while (j < n) {
+        if (sql[j] == c) {
+          if (j + 1 < n && sql[j + 1] == c) { j += 2; continue; }
+          break;
+        }
+        ++j;
+      }
+      r.texto += sql.mid(i, j - i + 1);
+      i = j + 1;
+    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+      int j = sql.indexOf('\n', i);
+      if (j < 0) j = n;
+      r.texto += sql.mid(i, j - i);
+      i = j;
+    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+      int j = sql.indexOf(QStringLiteral("*/"), i + 2);
+      j = j < 0 ? n : j + 2;
+      r.texto += sql.mid(i, j - i);
+      i = j;
+    } else if (c == '$') {
+      // $tag$ ... $tag$
+      int j = i + 1;
+      while (j < n && parteNome(sql[j]) && !sql[j].isDigit()) ++j;
+      if (j < n && sql[j] == '$') {
+        const QString tag = sql.mid(i, j - i + 1);
+        int fim = sql.indexOf(tag, j + 1);
+        fim = fim < 0 ? n : fim + int(tag.size());
+        r.texto += sql.mid(i, fim - i);
+        i = fim;
+      } else {
+        r.texto += c;
+        ++i;
+      }
+    } else if (c == ':' && i + 1 < n && sql[i + 1] == ':') {
+      r.texto += QStringLiteral("::");
+      i += 2;
+    } else if (c == ':' && i + 1 < n && inicioNome(sql[i + 1])) {
+      int j = i + 1;
+      while (j < n && parteNome(sql[j])) ++j;
+      r.nomes << sql.mid(i + 1, j - i - 1).toUpper();
+      r.texto += '?';
+      i = j;
+    } else {
+      r.texto += c;
+      ++i;
+    }
+  }
+  return r;
+}
+
+PGconn* conexaoPg(const QSqlDatabase& db) {
+  if (!db.isValid() || !db.driver()) return nullptr;
+  QVariant v = db.driver()->handle();
+  if (v.isValid() && qstrcmp(v.typeName(), "PGconn*") == 0) return *static_cast<PGconn* const*>(v.data());
+  return nullptr;
+}
+}  // namespace
+
+QVariant valorParaBanco(const QVariant& v) {
+  if (!v.isValid()) return QVariant(QMetaType::fromType<QString>());
+  switch (v.metaType().id()) {
+    case QMetaType::QString:
+      if (v.toString().isEmpty()) return QVariant(QMetaType::fromType<QString>());
+      return v;
+    case QMetaType::Bool:
+      return v.toBool() ? 1 : 0;
+    case QMetaType::QDateTime:
+      if (v.isNull()) return QVariant(QMetaType::fromType<QString>());
+      return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case QMetaType::QDate:
+      if (v.isNull()) return QVariant(QMetaType::fromType<QString>());
+      return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    default:
+      return v;
+  }
+}
+
+void lancarErroBanco(const QSqlError& e) {
+  QString texto = e.databaseText().trimmed();
+  if (texto.isEmpty()) texto = e.text().trimmed();
+  if (texto.startsWith(QLatin1String("ERROR:"))) texto = texto.mid(6).trimmed();
+  throw ErroBanco(texto, e.nativeErrorCode());
+}
+
+// ---------------------------------------------------------------------------------------------
+BancoDados::BancoDados() = default;
+
+BancoDados::~BancoDados() {
+  for (auto* c : QSet<ConjuntoDados*>(m_abertos)) c->fechar();
+  fechar();
+  if (!m_conexaoAutonoma.isEmpty()) {
+    {
+      QSqlDatabase db = QSqlDatabase::database(m_conexaoAutonoma, false);
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(m_conexaoAutonoma);
+  }
+}
+
+void BancoDados::definirParametros(const QStringList& linhas) {
+  if (anexado()) throw Erro(QStringLiteral("Os parâmetros não podem mudar com a conexão anexada."));
+  m_parametros = linhas;
+}
+
+QString BancoDados::parametro(const QString& nome) const {
+  for (const QString& l : m_parametros) {
+    const int p = l.indexOf('=');
+    if (p >= 0 && l.left(p).compare(nome, Qt::CaseInsensitive) == 0) return l.mid(p + 1);
+  }
+  return {};
+}
+
+void BancoDados::anexar(const QString& nomeConexaoHost) {
+  fechar();
+  QSqlDatabase db = QSqlDatabase::database(nomeConexaoHost, false);
+  if (!db.isValid() || !db.isOpen())
+    throw Erro(QStringLiteral("A conexão do host \"%1\" não está aberta.").arg(nomeConexaoHost));
+  m_conexaoHost = nomeConexaoHost;
+}
+
+void BancoDados::desanexar() { m_conexaoHost.clear(); }
+
+bool BancoDados::conectado() const {
+  if (anexado()) return QSqlDatabase::database(m_conexaoHost, false).isOpen();
+  return !m_conexaoPropria.isEmpty() && QSqlDatabase::database(m_conexaoPropria, false).isOpen();
+}
+
+QSqlDatabase BancoDados::conexao() {
+  if (anexado()) {
+    QSqlDatabase db = QSqlDatabase::database(m_conexaoHost, false);
+    if (!db.isOpen()) throw Erro(QStringLiteral("A conexão do host foi fechada."));
+    return db;
+  }
+  if (m_conexaoPropria.isEmpty()) m_conexaoPropria = QStringLiteral("kovra_data_base_%1").arg(quintptr(this));
+  QSqlDatabase db = QSqlDatabase::database(m_conexaoPropria, false);
+  if (db.isValid() && db.isOpen()) return db;
+  if (!db.isValid()) db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_conexaoPropria);
+  // SERVER NAME: host[:port][/database]
+  QString servidor = parametro(QStringLiteral("SERVER NAME"));
+  QString base = parametro(QStringLiteral("DATABASE NAME"));
+  const int barra = servidor.indexOf('/');
+  if (barra >= 0) {
+    if (base.isEmpty()) base = servidor.mid(barra + 1);
+    servidor = servidor.left(barra);
+  }
+  const int doisPontos = servidor.lastIndexOf(':');
+  if (doisPontos > 0) {
+    db.setPort(servidor.mid(doisPontos + 1).toInt());
+    servidor = servidor.left(doisPontos);
+  }
+  db.setHostName(servidor);
+  db.setDatabaseName(base);
+  db.setUserName(parametro(QStringLiteral("USER NAME")));
+  QString senha = parametro(QStringLiteral("PASSWORD"));
+  if (senha.isEmpty()) senha = qEnvironmentVariable("KOVRA_DB_PASSWORD");
+  db.setPassword(senha);
+  if (!db.open()) lancarErroBanco(db.lastError());
+  if (aposConectar) aposConectar(db);
+  return db;
+}
+
+void BancoDados::fechar() {
+  if (m_conexaoPropria.isEmpty()) return;
+  {
+    QSqlDatabase db = QSqlDatabase::database(m_conexaoPropria, false);
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(m_conexaoPropria);
+  m_conexaoPropria.clear();
+}
+
+bool BancoDados::emTransacao() {
+  if (!conectado()) return false;
+  PGconn* c = conexaoPg(conexao());
+  if (!c) return false;
+  const auto s = PQtransactionStatus(c);
+  return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+}
+
+bool BancoDados::iniciarTransacao() {
+  if (emTransacao()) return false;
+  QSqlDatabase db = conexao();
+  if (!db.transaction()) lancarErroBanco(db.lastError());
+  return true;
+}
+
+void BancoDados::confirmar() {
+  QSqlDatabase db = conexao();
+  if (!db.commit()) lancarErroBanco(db.lastError());
+}
+
+void BancoDados::desfazer() {
+  QSqlDatabase db = conexao();
+  if (!db.rollback()) lancarErroBanco(db.lastError());
+}
+
+QSqlDatabase BancoDados::conexaoAutonoma() {
+  if (!m_conexaoAutonoma.isEmpty()) {
+    QSqlDatabase db = QSqlDatabase::database(m_conexaoAutonoma, false);
+    if (db.isOpen()) return db;
+  }
+  QSqlDatabase principal = conexao();
+  // The session settings the new connection must share with the main one.
+  QString papel, empresa;
+  {
+    QSqlQuery q(principal);
+    if (q.exec(QStringLiteral("SELECT current_user::text, kovra.pkg_kovra__get_empresa()")) && q.next()) {
+      papel = q.value(0).toString();
+      empresa = q.value(1).toString();
+    }
+  }
+  if (m_conexaoAutonoma.isEmpty()) m_conexaoAutonoma = QStringLiteral("kovra_autonoma_%1").arg(quintptr(this));
+  QSqlDatabase db = QSqlDatabase::cloneDatabase(principal, m_conexaoAutonoma);
+  if (!db.open()) lancarErroBanco(db.lastError());
+  QSqlQuery q(db);
+  if (papel == QLatin1String("kovra_user") && !q.exec(QStringLiteral("SET ROLE kovra_user"))) lancarErroBanco(q.lastError());
+  if (!empresa.isEmpty()) {
+    q.prepare(QStringLiteral("SELECT kovra.pkg_kovra__set_empresa(?)"));
+    q.addBindValue(empresa.toLongLong());
+    if (!q.exec()) lancarErroBanco(q.lastError());
+  }
+  return db;
+}
+
+void BancoDados::registrar(ConjuntoDados* c) { m_abertos.insert(c); }
+void BancoDados::desregistrar(ConjuntoDados* c) { m_abertos.remove(c); }
+void BancoDados::fecharConsultas() {
+  for (auto* c : QSet<ConjuntoDados*>(m_abertos)) c->fechar();
+  m_abertos.clear();
+}
+
+BancoDados& bancoPorNome(const QString& nome) {
+  if (nome.compare(BancoDados::NomeBanco, Qt::CaseInsensitive) != 0)
+    throw Erro(QStringLiteral("Banco de dados \"%1\" desconhecido.").arg(nome));
+  return Database1();
+}
+
+void emTransacao(const std::function<void()>& acao, BancoDados& banco) {
+  const bool dono = banco.iniciarTransacao();
+  try {
+    acao();
+    if (dono) banco.confirmar();
+  } catch (...) {
+    if (dono) {
+      try {
+        banco.desfazer();
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+Consulta::Consulta(const QString& nomeBanco) : m_db(bancoPorNome(nomeBanco).conexao()) {}
+Consulta::Consulta(QSqlDatabase conexao) : m_db(std::move(conexao)) {}
+Consulta::~Consulta() { fechar(); }
+
+Consulta& Consulta::add(const QString& linha) {
+  m_linhas << linha;
+  return *this;
+}
+
+void Consulta::limparSql() {
+  fechar();
+  m_linhas.clear();
+}
+
+Consulta& Consulta::param(const QString& nome, const QVariant& valor) {
+  QString n = nome.startsWith(':') ? nome.mid(1) : nome;
+  m_params.insert(n.toUpper(), valor);
+  return *this;
+}
+
+void Consulta::preparar() {
+  fechar();
+  const SqlPosicional s = converterParametros(sql());
+  m_q = std::make_unique<QSqlQuery>(m_db);
+  if (!m_q->prepare(s.texto)) lancarErroBanco(m_q->lastError());
+  for (const QString& nome : s.nomes) {
+    auto it = m_params.constFind(nome);
+    if (it == m_params.constEnd()) throw Erro(QStringLiteral("Parâmetro %1 sem valor.").arg(nome));
+    m_q->addBindValue(valorParaBanco(it.value()));
+  }
+}
+
+void Consulta::abrir() {
+  preparar();
+  if (!m_q->exec()) lancarErroBanco(m_q->lastError());
+  m_ativa = true;
+  m_eof = !m_q->next();
+  m_vazio = m_eof;
+}
+
+void Consulta::executar() {
+  preparar();
+  if (!m_q->exec()) lancarErroBanco(m_q->lastError());
+  m_ativa = m_q->isSelect();
+  if (m_ativa) {
+    m_eof = !m_q->next();
+    m_vazio = m_eof;
+  }
+}
+
+void Consulta::fechar() {
+  if (m_q) {
+    m_q->finish();
+    m_q.reset();
+  }
+  m_ativa = false;
+  m_eof = true;
+  m_vazio = true;
+}
+
+void Consulta::proximo() {
+  if (m_q && !m_eof) m_eof = !m_q->next();
+}
+
+QVariant Consulta::campo(const QString& nome) const {
+  if (!m_q) throw Erro(QStringLiteral("Consulta fechada."));
+  const int i = m_q->record().indexOf(nome);
+  if (i < 0) throw Erro(QStringLiteral("Campo %1 não encontrado.").arg(nome.toUpper()));
+  if (m_eof) return {};
+  return m_q->value(i);
+}
+
+QVariant Consulta::campo(int indice) const {
+  if (!m_q || m_eof) return {};
+  return m_q->value(indice);
+}
+
+QStringList Consulta::campos() const {
+  QStringList r;
+  if (!m_q) return r;
+  const QSqlRecord rec = m_q->record();
+  for (int i = 0; i < rec.count(); ++i) r << rec.fieldName(i).toUpper();
+  return r;
+}
+
+QSqlRecord Consulta::registro() const { return m_q ? m_q->record() : QSqlRecord(); }
+int Consulta::linhasAfetadas() const { return m_q ? m_q->numRowsAffected() : 0; }
+
+QVariant valorUnico(const QString& sql, const QHash<QString, QVariant>& params, const QString& nomeBanco) {
+  Consulta q(nomeBanco);
+  q.add(sql);
+  for (auto it = params.begin(); it != params.end(); ++it) q.param(it.key(), it.value());
+  q.abrir();
+  return q.eof() ? QVariant() : q.campo(0);
+}
+
+int executarSql(const QString& sql, const QHash<QString, QVariant>& params, const QString& nomeBanco) {
+  Consulta q(nomeBanco);
+  q.add(sql);
+  for (auto it = params.begin(); it != params.end(); ++it) q.param(it.key(), it.value());
+  q.executar();
+  return q.linhasAfetadas();
+}
+
+// ---------------------------------------------------------------------------------------------
+ConjuntoDados::ConjuntoDados(QObject* pai, const QString& nome) : QAbstractTableModel(pai), nomeBanco(nome) {}
+
+ConjuntoDados::~ConjuntoDados() {
+  if (m_banco) m_banco->desregistrar(this);
+}
+
+void ConjuntoDados::abrir() {
+  if (ativo()) return;
+  if (antesDeAbrir) antesDeAbrir(*this);
+  BancoDados& banco = bancoPorNome(nomeBanco);
+  Consulta q(nomeBanco);
+  for (const QString& l : SQL) q.add(l);
+  for (auto it = parametros.begin(); it != parametros.end(); ++it) q.param(it.key(), it.value());
+  q.abrir();
+  beginResetModel();
+  m_campos = q.campos();
+  m_linhas.clear();
+  m_excluidas.clear();
+  const int nc = int(m_campos.size());
+  while (!q.eof()) {
+    Linha l;
+    l.valores.resize(nc);
+    for (int i = 0; i < nc; ++i) l.valores[i] = q.campo(i);
+    l.originais = l.valores;
+    m_linhas.append(std::move(l));
+    q.proximo();
+  }
+  m_estado = Estado::Navegacao;
+  m_atual = m_linhas.isEmpty() ? -1 : 0;
+  m_eof = m_linhas.isEmpty();
+  endResetModel();
+  m_banco = &banco;
+  banco.registrar(this);
+  if (depoisDeAbrir) depoisDeAbrir(*this);
+  emit registroMudou(m_atual);
+}
+
+void ConjuntoDados::fechar() {
+  if (!ativo()) return;
+  beginResetModel();
+  m_linhas.clear();
+  m_excluidas.clear();
+  m_estado = Estado::Inativo;
+  m_atual = -1;
+  m_eof = true;
+  endResetModel();
+  if (m_banco) m_banco->desregistrar(this);
+  m_banco = nullptr;
+}
+
+void ConjuntoDados::reabrir(const QString& campoChave) {
+  QVariant chave;
+  if (!campoChave.isEmpty() && ativo() && m_atual >= 0) chave = campo(campoChave);
+  fechar();
+  abrir();
+  if (chave.isValid() && !vazio()) localizar(campoChave, chave);
+}
+
+void ConjuntoDados::irPara(int linha) {
+  if (m_linhas.isEmpty()) {
+    m_atual = -1;
+    m_eof = true;
+    return;
+  }
+  if (m_estado == Estado::Edicao || m_estado == Estado::Insercao) gravar();
+  m_eof = linha >= m_linhas.size();
+  m_atual = std::clamp(linha, 0, int(m_linhas.size()) - 1);
+  emit registroMudou(m_atual);
+}
+
+void ConjuntoDados::proximo() {
+  if (m_atual + 1 >= m_linhas.size()) {
+    m_eof = true;
+    return;
+  }
+  irPara(m_atual + 1);
+}
+
+bool ConjuntoDados::localizar(const QString& nome, const QVariant& valor) {
+  const int c = indiceCampo(nome);
+  for (int i = 0; i < m_linhas.size(); ++i) {
+    if (m_linhas[i].valores[c].toString() == valor.toString()) {
+      irPara(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+int ConjuntoDados::indiceCampo(const QString& nome) const {
+  for (int i = 0; i < m_campos.size(); ++i)
+    if (m_campos[i].compare(nome, Qt::CaseInsensitive) == 0) return i;
+  throw Erro(QStringLiteral("Campo %1 não encontrado.").arg(nome.toUpper()));
+}
+
+QVariant ConjuntoDados::campo(const QString& nome) const {
+  const int c = indiceCampo(nome);
+  if (m_estado == Estado::Edicao || m_estado == Estado::Insercao) return m_edicao.valores[c];
+  if (m_atual < 0) return {};
+  return m_linhas[m_atual].valores[c];
+}
+
+QVariant ConjuntoDados::campo(int linha, const QString& nome) const {
+  const int c = indiceCampo(nome);
+  if (linha < 0 || linha >= m_linhas.size()) return {};
+  if (linha == m_atual && (m_estado == Estado::Edicao || m_estado == Estado::Insercao)) return m_edicao.valores[c];
+  return m_linhas[linha].valores[c];
+}
+
+QVariant ConjuntoDados::valorAntigo(const QString& nome) const {
+  const int c = indiceCampo(nome);
+  if (m_estado == Estado::Insercao) return {};
+  if (m_atual < 0) return {};
+  return m_linhas[m_atual].originais[c];
+}
+
+void ConjuntoDados::exigirNavegacao(const char* operacao) const {
+  if (m_estado == Estado::Inativo) throw Erro(QStringLiteral("Consulta fechada: %1.").arg(QLatin1String(operacao)));
+}
+
+void ConjuntoDados::editar() {
+  exigirNavegacao("editar");
+  if (m_estado != Estado::Navegacao) return;
+  if (m_atual < 0) throw Erro(QStringLiteral("Nenhum registro para editar."));
+  m_edicao = m_linhas[m_atual];
+  m_estado = Estado::Edicao;
+}
+
+void ConjuntoDados::inserir() {
+  exigirNavegacao("inserir");
+  if (m_estado != Estado::Navegacao) gravar();
+  m_edicao = Linha{};
+  m_edicao.valores.resize(m_campos.size());
+  m_edicao.originais.resize(m_campos.size());
+  m_edicao.alteracao = Alteracao::Inserido;
+  beginInsertRows({}, int(m_linhas.size()), int(m_linhas.size()));
+  m_linhas.append(m_edicao);
+  endInsertRows();
+  m_atual = int(m_linhas.size()) - 1;
+  m_eof = false;
+  m_estado = Estado::Insercao;
+}
+
+void ConjuntoDados::definirCampo(const QString& nome, const QVariant& valor) {
+  if (m_estado == Estado::Navegacao) editar();
+  if (m_estado != Estado::Edicao && m_estado != Estado::Insercao)
+    throw Erro(QStringLiteral("Consulta fechada: definir campo."));
+  m_edicao.valores[indiceCampo(nome)] = valor;
+}
+
+void ConjuntoDados::marcarBlobAlterado(const QString& nome) {
+  if (m_estado == Estado::Navegacao) editar();
+  m_edicao.blobs.insert(indiceCampo(nome));
+}
+
+bool ConjuntoDados::blobAlterado(const QString& nome) const {
+  const int c = indiceCampo(nome);
+  if (m_estado == Estado::Edicao || m_estado == Estado::Insercao) return m_edicao.blobs.contains(c);
+  return false;
+}
+
+void ConjuntoDados::gravar() {
+  if (m_estado != Estado::Edicao && m_estado != Estado::Insercao) return;
+  Linha l = m_edicao;
+  const bool insercao = m_estado == Estado::Insercao;
+  if (!atualizacoesEmCache && objetoAtualizacao) {
+    executarAtualizacao(insercao ? objetoAtualizacao->sqlInserir : objetoAtualizacao->sqlModificar, l);
+    l.originais = l.valores;
+    l.alteracao = Alteracao::Nenhuma;
+  } else if (atualizacoesEmCache && !insercao && l.alteracao == Alteracao::Nenhuma) {
+    l.alteracao = Alteracao::Modificado;
+  }
+  l.blobs.clear();
+  m_linhas[m_atual] = l;
+  m_estado = Estado::Navegacao;
+  emit dataChanged(index(m_atual, 0), index(m_atual, columnCount() - 1));
+}
+
+void ConjuntoDados::cancelar() {
+  if (m_estado == Estado::Insercao) {
+    beginRemoveRows({}, m_atual, m_atual);
+    m_linhas.removeAt(m_atual);
+    endRemoveRows();
+    m_atual = m_linhas.isEmpty() ? -1 : std::min(m_atual, int(m_linhas.size()) - 1);
+  }
+  if (m_estado == Estado::Edicao || m_estado == Estado::Insercao) m_estado = Estado::Navegacao;
+}
+
+void ConjuntoDados::excluir() {
+  exigirNavegacao("excluir");
+  if (m_estado == Estado::Insercao) {
+    cancelar();
+    return;
+  }
+  m_estado = Estado::Navegacao;
+  if (m_atual < 0) throw Erro(QStringLiteral("Nenhum registro para excluir."));
+  Linha l = m_linhas[m_atual];
+  if (atualizacoesEmCache) {
+    if (l.alteracao != Alteracao::Inserido) {
+      l.alteracao = Alteracao::Excluido;
+      m_excluidas.append(l);
+    }
+  } else if (objetoAtualizacao) {
+    executarAtualizacao(objetoAtualizacao->sqlExcluir, l);
+  }
+  beginRemoveRows({}, m_atual, m_atual);
+  m_linhas.removeAt(m_atual);
+  endRemoveRows();
+  if (m_linhas.isEmpty()) {
+    m_atual = -1;
+    m_eof = true;
+  } else {
+    m_atual = std::min(m_atual, int(m_linhas.size()) - 1);
+  }
+  emit registroMudou(m_atual);
+}
+
+bool ConjuntoDados::atualizacoesPendentes() const {
+  if (!m_excluidas.isEmpty()) return true;
+  for (const auto& l : m_linhas)
+    if (l.alteracao != Alteracao::Nenhuma) return true;
+  return false;
+}
+
+void ConjuntoDados::executarAtualizacao(const QString& sql, const Linha& l) {
+  if (sql.trimmed().isEmpty()) throw Erro(QStringLiteral("Objeto de atualização sem instrução."));
+  Consulta q(nomeBanco);
+  q.add(sql);
+  for (const QString& nome : converterParametros(sql).nomes) {
+    int c = -1;
+    for (int i = 0; i < m_campos.size(); ++i)
+      if (m_campos[i] == nome) c = i;
+    if (c >= 0) {
+      q.param(nome, l.valores[c]);
+    } else if (nome.startsWith(QLatin1String("OLD_"))) {
+      q.param(nome, l.originais[indiceCampo(nome.mid(4))]);
+    } else {
+      throw Erro(QStringLiteral("Campo %1 não encontrado.").arg(nome));
+    }
+  }
+  q.executar();
+}
+
+void ConjuntoDados::aplicarAtualizacoes() {
+  if (m_estado == Estado::Edicao || m_estado == Estado::Insercao) gravar();
+  if (!objetoAtualizacao) throw Erro(QStringLiteral("Objeto de atualização não definido."));
+  for (const auto& l : m_excluidas) executarAtualizacao(objetoAtualizacao->sqlExcluir, l);
+  for (const auto& l : m_linhas) {
+    if (l.alteracao == Alteracao::Modificado) executarAtualizacao(objetoAtualizacao->sqlModificar, l);
+    else if (l.alteracao == Alteracao::Inserido) executarAtualizacao(objetoAtualizacao->sqlInserir, l);
+  }
+}
+
+void ConjuntoDados::confirmarAtualizacoes() {
+  m_excluidas.clear();
+  for (auto& l : m_linhas) {
+    l.alteracao = Alteracao::Nenhuma;
+    l.originais = l.valores;
+  }
+}
+
+void ConjuntoDados::cancelarAtualizacoes() {
+  cancelar();
+  beginResetModel();
+  QVector<Linha> restantes;
+  for (auto& l : m_linhas) {
+    if (l.alteracao == Alteracao::Inserido) continue;
+    l.valores = l.originais;
+    l.alteracao = Alteracao::Nenhuma;
+    restantes.append(l);
+  }
+  for (auto& l : m_excluidas) {
+    l.alteracao = Alteracao::Nenhuma;
+    restantes.append(l);
+  }
+  m_excluidas.clear();
+  m_linhas = restantes;
+  m_atual = m_linhas.isEmpty() ? -1 : 0;
+  endResetModel();
+}
+
+int ConjuntoDados::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(m_linhas.size()); }
+
+int ConjuntoDados::columnCount(const QModelIndex& p) const {
+  if (p.isValid()) return 0;
+  return int(colunasVisiveis.isEmpty() ? m_campos.size() : colunasVisiveis.size());
+}
+
+QString ConjuntoDados::campoDaColuna(int coluna) const {
+  if (!colunasVisiveis.isEmpty()) return coluna < colunasVisiveis.size() ? colunasVisiveis[coluna].toUpper() : QString();
+  return coluna < m_campos.size() ? m_campos[coluna] : QString();
+}
+
+QVariant ConjuntoDados::data(const QModelIndex& i, int role) const {
+  if (!i.isValid() || i.row() >= m_linhas.size()) return {};
+  const QString nome = campoDaColuna(i.column());
+  if (nome.isEmpty() || !m_campos.contains(nome)) return {};
+  const QVariant v = campo(i.row(), nome);
+  if (formatador) {
+    QVariant f = formatador(nome, v, role);
+    if (f.isValid()) return f;
+  }
+  if (role != Qt::DisplayRole) return {};
+  if (v.metaType().id() == QMetaType::QDateTime) {
+    const QDateTime dt = v.toDateTime();
+    return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
+                                    : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+  }
+  if (v.metaType().id() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+  return v;
+}
+
+QVariant ConjuntoDados::headerData(int section, Qt::Orientation o, int role) const {
+  if (o != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, o, role);
+  const QString nome = campoDaColuna(section);
+  return titulos.value(nome, nome);
+}
+
+bool RegistroAlterado(const ConjuntoDados* q) {
+  if (!q || !q->ativo() || q->vazio()) return false;
+  const auto estado = q->estado();
+  for (const QString& nome : q->campos()) {
+    if (q->blobAlterado(nome)) return true;
+    if (estado == ConjuntoDados::Estado::Edicao) {
+      if (q->campo(nome).toString() != q->valorAntigo(nome).toString()) return true;
+    } else if (estado == ConjuntoDados::Estado::Insercao) {
+      if (!q->campo(nome).isNull()) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace kovra

@@ -1,0 +1,262 @@
+#pragma once
+// The data-access layer every screen uses, on QtSql with the PostgreSQL driver.
+//
+//  - BancoDados: the connection component `Database1` (database name "Data_Base"). It runs on the
+//    host's connection (adopted by name, the same database session) or logs in by itself. It is
+//    the one owner of the transaction on that connection.
+//  - Consulta: a run-time query, built line by line, named parameters always bound, cleaned up
+//    by its destructor.
+//  - ConjuntoDados: a declared query kept open by a screen: rows held in memory, refreshed by
+//    close/open keeping the position, editable with cached updates applied through an update
+//    object (AtualizacaoSQL). It is also the Qt model of the screen's grid.
+//
+// Conventions (see docs/ARCHITECTURE.md): empty text is bound as NULL; bool as 0/1; date-times as
+// local timestamps; result column names reach callers in upper case; NUMERIC values arrive as
+// exact text (QString) and are converted by the caller (Decimal helpers).
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "module/Erros.h"
+
+namespace kovra {
+
+class ConjuntoDados;
+
+// Converts a value to what is bound: '' → NULL, bool → 0/1, dates as local timestamp text.
+QVariant valorParaBanco(const QVariant& v);
+// Raises the database error of a failed statement as ErroBanco.
+[[noreturn]] void lancarErroBanco(const class QSqlError& e);
+
+class BancoDados {
+ public:
+  static inline const QString NomeBanco = QStringLiteral("Data_Base");
+
+  BancoDados();
+  ~BancoDados();
+  BancoDados(const BancoDados&) = delete;
+  BancoDados& operator=(const BancoDados&) = delete;
+
+  // The parameter list: one "NAME=value" line per parameter. May change only while detached.
+  QStringList parametros() const { return m_parametros; }
+  void definirParametros(const QStringList& linhas);
+  // The value of a parameter (name compared without regard to case); empty when missing.
+  QString parametro(const QString& nome) const;
+
+  // Adopts the host's open connection, given by its QSqlDatabase connection name.
+  void anexar(const QString& nomeConexaoHost);
+  // Lets go of the adopted handle (never closes the host's connection).
+  void desanexar();
+  bool anexado() const { return !m_conexaoHost.isEmpty(); }
+  QString nomeConexaoHost() const { return m_conexaoHost; }
+
+  // The connection in use. Not attached and not connected: logs in by itself with the
+  // parameter list and runs the after-connect step.
+  QSqlDatabase conexao();
+  bool conectado() const;
+  // Closes the connection this component opened by itself (an adopted handle is left open).
+  void fechar();
+
+  // The after-connect step run when the component logs in by itself.
+  std::function<void(QSqlDatabase&)> aposConectar;
+
+  // Transactions: one owner on this connection.
+  bool emTransacao();
+  // Starts a transaction only when none is in progress; true when this call started it.
+  bool iniciarTransacao();
+  void confirmar();
+  void desfazer();
+
+  // A second connection in autocommit mode, for writes that must survive a rollback of the main
+  // transaction (reading logs, integration logs). Same server, user and session settings.
+  QSqlDatabase conexaoAutonoma();
+
+  // Declared queries open on this component (closed by DBSync).
+  void registrar(ConjuntoDados* c);
+  void desregistrar(ConjuntoDados* c);
+  void fecharConsultas();
+
+ private:
+  QStringList m_parametros;
+  QString m_conexaoHost;
+  QString m_conexaoPropria;
+  QString m_conexaoAutonoma;
+  QSet<ConjuntoDados*> m_abertos;
+};
+
+// Database1 of the module's data module. Raises when the module is not loaded.
+BancoDados& Database1();
+// The component a query names ("Data_Base" matched without regard to case).
+BancoDados& bancoPorNome(const QString& nome);
+
+// Runs `acao` inside the transaction of Database1: starts one when none is in progress, commits
+// at the end when it started it, and on any error rolls back (when it started it) and re-raises.
+void emTransacao(const std::function<void()>& acao, BancoDados& banco = Database1());
+
+class Consulta {
+ public:
+  explicit Consulta(const QString& nomeBanco = BancoDados::NomeBanco);
+  explicit Consulta(QSqlDatabase conexao);
+  ~Consulta();
+  Consulta(const Consulta&) = delete;
+  Consulta& operator=(const Consulta&) = delete;
+
+  // The statement, line by line.
+  Consulta& add(const QString& linha);
+  void limparSql();
+  QString sql() const { return m_linhas.join('\n'); }
+  QStringList& linhas() { return m_linhas; }
+
+  // Named parameter (":NAME" in the statement); the name is given without the colon.
+  Consulta& param(const QString& nome, const QVariant& valor);
+  void limparParametros() { m_params.clear(); }
+
+  void abrir();     // runs a SELECT and stands on the first row
+  void executar();  // runs any other statement
+  void fechar();
+
+  bool ativa() const { return m_ativa; }
+  bool eof() const { return m_eof; }
+  bool vazio() const { return m_vazio; }
+  void proximo();
+  // Field of the current row, by name (without regard to case); invalid QVariant when eof.
+  QVariant campo(const QString& nome) const;
+  QVariant campo(int indice) const;
+  bool campoNulo(const QString& nome) const { return campo(nome).isNull(); }
+  // Column names in upper case.
+  QStringList campos() const;
+  QSqlRecord registro() const;
+  int linhasAfetadas() const;
+
+ private:
+  void preparar();
+  QSqlDatabase m_db;
+  QStringList m_linhas;
+  QHash<QString, QVariant> m_params;
+  std::unique_ptr<QSqlQuery> m_q;
+  bool m_ativa = false, m_eof = true, m_vazio = true;
+};
+
+// One-shot helpers over Consulta.
+QVariant valorUnico(const QString& sql, const QHash<QString, QVariant>& params = {},
+                    const QString& nomeBanco = BancoDados::NomeBanco);
+int executarSql(const QString& sql, const QHash<QString, QVariant>& params = {},
+                const QString& nomeBanco = BancoDados::NomeBanco);
+
+// Update object of an edited list: statements with ":COLUMN" for the new value and
+// ":OLD_COLUMN" for the value read from the database.
+struct AtualizacaoSQL {
+  QString sqlModificar;
+  QString sqlInserir;
+  QString sqlExcluir;
+};
+
+class ConjuntoDados : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  enum class Estado { Inativo, Navegacao, Edicao, Insercao };
+  enum class Alteracao { Nenhuma, Modificado, Inserido, Excluido };
+
+  explicit ConjuntoDados(QObject* pai = nullptr, const QString& nomeBanco = BancoDados::NomeBanco);
+  ~ConjuntoDados() override;
+
+  QString nomeBanco;
+  QStringList SQL;
+  QHash<QString, QVariant> parametros;
+  // Fills the parameters from the screen before the query opens.
+  std::function<void(ConjuntoDados&)> antesDeAbrir;
+  std::function<void(ConjuntoDados&)> depoisDeAbrir;
+  bool atualizacoesEmCache = false;
+  std::optional<AtualizacaoSQL> objetoAtualizacao;
+  // Column captions for the grid, by field name; fields without a caption are still columns.
+  QHash<QString, QString> titulos;
+  // Fields shown by the grid, in order (all fields when empty).
+  QStringList colunasVisiveis;
+
+  void param(const QString& nome, const QVariant& v) { parametros.insert(nome.toUpper(), v); }
+
+  void abrir();
+  void fechar();
+  bool ativo() const { return m_estado != Estado::Inativo; }
+  // Closes and opens again; with a key field, returns to the record with the same key when the
+  // list is not empty.
+  void reabrir(const QString& campoChave = {});
+
+  int quantidade() const { return int(m_linhas.size()); }
+  bool vazio() const { return m_linhas.isEmpty(); }
+  int registroAtual() const { return m_atual; }
+  void irPara(int linha);
+  void primeiro() { irPara(0); }
+  void proximo();
+  bool eof() const { return m_eof; }
+  bool localizar(const QString& campo, const QVariant& valor);
+
+  QStringList campos() const { return m_campos; }
+  int indiceCampo(const QString& nome) const;
+  QVariant campo(const QString& nome) const;
+  QVariant campo(int linha, const QString& nome) const;
+  QVariant valorAntigo(const QString& nome) const;
+
+  Estado estado() const { return m_estado; }
+  void editar();
+  void inserir();
+  void definirCampo(const QString& nome, const QVariant& valor);
+  void gravar();    // Post
+  void cancelar();  // Cancel
+  void excluir();   // Delete (with cached updates, held until applied)
+  void marcarBlobAlterado(const QString& nome);
+  bool blobAlterado(const QString& nome) const;
+
+  bool atualizacoesPendentes() const;
+  // Runs the update object's statement for every changed row (inside the caller's transaction).
+  void aplicarAtualizacoes();
+  // Clears the cache: the rows stay as they are on the screen.
+  void confirmarAtualizacoes();
+  // Drops the cached changes and restores the rows read from the database.
+  void cancelarAtualizacoes();
+
+  // QAbstractTableModel
+  int rowCount(const QModelIndex& = {}) const override;
+  int columnCount(const QModelIndex& = {}) const override;
+  QVariant data(const QModelIndex& i, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+  QString campoDaColuna(int coluna) const;
+  // Text shown for a value in the grid (dates as dd/mm/yyyy, numbers as they came).
+  std::function<QVariant(const QString& campo, const QVariant& valor, int role)> formatador;
+
+ signals:
+  void registroMudou(int linha);
+
+ private:
+  struct Linha {
+    QVector<QVariant> valores;
+    QVector<QVariant> originais;
+    Alteracao alteracao = Alteracao::Nenhuma;
+    QSet<int> blobs;
+  };
+  void exigirNavegacao(const char* operacao) const;
+  void executarAtualizacao(const QString& sql, const Linha& l);
+  BancoDados* m_banco = nullptr;
+  QStringList m_campos;
+  QVector<Linha> m_linhas;
+  QVector<Linha> m_excluidas;
+  Linha m_edicao;
+  int m_atual = -1;
+  bool m_eof = true;
+  Estado m_estado = Estado::Inativo;
+};
+
+// Whether the current record of the list has changes (false when missing, closed or empty).
+bool RegistroAlterado(const ConjuntoDados* q);
+
+}  // namespace kovra

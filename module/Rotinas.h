@@ -1,0 +1,35 @@
+#pragma once
+// The one place that maps the ERP's stored-routine names to PostgreSQL functions.
+//
+// The original database groups routines in packages, named OWNER.PACKAGE.ROUTINE. PostgreSQL has
+// no three-part names: a package routine becomes the function OWNER.PACKAGE__ROUTINE (two
+// underscores), a plain routine OWNER.ROUTINE keeps its name. Names are unquoted, so they fold to
+// lower case: "KOVRA.PKG_KOVRA.GET_EMPRESA" → kovra.pkg_kovra__get_empresa.
+// Every routine is a function (called with SELECT); none commits.
+#include <QString>
+
+namespace kovra {
+
+// Maps a routine name as the ERP writes it to the PostgreSQL function name (lower case).
+// Raises Erro when the name is not a valid OWNER.ROUTINE or OWNER.PACKAGE.ROUTINE.
+QString nomeRotina(const QString& nomeErp);
+
+// Whether `nome` is a plain identifier (letters, digits, underscore; not starting with a digit).
+bool identificadorValido(const QString& nome);
+// Whether `nome` is an identifier optionally qualified by its schema (OWNER.NAME).
+bool nomeQualificadoValido(const QString& nome);
+// Quotes a validated (possibly qualified) name part by part, in lower case: "owner"."name".
+QString nomeCitado(const QString& nome);
+
+namespace Rotina {
+inline const QString GetEmpresa = QStringLiteral("kovra.pkg_kovra__get_empresa");
+inline const QString SetEmpresa = QStringLiteral("kovra.pkg_kovra__set_empresa");
+inline const QString SetNlsParameters = QStringLiteral("kovra.set_nls_parameters");
+inline const QString MensagemErro = QStringLiteral("kovra.pkg_erro__mensagem_erro");
+inline const QString PermissaoEmpresa = QStringLiteral("kovra.permissao_empresa");
+inline const QString SetarDataUtilizacaoLayout = QStringLiteral("kovra_ven.pkg_layout_exp__setar_data_utilizacao");
+inline const QString GravaInconsistencia = QStringLiteral("kovra_fis.pkg_inconsistencia_contabil__grava_inconsistencia");
+inline const QString ZeraInconsistencia = QStringLiteral("kovra_fis.pkg_inconsistencia_contabil__zera_inconsistencia");
+}  // namespace Rotina
+
+}  // namespace kovra

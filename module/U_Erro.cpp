@@ -1,0 +1,174 @@
+#include "module/U_Erro.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include "module/Dialogos.h"
+#include "module/Rotinas.h"
+#include "module/U_Datamodule_Library.h"
+
+namespace kovra {
+
+TF_Erro::TF_Erro(QWidget* pai) : QDialog(pai) {
+  setObjectName(QStringLiteral("F_Erro"));
+  setWindowTitle(QStringLiteral("Mensagem"));
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  setStyleSheet(QStringLiteral("TF_Erro { background: white; border: 1px solid #7f7f7f; }"));
+  resize(460, 240);
+  auto* layout = new QVBoxLayout(this);
+  auto* topo = new QHBoxLayout;
+  auto* icone = new QLabel(this);
+  icone->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(48, 48));
+  icone->setAlignment(Qt::AlignTop);
+  topo->addWidget(icone);
+  Memo = new QPlainTextEdit(this);
+  Memo->setReadOnly(true);
+  Memo->setFrameShape(QFrame::NoFrame);
+  Memo->setContextMenuPolicy(Qt::CustomContextMenu);
+  topo->addWidget(Memo, 1);
+  layout->addLayout(topo, 1);
+  B_OK = new QPushButton(QStringLiteral("&OK"), this);
+  B_OK->setDefault(true);
+  auto* botoes = new QHBoxLayout;
+  botoes->addStretch();
+  botoes->addWidget(B_OK);
+  layout->addLayout(botoes);
+
+  PopupMenu = new QMenu(this);
+  A_CopiarInformacoes = PopupMenu->addAction(QStringLiteral("Copiar informações técnicas"));
+  A_Fechar = PopupMenu->addAction(QStringLiteral("Fechar"));
+  A_Fechar->setShortcut(QKeySequence(Qt::Key_Return));
+  connect(Memo, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { PopupMenu->popup(Memo->mapToGlobal(p)); });
+  connect(A_CopiarInformacoes, &QAction::triggered, this, [this] { protegido([this] { copiarInformacoesTecnicas(); }); });
+  connect(A_Fechar, &QAction::triggered, this, &QDialog::accept);
+  connect(B_OK, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QString TF_Erro::informacoesTecnicas() const {
+  QStringList linhas;
+  linhas << QStringLiteral("****** Mensagem Exibida ******");
+  linhas << Memo->toPlainText().split('\n');
+  linhas << QString() << QStringLiteral("****** Mensagem Técnica ******") << sMensagemTecnica;
+  return linhas.join(QStringLiteral("\r\n"));
+}
+
+void TF_Erro::copiarInformacoesTecnicas() { QApplication::clipboard()->setText(informacoesTecnicas()); }
+
+void TF_Erro::Translate(const QString& textoErro) {
+  if (!textoErro.contains(QLatin1String("CTB_ONLINE"))) {
+    sMensagemTecnica = textoErro;
+    QString mensagem;
+    try {
+      mensagem = valorUnico(QStringLiteral("SELECT %1(:TEXTO)").arg(Rotina::MensagemErro),
+                            {{QStringLiteral("TEXTO"), textoErro}})
+                     .toString();
+    } catch (...) {
+      // The message routine itself failed (connection lost, transaction aborted): the user still
+      // sees the technical text.
+      mensagem = textoErro;
+    }
+    Memo->setPlainText(mensagem);
+    executarDialogo(this, Interacao{QStringLiteral("TF_Erro"), windowTitle(), mensagem, 0, {}});
+    return;
+  }
+  // On-line accounting: list the inconsistencies the failed step recorded, then clear them.
+  try {
+    executarSql(QStringLiteral("SELECT %1()").arg(Rotina::GravaInconsistencia));
+    auto* lista = new TF_ProcessarContabilizacaoInconsistencia(this);
+    try {
+      lista->abrirLista();
+      if (!lista->Q_Inconsistencia->vazio())
+        executarDialogo(lista, Interacao{QStringLiteral("TF_ProcessarContabilizacaoInconsistencia"),
+                                         lista->windowTitle(), QString(), 0, {}});
+    } catch (...) {
+      delete lista;
+      throw;
+    }
+    delete lista;
+  } catch (...) {
+    emTransacao([] {
+      executarSql(QStringLiteral("SELECT %1()").arg(Rotina::ZeraInconsistencia));
+      executarSql(QStringLiteral("DELETE FROM kovra_fis.inconsistencia_contabilizacao"));
+    });
+    throw;
+  }
+  emTransacao([] {
+    executarSql(QStringLiteral("SELECT %1()").arg(Rotina::ZeraInconsistencia));
+    executarSql(QStringLiteral("DELETE FROM kovra_fis.inconsistencia_contabilizacao"));
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* pai) : QDialog(pai) {
+  setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
+  setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
+  resize(900, 480);
+  Q_Inconsistencia = new ConjuntoDados(this);
+  Q_Inconsistencia->SQL << QStringLiteral("SELECT codigo_empresa, data, chave, especie, documento,")
+                        << QStringLiteral("       substr(descricao_erro, 1, 250) AS descricao, descricao_erro")
+                        << QStringLiteral("  FROM kovra_fis.inconsistencia_contabilizacao")
+                        << QStringLiteral(" ORDER BY data, especie");
+  Q_Inconsistencia->colunasVisiveis = {QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("DATA"),
+                                       QStringLiteral("CHAVE"), QStringLiteral("ESPECIE"),
+                                       QStringLiteral("DOCUMENTO"), QStringLiteral("DESCRICAO")};
+  Q_Inconsistencia->titulos = {{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Empresa")},
+                               {QStringLiteral("DATA"), QStringLiteral("Data")},
+                               {QStringLiteral("CHAVE"), QStringLiteral("Chave")},
+                               {QStringLiteral("ESPECIE"), QStringLiteral("Espécie")},
+                               {QStringLiteral("DOCUMENTO"), QStringLiteral("Documento")},
+                               {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição")}};
+  auto* layout = new QVBoxLayout(this);
+  Grid = new QTableView(this);
+  Grid->setModel(Q_Inconsistencia);
+  Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  Grid->horizontalHeader()->setStretchLastSection(true);
+  layout->addWidget(Grid, 1);
+  auto* rodape = new QHBoxLayout;
+  L_Total = new QLabel(this);
+  rodape->addWidget(L_Total);
+  rodape->addStretch();
+  B_Imprime = new QPushButton(QStringLiteral("&Imprime"), this);
+  B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
+  rodape->addWidget(B_Imprime);
+  layout->addLayout(rodape);
+  connect(B_Imprime, &QPushButton::clicked, this, [this] { protegido([this] { imprimir(); }); });
+
+  sEmpresaContabil = NomeEmpresa(EmpresaAtual());
+  const QString hoje = DataHoraServidor().toString(QStringLiteral("dd/MM/yyyy"));
+  sPeriodoContabil = hoje + QStringLiteral(" a ") + hoje;
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::abrirLista() {
+  Q_Inconsistencia->reabrir();
+  L_Total->setText(QStringLiteral("Total:") + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(Q_Inconsistencia->quantidade()));
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::imprimir() {
+  QPrinter impressora(QPrinter::HighResolution);
+  impressora.setPageSize(QPageSize(QPageSize::A4));
+  QString html = QStringLiteral("<h3>Relação Inconsistências Contabilização</h3>");
+  html += QStringLiteral("<p>Empresa: %1<br>Período: %2</p>").arg(sEmpresaContabil.toHtmlEscaped(), sPeriodoContabil.toHtmlEscaped());
+  html += QStringLiteral("<table border=1 cellspacing=0 cellpadding=2><tr><th>Empresa</th><th>Data</th><th>Chave</th>"
+                         "<th>Espécie</th><th>Documento</th><th>Descrição</th></tr>");
+  for (int i = 0; i < Q_Inconsistencia->quantidade(); ++i) {
+    auto c = [&](const char* n) { return Q_Inconsistencia->campo(i, QString::fromLatin1(n)).toString().toHtmlEscaped(); };
+    html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td></tr>")
+                .arg(c("CODIGO_EMPRESA"),
+                     Q_Inconsistencia->campo(i, QStringLiteral("DATA")).toDateTime().toString(QStringLiteral("dd/MM/yyyy")),
+                     c("CHAVE"), c("ESPECIE"), c("DOCUMENTO"), c("DESCRICAO_ERRO"));
+  }
+  html += QStringLiteral("</table><p>Emissão: %1</p>").arg(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+  QTextDocument doc;
+  doc.setHtml(html);
+  doc.print(&impressora);
+}
+
+}  // namespace kovra

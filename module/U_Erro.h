@@ -1,0 +1,52 @@
+#pragma once
+// The error dialog: turns the technical text of an unhandled error into the user's message, and
+// the accounting inconsistency list for errors of the on-line accounting integration.
+#include <QDialog>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QLabel>
+
+#include "module/Dados.h"
+
+namespace kovra {
+
+class TF_Erro : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TF_Erro(QWidget* pai = nullptr);
+
+  // The module-wide handler of unhandled errors.
+  void Translate(const QString& textoErro);
+
+  QString sMensagemTecnica;
+  QPlainTextEdit* Memo = nullptr;
+  QPushButton* B_OK = nullptr;
+  QMenu* PopupMenu = nullptr;
+  QAction* A_CopiarInformacoes = nullptr;
+  QAction* A_Fechar = nullptr;
+
+  // The clipboard text of "Copiar informações técnicas".
+  QString informacoesTecnicas() const;
+  void copiarInformacoesTecnicas();
+};
+
+class TF_ProcessarContabilizacaoInconsistencia : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TF_ProcessarContabilizacaoInconsistencia(QWidget* pai = nullptr);
+
+  QString sEmpresaContabil;
+  QString sPeriodoContabil;
+  ConjuntoDados* Q_Inconsistencia = nullptr;
+  QTableView* Grid = nullptr;
+  QLabel* L_Total = nullptr;
+  QPushButton* B_Imprime = nullptr;
+
+  void abrirLista();
+  // The printed list, as text lines (title, company, period, rows); printed on the default printer.
+  void imprimir();
+};
+
+}  // namespace kovra

@@ -1,0 +1,80 @@
+-- Session conventions: server clock, user, current company, and session-private work tables.
+
+-- The identity of the calling database session: backend pid plus the backend's start time, so a
+-- pid reused by a later session never names the same session. Computed, never cached in a
+-- setting a user could change.
+CREATE OR REPLACE FUNCTION kovra.id_sessao() RETURNS text
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+  SELECT pg_backend_pid()::text || '.' || to_char(a.backend_start, 'YYYYMMDDHH24MISSUS')
+    FROM pg_stat_get_activity(pg_backend_pid()) a
+$$;
+
+-- SYSDATE: the server clock at the moment of the call, to the second (not the transaction start).
+CREATE OR REPLACE FUNCTION kovra.sysdate() RETURNS timestamp(0)
+LANGUAGE sql VOLATILE AS $$ SELECT date_trunc('second', clock_timestamp())::timestamp(0) $$;
+
+-- USER: the session's database user in upper case.
+CREATE OR REPLACE FUNCTION kovra.usuario() RETURNS text
+LANGUAGE sql STABLE AS $$ SELECT upper(session_user::text) $$;
+
+-- UID: the numeric id of the session's database user.
+CREATE OR REPLACE FUNCTION kovra.uid() RETURNS bigint
+LANGUAGE sql STABLE AS $$ SELECT oid::bigint FROM pg_roles WHERE rolname = session_user $$;
+
+-- KOVRA.PKG_KOVRA.GET_EMPRESA / SET_EMPRESA: the session's current company, kept as session state.
+CREATE OR REPLACE FUNCTION kovra.pkg_kovra__set_empresa(p_empresa numeric) RETURNS void
+LANGUAGE sql VOLATILE AS $$ SELECT set_config('kovra.empresa', p_empresa::bigint::text, false); $$;
+
+CREATE OR REPLACE FUNCTION kovra.pkg_kovra__get_empresa() RETURNS bigint
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN coalesce(current_setting('kovra.empresa', true), '') ~ '^-?[0-9]+$'
+              THEN current_setting('kovra.empresa', true)::bigint END
+$$;
+
+-- KOVRA.SET_NLS_PARAMETERS: the session's date and number settings.
+CREATE OR REPLACE FUNCTION kovra.set_nls_parameters() RETURNS void
+LANGUAGE sql VOLATILE AS $$ SELECT set_config('datestyle', 'ISO, DMY', false); $$;
+
+-- Session-private work tables. Each is a table holding the rows of every session, tagged with
+-- kovra.id_sessao(), and a view under the name the module uses that shows, inserts and deletes
+-- only the calling session's rows. Users reach only the views. Rows survive commits; rows of a
+-- session that ended (even by a crash) are seen by no other session and are swept by
+-- kovra.limpar_sessoes_encerradas().
+CREATE TABLE IF NOT EXISTS kovra.kovra_session_dados (
+  id_sessao text NOT NULL DEFAULT kovra.id_sessao(),
+  name      text,
+  c_value   text,
+  n_value   numeric
+);
+CREATE INDEX IF NOT EXISTS kovra_session_dados_sessao ON kovra.kovra_session_dados (id_sessao, name);
+CREATE OR REPLACE VIEW kovra.kovra_session WITH (security_barrier) AS
+  SELECT name, c_value, n_value FROM kovra.kovra_session_dados WHERE id_sessao = kovra.id_sessao();
+
+CREATE TABLE IF NOT EXISTS kovra.clausula_in_dados (
+  id_sessao text NOT NULL DEFAULT kovra.id_sessao(),
+  chave     bigint NOT NULL,
+  numero    numeric,
+  data      timestamp(0),
+  caracter  text
+);
+CREATE INDEX IF NOT EXISTS clausula_in_dados_sessao ON kovra.clausula_in_dados (id_sessao, chave);
+CREATE OR REPLACE VIEW kovra.clausula_in WITH (security_barrier) AS
+  SELECT chave, numero, data, caracter FROM kovra.clausula_in_dados WHERE id_sessao = kovra.id_sessao();
+
+CREATE OR REPLACE FUNCTION kovra.limpar_sessoes_encerradas() RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog AS $$
+DECLARE
+  t regclass;
+BEGIN
+  FOR t IN SELECT c.oid::regclass FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+            JOIN pg_attribute a ON a.attrelid = c.oid AND a.attname = 'id_sessao'
+           WHERE c.relkind = 'r' AND n.nspname LIKE 'kovra%' AND c.relname LIKE '%\_dados'
+  LOOP
+    EXECUTE format('DELETE FROM %s d WHERE NOT EXISTS (SELECT 1 FROM pg_stat_get_activity(NULL) a
+                     WHERE d.id_sessao = a.pid::text || ''.'' || to_char(a.backend_start, ''YYYYMMDDHH24MISSUS''))', t);
+  END LOOP;
+END $$;
+
+REVOKE ALL ON kovra.kovra_session_dados, kovra.clausula_in_dados FROM PUBLIC;
+GRANT SELECT, INSERT, UPDATE, DELETE ON kovra.kovra_session, kovra.clausula_in TO kovra_user;
+GRANT EXECUTE ON FUNCTION kovra.limpar_sessoes_encerradas() TO kovra_user;

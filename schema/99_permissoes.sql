@@ -1,0 +1,9 @@
+-- kovra_user may read and write every table and view of the plant's schemas and use every
+-- sequence; the tables behind the session-private views stay out of its reach.
+GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA
+  kovra, kovra_ven, kovra_pcp, kovra_mat, kovra_fin, kovra_rh, kovra_pec, kovra_fis, kovra_nfe, kovra_fro
+  TO kovra_user;
+GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA
+  kovra, kovra_ven, kovra_pcp, kovra_mat, kovra_fin, kovra_rh, kovra_pec, kovra_fis, kovra_nfe, kovra_fro
+  TO kovra_user;
+REVOKE ALL ON kovra.kovra_session_dados, kovra.clausula_in_dados FROM kovra_user;
