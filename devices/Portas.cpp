@@ -220,12 +220,19 @@ bool AbrirPortaComunicacao(QObject* conexao, const TParametrizacaoPeriferico& p)
     socket->abort();
     socket->setProperty(PropriedadeHost, p.balancaIP);
     socket->setProperty(PropriedadePorta, int(p.balancaIpPorta));
+    auto falhou = [&](const QString& motivo) {
+      aviso(QStringLiteral("Não foi possível abrir a porta de comunicação \"") + p.balancaIP + u':' +
+                QString::number(p.balancaIpPorta) + u'\r' + motivo,
+            TituloAdvertencia);
+    };
+    if (p.balancaIpPorta < 1 || p.balancaIpPorta > 65535) {
+      falhou(QStringLiteral("Porta TCP inválida."));
+      return false;
+    }
     socket->connectToHost(p.balancaIP, quint16(p.balancaIpPorta));
     // Connecting goes on in the background; only a failure at once is reported here.
     if (socket->state() == QAbstractSocket::UnconnectedState && socket->error() != QAbstractSocket::UnknownSocketError)
-      aviso(QStringLiteral("Não foi possível abrir a porta de comunicação \"") + p.balancaIP + u':' +
-                QString::number(p.balancaIpPorta) + u'\r' + socket->errorString(),
-            TituloAdvertencia);
+      falhou(socket->errorString());
     return false;
   }
   aviso(QStringLiteral("Dispositivo desconhecido.\nEntre em contato com o suporte técnico!"), TituloAdvertencia);

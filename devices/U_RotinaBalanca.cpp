@@ -57,6 +57,11 @@ double real(const QVariant& v) {
   return ok ? d : 0;
 }
 QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+// Port names are upper-cased ("com1" → "COM1"); a device path keeps its case.
+QString porta(const QVariant& v) {
+  const QString t = texto(v);
+  return t.contains(u'/') ? t : t.toUpper();
+}
 
 }  // namespace
 
@@ -146,7 +151,7 @@ TParametrizacaoPeriferico CarregarParametrizacaoPeriferico(qint64 codigoEmpresa,
   r.ArmazenaBuffer = inteiro(f("ARMAZENA_BUFFER")) == 1;
   r.Balanca = texto(f("BALANCA")).toUpper();
   r.TipoRotinaBalanca = f("ROTINA").isNull() ? QStringLiteral("G") : texto(f("ROTINA")).toUpper();
-  r.PortaComunicacao = texto(f("PORTA")).toUpper();
+  r.PortaComunicacao = porta(f("PORTA"));
   r.TempoEspera = int(inteiro(f("SLEEP")));
   r.CaracterEstab = primeiro(texto(f("CARACTER_ESTAB")));
   r.CaracterOsc = primeiro(texto(f("CARACTER_ZERADA")));
@@ -168,7 +173,7 @@ TParametrizacaoPeriferico CarregarParametrizacaoPeriferico(qint64 codigoEmpresa,
   r.Paridade = paridadeDoTexto(texto(f("PARIDADE")));
   r.ControleFluxo = controleFluxoDoTexto(texto(f("CONTROLE_FLUXO")));
   r.IntervaloPeso = int(inteiro(f("INTERVALO_PESO")));
-  r.PortaComunicacaoLeitor = texto(f("PORTA_LEITOR")).toUpper();
+  r.PortaComunicacaoLeitor = porta(f("PORTA_LEITOR"));
   r.TipoLeitor = texto(f("TIPO_LEITOR"));
   r.StringInicioLeitor = texto(f("STRING_INICIO_LEITOR"));
   r.StringFimLeitor = texto(f("STRING_FIM_LEITOR"));
@@ -182,7 +187,7 @@ TParametrizacaoPeriferico CarregarParametrizacaoPeriferico(qint64 codigoEmpresa,
   r.PosicaoInicioIndicadorPesagem = int(inteiro(f("POSICAO_INICIO_SEQ_PESAGEM")));
   r.TamanhoIndicadorPesagem = int(inteiro(f("TAMANHO_SEQ_PESAGEM")));
   r.AtivaLeitor2 = int(inteiro(f("ATIVA_LEITOR_2")));
-  r.PortaComunicacaoLeitor2 = texto(f("PORTA_LEITOR_2")).toUpper();
+  r.PortaComunicacaoLeitor2 = porta(f("PORTA_LEITOR_2"));
   r.TipoLeitor2 = texto(f("TIPO_LEITOR_2"));
   r.StringInicioLeitor2 = texto(f("STRING_INICIO_LEITOR_2"));
   r.StringFimLeitor2 = texto(f("STRING_FIM_LEITOR_2"));
@@ -192,7 +197,7 @@ TParametrizacaoPeriferico CarregarParametrizacaoPeriferico(qint64 codigoEmpresa,
   r.ParidadeLeitor2 = paridadeDoTexto(texto(f("PARIDADE_LEITOR_2")));
   r.ControleFluxoLeitor2 = controleFluxoDoTexto(texto(f("CONTROLE_FLUXO_LEITOR_2")));
   r.EnviarFeedBackLeitorSerial2 = int(inteiro(f("ENV_FEEDBACK_LEITOR_SERIAL_2")));
-  r.PortaComunicacaoLeitorPH = texto(f("PORTA_LEITOR_PH")).toUpper();
+  r.PortaComunicacaoLeitorPH = porta(f("PORTA_LEITOR_PH"));
   r.TipoLeitorPH = texto(f("TIPO_LEITOR_PH"));
   r.BitsSegundosLeitorPH = int(inteiro(f("BITS_SEGUNDOS_LEITOR_PH")));
   r.BitsDadosLeitorPH = int(inteiro(f("BITS_DADOS_LEITOR_PH")));
@@ -211,7 +216,7 @@ TParametrizacaoPeriferico CarregarParametrizacaoPeriferico(qint64 codigoEmpresa,
   r.EquipClasConfirmacaoAuto = inteiro(f("EQUIP_CLAS_CONFIRMACAO_AUTO")) == 1;
   r.EquipClasCarcIniStr = texto(f("EQUIP_CLAS_CARC_INI_STR"));
   r.EquipClasCarcFimStr = texto(f("EQUIP_CLAS_CARC_FIM_STR"));
-  r.EquipClasPortaComunicacao = texto(f("EQUIP_CLAS_PORTA")).toUpper();
+  r.EquipClasPortaComunicacao = porta(f("EQUIP_CLAS_PORTA"));
   r.EquipClasBitsSegundos = int(inteiro(f("EQUIP_CLAS_BITS_SEGUNDOS")));
   r.EquipClasBitsDados = int(inteiro(f("EQUIP_CLAS_BITS_DADOS")));
   r.EquipClasBitsParada = double(inteiro(f("EQUIP_CLAS_BITS_PARADA")));
@@ -231,7 +236,7 @@ TParametrizacaoPeriferico CarregarParametrizacaoPeriferico(qint64 codigoEmpresa,
   r.portaImpressora2 = texto(f("PORTA_IMPRESSORA_2"));
   r.balancaComunicacao = texto(f("COMUNICACAO"));
   r.balancaIP = texto(f("IP"));
-  r.balancaIpPorta = qint16(inteiro(f("IP_PORTA")));
+  r.balancaIpPorta = int(inteiro(f("IP_PORTA")));
   r.terminalDIF = qint16(inteiro(f("TERMINAL_DIF")));
   r.detectar_porta_serial = qint16(inteiro(f("DETECTAR_PORTA_SERIAL")));
   r.id_parametro_balanca_item = f("ID_PARAMETRO_BALANCA_ITEM").isNull()

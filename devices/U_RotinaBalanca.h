@@ -107,7 +107,7 @@ struct TParametrizacaoPeriferico {
   QString portaImpressora2;
   QString balancaComunicacao;
   QString balancaIP;
-  qint16 balancaIpPorta = 0;
+  int balancaIpPorta = 0;  // a TCP port: up to 65535
   qint16 terminalDIF = 0;
   qint16 detectar_porta_serial = 0;
   QVariant id_parametro_balanca_item = 0;
