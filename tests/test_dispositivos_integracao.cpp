@@ -17,6 +17,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "devices/ConexaoBalanca.h"
 #include "devices/EnquadradorPacotes.h"
 #include "devices/Leitor.h"
 #include "devices/Portas.h"
@@ -413,6 +414,83 @@ TEST_F(Dispositivos, ScaleFramesOverSerialBecomeWeights) {
   QSettings ini(DiretorioTemporario() + ArquivoPortas, QSettings::IniFormat);
   EXPECT_EQ(ini.value("ComPort/Port").toString(), "COM7");
   EXPECT_EQ(ini.value("ComPort/BaudRate").toInt(), 9600);
+}
+
+TEST_F(Dispositivos, ScaleReadingsNeverNest) {
+  // The reading handler lets events run (a message box) while the scale keeps sending.
+  ParPty par;
+  Simulador sim("sim-balanca", {"--dispositivo", par.simulador, "--protocolo", "digitron", "--peso", "3.25",
+                                "--intervalo", "20"});
+  auto p = balancaGenerica(par.modulo);
+  QSerialPort porta;
+  ConexaoBalanca conexao;
+  const auto pq = ParametrosQuadro::de(p);
+  int profundidade = 0, maxima = 0, leituras = 0;
+  std::optional<Peso> ultimo;
+  conexao.processarLeituraBalanca = [&](const QString& leitura) {
+    maxima = std::max(maxima, ++profundidade);
+    ultimo = lerQuadroDigitron(pq, leitura).pesoEstavel;
+    if (++leituras == 1) rodarEventos(300);
+    --profundidade;
+  };
+  conexao.abrirConexaoBalanca(p, &porta);
+  ASSERT_TRUE(porta.isOpen());
+  ASSERT_TRUE(esperarAte([&] { return leituras >= 5; }));
+  EXPECT_EQ(maxima, 1);
+  ASSERT_TRUE(ultimo);
+  EXPECT_EQ(ultimo->gramas(), 3250);
+  conexao.fechar();
+  EXPECT_FALSE(porta.isOpen());
+}
+
+TEST_F(Dispositivos, SimulatorsForPeopleMakeTheirOwnPseudoTerminal) {
+  // The reader simulator creates the pair itself: the station opens the link it names.
+  QTemporaryDir dir;
+  const QString link = dir.filePath("leitor");
+  Simulador sim("sim-leitor", {"--pty", link, "--manter", "--intervalo", "100"});
+  ConexaoLeitor leitor;
+  leitor.definirParametros(leitorSerial(link));
+  QStringList pacotes;
+  leitor.lerPacoteLeitor = [&](const QString& p) { pacotes << p; };
+  leitor.abrirConexaoLeitor();
+  ASSERT_TRUE(leitor.conectado());
+  sim.escrever("R123");
+  ASSERT_TRUE(esperarAte([&] { return pacotes.size() == 1; }));
+  EXPECT_EQ(pacotes, QStringList({"R123"}));
+}
+
+TEST_F(Dispositivos, PrinterSinkRecordsEveryJob) {
+  QTemporaryDir dir;
+  const QString saida = dir.filePath("impresso.zpl");
+  Simulador sim("sim-impressora", {"--tcp", "0", "--saida", saida});
+  const int portaTcp = sim.primeira("PRONTO tcp").section(' ', 2).toInt();
+  ASSERT_GT(portaTcp, 0);
+  for (const QByteArray& etiqueta : {QByteArray("^XA^FDCAIXA 1^FS^XZ\n"), QByteArray("^XA^FDCAIXA 2^FS^XZ\n")}) {
+    QTcpSocket s;
+    s.connectToHost("127.0.0.1", quint16(portaTcp));
+    ASSERT_TRUE(s.waitForConnected(3000));
+    s.write(etiqueta);
+    ASSERT_TRUE(s.waitForBytesWritten(3000));
+    s.disconnectFromHost();
+  }
+  ASSERT_TRUE(esperarAte([&] { return sim.contar("ETIQUETA 20") == 2; }));
+  QFile f(saida);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("^XA^FDCAIXA 1^FS^XZ\n^XA^FDCAIXA 2^FS^XZ\n"));
+
+  // The named pipe a printer port can point at.
+  const QString pipe = dir.filePath("lp0");
+  const QString saida2 = dir.filePath("pipe.zpl");
+  Simulador simPipe("sim-impressora", {"--fifo", pipe, "--saida", saida2});
+  {
+    QFile lp(pipe);
+    ASSERT_TRUE(lp.open(QIODevice::WriteOnly));
+    lp.write("^XA^XZ\n");
+  }
+  ASSERT_TRUE(simPipe.esperar("ETIQUETA 7"));
+  QFile f2(saida2);
+  ASSERT_TRUE(f2.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f2.readAll(), QByteArray("^XA^XZ\n"));
 }
 
 TEST_F(Dispositivos, ToledoFramesOverTcp) {
