@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/ConexaoBalanca.h"
+#include "devices/DialogoPortaSerial.h"
 #include "devices/EnquadradorPacotes.h"
 #include "devices/Leitor.h"
 #include "devices/Portas.h"
@@ -30,9 +31,6 @@
 using namespace kovra;
 using namespace kovra::teste;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 
@@ -313,6 +311,32 @@ TEST_F(Dispositivos, ReaderWithoutPortIsReportedOnce) {
   leitor.parametros.tipo_leitor = "L";
   leitor.B_PortaClick();
   EXPECT_EQ(dialogos->textos(), QStringList({"Terminal não esta configurado para utilização de leitor !"}));
+}
+
+TEST_F(Dispositivos, ReaderPortSetUpKeepsItsSettingsInPortIni) {
+  ParPty par;
+  ConexaoLeitor leitor;
+  leitor.definirParametros(leitorSerial(par.modulo));
+  leitor.abrirConexaoLeitor();
+  ASSERT_TRUE(leitor.conectado());
+  dialogos->agir([](QDialog* d) {
+    auto* dlg = qobject_cast<TDialogoPortaSerial*>(d);
+    ASSERT_NE(dlg, nullptr);
+    dlg->cbBaud->setCurrentText("19200");
+    dlg->accept();
+  });
+  leitor.B_PortaClick();
+  ASSERT_EQ(dialogos->registradas.size(), 1);
+  EXPECT_EQ(dialogos->registradas[0].tipo, "TDialogoPortaSerial");
+  // The running port takes the settings at once; the file keeps them.
+  EXPECT_EQ(leitor.ComPortLeitor->baudRate(), 19200);
+  QSettings ini(DiretorioTemporario() + ArquivoPortas, QSettings::IniFormat);
+  EXPECT_EQ(ini.value("Leitor/BaudRate").toInt(), 19200);
+  EXPECT_EQ(ini.value("Leitor/Port").toString(), par.modulo);
+
+  // Cancelled: nothing changes.
+  leitor.B_PortaClick();
+  EXPECT_EQ(leitor.ComPortLeitor->baudRate(), 19200);
 }
 
 TEST_F(Dispositivos, SoundsPlayTheirFileOrBeep) {
