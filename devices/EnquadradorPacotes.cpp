@@ -27,7 +27,11 @@ void EnquadradorPacotes::lerDispositivo() {
 }
 
 void EnquadradorPacotes::receber(const QByteArray& bytes) {
-  if (m_descartando || bytes.isEmpty()) return;
+  if (bytes.isEmpty()) return;
+  if (m_descartando) {
+    m_descartados += bytes.size();
+    return;
+  }
   // Scale and reader bytes are single-byte characters.
   m_buffer += QString::fromLatin1(bytes);
   // A packet handler that lets events run must not receive the next packet inside itself: the

@@ -28,6 +28,8 @@ class EnquadradorPacotes : public QObject {
   // Throws away every byte that arrives until told otherwise (packets already received stay).
   void definirDescartando(bool descartar);
   bool descartando() const { return m_descartando; }
+  // Bytes thrown away while discarding, since the framer was made.
+  qint64 descartados() const { return m_descartados; }
   // Drops a half-received packet.
   void limpar() { m_buffer.clear(); }
 
@@ -44,6 +46,7 @@ class EnquadradorPacotes : public QObject {
   QString m_buffer;
   bool m_descartando = false;
   bool m_emitindo = false;
+  qint64 m_descartados = 0;
 };
 
 }  // namespace kovra

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "module/Dados.h"
+#include "module/U_Datamodule_Library.h"
 
 namespace kovra {
 
@@ -244,6 +245,10 @@ TParametrizacaoPeriferico CarregarParametrizacaoPeriferico(qint64 codigoEmpresa,
                                     : QVariant(inteiro(f("ID_PARAMETRO_BALANCA_ITEM")));
   r.id_parametro_balanca = QVariant(inteiro(f("ID_PARAMETRO_BALANCA")));
   return r;
+}
+
+TParametrizacaoPeriferico CarregarParametrizacaoPeriferico(qint64 codigoEmpresa, qint64 itemBalanca) {
+  return CarregarParametrizacaoPeriferico(codigoEmpresa, NomeEstacao(), itemBalanca);
 }
 
 // --- TBalanca ----------------------------------------------------------------------------------

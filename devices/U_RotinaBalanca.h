@@ -118,6 +118,8 @@ struct TParametrizacaoPeriferico {
 // workstation row alone when it has no items). Parametrizado stays false when nothing is found.
 TParametrizacaoPeriferico CarregarParametrizacaoPeriferico(qint64 codigoEmpresa, const QString& nomeEstacao,
                                                            qint64 itemBalanca);
+// The same for this workstation (NomeEstacao).
+TParametrizacaoPeriferico CarregarParametrizacaoPeriferico(qint64 codigoEmpresa, qint64 itemBalanca);
 
 // The decimal digits of the text, in order.
 QString SomenteNumeros(const QString& texto);

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 
 #include "devices/ConexaoBalanca.h"
 #include "devices/DialogoPortaSerial.h"
@@ -214,12 +215,19 @@ TEST_F(Dispositivos, ReaderPacketDuringProcessingIsDropped) {
       if (p != "ETIQUETA1") return;
       leitor.suspenderLeitorSerial();
       sim.escrever("ETIQUETA2");  // read while the first is being processed
+      // The second label reaches the port (its buffer or the driver's) before the processing ends.
+      const int fd = int(leitor.ComPortLeitor->handle());
+      auto pendentes = [&] {
+        int n = 0;
+        ::ioctl(fd, FIONREAD, &n);
+        return leitor.ComPortLeitor->bytesAvailable() + n + leitor.ComDataPacket1->descartados();
+      };
       if (deixaEventos) {
-        ASSERT_TRUE(sim.esperar("ENVIADA ETIQUETA2"));
-        rodarEventos(300);
+        ASSERT_TRUE(esperarAte([&] { return pendentes() >= 11; }));
+        rodarEventos(100);
       } else {
-        sim.p.waitForReadyRead(2000);
-        QThread::msleep(400);
+        for (int i = 0; i < 500 && pendentes() < 11; ++i) QThread::msleep(10);
+        ASSERT_GE(pendentes(), 11);
       }
       leitor.liberarLeitorSerial();
     };
@@ -710,6 +718,11 @@ TEST_F(DispositivosBanco, RecordLoadedWithItsFallBacks) {
   EXPECT_EQ(r.UtilizaEstabilizacaoBalancao, 1);
   EXPECT_TRUE(r.PortaComunicacao.isEmpty());
   EXPECT_FALSE(CarregarParametrizacaoPeriferico(1, "EST01", 999).Parametrizado);
+
+  // This workstation, by its name.
+  qputenv("ClientName", "EST02");
+  EXPECT_EQ(CarregarParametrizacaoPeriferico(1, 0).PortaComunicacao, "COM5");
+  qunsetenv("ClientName");
 }
 
 TEST_F(DispositivosBanco, DetectionFindsTheScaleAndRecordsItsPort) {
