@@ -86,8 +86,17 @@ QString configuracaoSom(const char* variavel, const QString& chave) {
 }  // namespace
 
 QString arquivoSom(Som som) {
-  return som == Som::OK ? configuracaoSom("KOVRA_SOM_OK", QStringLiteral("OK"))
-                        : configuracaoSom("KOVRA_SOM_PEDIDO", QStringLiteral("Pedido"));
+  switch (som) {
+    case Som::OK: return configuracaoSom("KOVRA_SOM_OK", QStringLiteral("OK"));
+    case Som::Pedido: return configuracaoSom("KOVRA_SOM_PEDIDO", QStringLiteral("Pedido"));
+    case Som::Erro: break;
+  }
+  return configuracaoSom("KOVRA_SOM_ERRO", QStringLiteral("Erro"));
+}
+
+void SomErro() {
+  const QString arquivo = arquivoSom(Som::Erro);
+  tocarSom(!arquivo.isEmpty() && QFile::exists(arquivo) ? arquivo : QString());
 }
 
 void definirSaidaSom(SaidaSom saida) { saidaSom() = std::move(saida); }
@@ -108,6 +117,19 @@ void tocarSom(const QString& arquivo) {
 }
 
 // --- The station's reader ----------------------------------------------------------------------
+
+namespace {
+QPointer<ConexaoLeitor>& leitorAtual() {
+  static QPointer<ConexaoLeitor> l;
+  return l;
+}
+}  // namespace
+
+ConexaoLeitor* ConexaoLeitor::atual() { return leitorAtual(); }
+
+void enviarAvisoLeitor() {
+  if (ConexaoLeitor* l = leitorAtual()) l->enviarAvisoLeitor();
+}
 
 ConexaoLeitor::ConexaoLeitor(QObject* pai)
     : QObject(pai), ComPortLeitor(new QSerialPort(this)), ComDataPacket1(new EnquadradorPacotes(this)) {
@@ -142,6 +164,7 @@ void ConexaoLeitor::abrirConexaoLeitor() {
   const bool estavaAberta = ComPortLeitor->isOpen();
   kovra::abrirConexaoLeitor(ComPortLeitor, ComDataPacket1, parametros, mostrarMensagem);
   if (!estavaAberta && ComPortLeitor->isOpen()) {
+    leitorAtual() = this;
     ComDataPacket1->definirDescartando(false);
     atualizarPlayers();
   }

@@ -46,15 +46,18 @@ void mostrarMensagemLeitorPadrao(const QString& texto, int tamanhoFonte);
 void abrirConexaoLeitor(QSerialPort* ComPort, EnquadradorPacotes* ComDataPacket, const ParametrosLeitor& p,
                         const MostrarMensagemLeitor& mostrar = mostrarMensagemLeitorPadrao);
 
-// Sound files are settings: KOVRA_SOM_OK / KOVRA_SOM_PEDIDO, else the keys OK / Pedido of the
+// Sound files are settings: KOVRA_SOM_OK / KOVRA_SOM_PEDIDO / KOVRA_SOM_ERRO, else the keys OK /
+// Pedido / Erro of the
 // section [Sons] of PORT.INI; the player program is KOVRA_SOM_PLAYER or [Sons] Player, else
 // "aplay". Without a file (or a player) the system beep sounds.
-enum class Som { OK, Pedido };
+enum class Som { OK, Pedido, Erro };
 QString arquivoSom(Som som);
 // Where sounds go: the file to play, or an empty text for the beep. Replaceable (tests).
 using SaidaSom = std::function<void(const QString& arquivo)>;
 void definirSaidaSom(SaidaSom saida);
 void tocarSom(const QString& arquivoOuVazio);
+// The error sound of the shipping messages: its file when it exists, else the beep.
+void SomErro();
 
 // The station's reader: its port, framer and sound players.
 class ConexaoLeitor : public QObject {
@@ -90,6 +93,9 @@ class ConexaoLeitor : public QObject {
   // PORT.INI (section "Leitor"), stored back there and applied to the running port.
   void B_PortaClick();
 
+  // The reader most recently opened (null when none is alive): the shipping message dialog beeps it.
+  static ConexaoLeitor* atual();
+
  signals:
   void pacoteLido(const QString& pacote);
 
@@ -118,5 +124,8 @@ class GuardaDigitacaoLeitor : public QObject {
   QPointer<QLineEdit> m_edit;
   std::function<bool()> m_permite;
 };
+
+// Five BEL characters to the station's serial reader (ConexaoLeitor::atual), when there is one.
+void enviarAvisoLeitor();
 
 }  // namespace kovra

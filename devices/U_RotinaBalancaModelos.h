@@ -82,6 +82,9 @@ struct JanelaPesagem {
   void registrar(Peso peso, int tamanho);
   bool iguais2() const { return nPeso1 == nPeso2; }
   bool iguais3() const { return nPeso1 == nPeso2 && nPeso2 == nPeso3; }
+  // File-based scale: the first and third readings are equal. Readings in tenths that differ by
+  // exactly 0.1 kg are not taken as equal: the weight must stand still.
+  bool iguaisArquivo() const { return nPeso1 == nPeso3; }
 };
 
 }  // namespace kovra

@@ -256,7 +256,8 @@ TEST_F(Dispositivos, ReaderFeedbackWritesExactlyFiveBel) {
     ASSERT_TRUE(leitor.conectado());
     leitor.parametros.tipo_leitor = c.tipo;
     Simulador sim("sim-leitor", {"--dispositivo", par.simulador, "--manter"});
-    leitor.enviarAvisoLeitor();
+    EXPECT_EQ(ConexaoLeitor::atual(), &leitor);
+    enviarAvisoLeitor();  // as the shipping message dialog does
     if (c.bels) {
       ASSERT_TRUE(esperarAte([&] { return sim.contar("BEL") >= c.bels; }));
     }
@@ -362,10 +363,14 @@ TEST_F(Dispositivos, SoundsPlayTheirFileOrBeep) {
     leitor.SomOK();
     leitor.SomPedido();
   }
+  SomErro();  // no error sound configured
+  qputenv("KOVRA_SOM_ERRO", ok.toLocal8Bit());
+  SomErro();
+  qunsetenv("KOVRA_SOM_ERRO");
   qunsetenv("KOVRA_SOM_OK");
   qunsetenv("KOVRA_SOM_PEDIDO");
   definirSaidaSom({});
-  EXPECT_EQ(tocados, QStringList({ok, QString()}));  // a missing file gives the beep
+  EXPECT_EQ(tocados, QStringList({ok, QString(), QString(), ok}));  // a missing file gives the beep
 }
 
 TEST_F(Dispositivos, TypingGuardWipesSlowTyping) {

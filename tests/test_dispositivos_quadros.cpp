@@ -288,6 +288,13 @@ TEST(JanelaPesagem, TwoAndThreeReadings) {
   EXPECT_FALSE(j.iguais3());
   j.zerar();
   EXPECT_TRUE(j.iguais3());
+
+  // File-based: the first and the third reading; a tenth apart is not still.
+  j.reiniciar();
+  for (const char* w : {"120.0", "999", "120.0"}) j.registrar(kg(w), 3);
+  EXPECT_TRUE(j.iguaisArquivo());
+  for (const char* w : {"120.0", "120.0", "120.1"}) j.registrar(kg(w), 3);
+  EXPECT_FALSE(j.iguaisArquivo());
 }
 
 TEST(ArquivoBalanca, CharactersFourToNineInTenths) {
