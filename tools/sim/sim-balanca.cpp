@@ -92,9 +92,8 @@ int main(int argc, char** argv) {
 
   auto quadro = [&]() -> QByteArray {
     const QByteArray s = estavel ? estab : osc;
-    const int casas = protocolo == QLatin1String("toledo") ? decimais : decimais;
     qint64 u = 0;
-    unidades(pesoTexto, casas, u);
+    unidades(pesoTexto, decimais, u);
     if (protocolo == QLatin1String("toledo")) return inicio + QByteArray("0") + s + ' ' + digitos(u, 6) + fim;
     if (protocolo == QLatin1String("lider")) {
       QByteArray t = digitos(u, decimais + 1);
