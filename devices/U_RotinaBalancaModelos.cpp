@@ -103,7 +103,7 @@ LeituraQuadro lerQuadroDigitron(const ParametrosQuadro& p, const QString& pacote
   if (i < f) r.quadro = copiar(pacote, i, f - 1);
   if (r.quadro.isEmpty()) return r;
   if (copiar(r.quadro, p.PosicoesInicioEstab, 1) != p.CaracterEstab) {
-    r.oscilando = true;
+    r.caracterEstabDiferente = true;
     const QString digitos = SomenteNumeros(copiar(r.quadro, p.PosicoesInicioPeso, p.TamanhoString));
     r.pesoOscilacao = dividido(numeroPeso(digitos), p.NumeroDecimais);
   }

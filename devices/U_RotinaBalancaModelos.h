@@ -51,9 +51,11 @@ struct LeituraQuadro {
   std::optional<Peso> pesoEstavel;
   // The stable field has its full length: the reading may enter the window.
   bool campoEstavelCompleto = false;
-  // The motion char occurs in the frame (TOLEDO, DIGITRON), or the stability character is not
-  // the stable char (DIGITRON): never confirmable.
+  // The motion char occurs in the frame: not confirmable (until a later step decides again).
   bool oscilando = false;
+  // DIGITRON: the character at the stability position is not the stable char (not confirmable;
+  // the weight of the field is pesoOscilacao).
+  bool caracterEstabDiferente = false;
 };
 LeituraQuadro lerQuadroToledo(const ParametrosQuadro& p, const QString& pacote);
 LeituraQuadro lerQuadroDigitron(const ParametrosQuadro& p, const QString& pacote);

@@ -258,13 +258,22 @@ TEST(QuadroDigitron, FixedPositions) {
   auto d = lerQuadroDigitron(p, STX + "E012345" + ETX);
   EXPECT_EQ(d.quadro, STX + "E012345");
   EXPECT_FALSE(d.oscilando);
+  EXPECT_FALSE(d.caracterEstabDiferente);
   EXPECT_TRUE(d.campoEstavelCompleto);
   EXPECT_EQ(*d.pesoEstavel, kg("12.345"));
 
   d = lerQuadroDigitron(p, STX + "M01.300" + ETX);
-  EXPECT_TRUE(d.oscilando);
+  EXPECT_TRUE(d.caracterEstabDiferente);
+  EXPECT_TRUE(d.oscilando);  // the motion char is in the frame too
   EXPECT_EQ(*d.pesoOscilacao, kg("1.3"));  // only the digits are kept
   EXPECT_FALSE(d.campoEstavelTomado);
+
+  // Stability position elsewhere, stable char inside the frame: both readings are taken.
+  d = lerQuadroDigitron(p, STX + "XE12345" + ETX);
+  EXPECT_TRUE(d.caracterEstabDiferente);
+  EXPECT_FALSE(d.oscilando);
+  EXPECT_EQ(*d.pesoOscilacao, kg("12.345"));
+  EXPECT_TRUE(d.campoEstavelTomado);
 
   d = lerQuadroDigitron(p, STX + "E0123" + ETX);
   EXPECT_TRUE(d.campoEstavelTomado);
