@@ -495,3 +495,13 @@ TEST_F(Painel, WithoutTheStationThereIsNoDetailsButton) {
   EXPECT_EQ(p->B_Imprimir, nullptr);
   EXPECT_EQ(p->findChild<QToolButton*>("B_Detalhes"), nullptr);
 }
+
+TEST_F(Painel, CompanySelectorOnlyOffersPermittedCompanies) {
+  execAdmin("DELETE FROM kovra.usuario_empresa");
+  execAdmin(QString("INSERT INTO kovra.usuario_empresa (usuario, codigo_empresa) VALUES ('%1', 2)")
+                .arg(cluster().user.toUpper()));
+  TF_ExpedicaoNovo* p = abrir();
+  ASSERT_EQ(p->DBLookupCombo_Empresa->count(), 1);
+  EXPECT_EQ(p->DBLookupCombo_Empresa->itemData(0).toLongLong(), 2);
+  execAdmin("DELETE FROM kovra.usuario_empresa");
+}
