@@ -137,13 +137,13 @@ void TF_ExpedicaoNovo::montarTela() {
   raiz->setContentsMargins(6, 6, 6, 6);
 
   auto* filtros = new QHBoxLayout;
-  auto* colEmpresa = new QVBoxLayout;
-  colEmpresa->addWidget(new QLabel(QStringLiteral("Empresa"), corpo()));
-  DBLookupCombo_Empresa = new QComboBox(corpo());
+  auto* grupoEmpresa = new QGroupBox(QStringLiteral("Empresa"), corpo());
+  auto* colEmpresa = new QHBoxLayout(grupoEmpresa);
+  DBLookupCombo_Empresa = new QComboBox(grupoEmpresa);
   DBLookupCombo_Empresa->setObjectName(QStringLiteral("DBLookupCombo_Empresa"));
   DBLookupCombo_Empresa->setMinimumWidth(320);
   colEmpresa->addWidget(DBLookupCombo_Empresa);
-  filtros->addLayout(colEmpresa);
+  filtros->addWidget(grupoEmpresa);
 
   auto* periodo = new QGroupBox(QStringLiteral("Período"), corpo());
   auto* lp = new QHBoxLayout(periodo);
