@@ -336,6 +336,14 @@ void TF_ExpedicaoNovo::montarTela() {
       estadoLinha();
     });
   });
+  // The grid follows the list's current record (reopening returns to a manifest, printing to the
+  // first row).
+  connect(Q_Romaneio, &ConjuntoDados::registroMudou, this, [this](int linha) {
+    if (!m_estadoLinhaLigado || linha < 0 || linha >= Grid->model()->rowCount()) return;
+    if (Grid->selectionModel()->currentIndex().row() == linha) return;
+    Grid->selectionModel()->setCurrentIndex(Grid->model()->index(linha, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  });
   connect(Q_Romaneio, &QAbstractItemModel::modelReset, this, [this] {
     protegido([this] {
       if (!Q_Romaneio->vazio() && Q_Romaneio->registroAtual() >= 0)
@@ -520,7 +528,9 @@ void TF_ExpedicaoNovo::B_ImprimirClick() {
     if (ok) chaves << n;
   }
   clausula_in = montarClausulaIn(chaves);
+  // Back to the first row, keeping the selection for the report.
   Q_Romaneio->primeiro();
+  Grid->selectionModel()->setCurrentIndex(Grid->model()->index(0, 0), QItemSelectionModel::NoUpdate);
   m_estadoLinhaLigado = true;
   estadoLinha();
   if (ganchosExpedicao().abrirRelatorio) ganchosExpedicao().abrirRelatorio(this);

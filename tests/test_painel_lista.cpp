@@ -312,11 +312,15 @@ TEST_F(Painel, PrintSelectionTakesTheSelectedKeysInListOrder) {
   auto* sel = p->Grid->selectionModel();
   for (int r : {3, 0, 2})
     sel->select(p->Grid->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  sel->setCurrentIndex(p->Grid->model()->index(2, 0), QItemSelectionModel::NoUpdate);
+  ASSERT_EQ(p->Q_Romaneio->registroAtual(), 2);
   dialogos->limpar();
   p->B_ImprimirClick();
   EXPECT_TRUE(dialogos->registradas.isEmpty());
   EXPECT_EQ(p->clausula_in, "404,402,401");
   EXPECT_EQ(p->Q_Romaneio->registroAtual(), 0);
+  EXPECT_EQ(p->Grid->selectionModel()->currentIndex().row(), 0);
+  EXPECT_EQ(p->Grid->selectionModel()->selectedRows().size(), 3);
 }
 
 TEST_F(Painel, ScaleParametersAndPrinterPortOverride) {
@@ -478,6 +482,7 @@ TEST_F(Painel, OpeningTheStationGates) {
   EXPECT_EQ(valorAdmin("SELECT usuario_inicio FROM kovra_ven.romaneio_log").toString(), UsuarioBanco());
   // The list was reopened on the same manifest.
   EXPECT_EQ(p->Q_Romaneio->campo("SEQUENCIAL_ROMANEIO").toLongLong(), 501);
+  EXPECT_EQ(p->Grid->selectionModel()->currentIndex().row(), p->Q_Romaneio->registroAtual());
 
   consulta = {};
   dialogos->limpar();
@@ -504,4 +509,19 @@ TEST_F(Painel, CompanySelectorOnlyOffersPermittedCompanies) {
   ASSERT_EQ(p->DBLookupCombo_Empresa->count(), 1);
   EXPECT_EQ(p->DBLookupCombo_Empresa->itemData(0).toLongLong(), 2);
   execAdmin("DELETE FROM kovra.usuario_empresa");
+}
+
+TEST_F(Painel, AStartRowWrittenByAnotherStationIsKept) {
+  ganchosExpedicao().criarEstacao = [](TF_ExpedicaoNovo*) { return std::make_unique<QDialog>(); };
+  romaneio(701);
+  pedido(701, 7011, "A", {0});
+  execAdmin("INSERT INTO kovra_ven.romaneio_log (sequencial_romaneio, data_inicio, usuario_inicio) "
+            "VALUES (701, '2026-01-02 03:04:05', 'OUTRA_ESTACAO')");
+  TF_ExpedicaoNovo* p = abrir();
+  posicionar(701);
+  p->B_Detalhes->click();
+  EXPECT_EQ(dialogos->registradas.size(), 1);  // the station only, no error
+  EXPECT_EQ(linhasLog(701), 1);
+  EXPECT_EQ(valorAdmin("SELECT usuario_inicio FROM kovra_ven.romaneio_log WHERE sequencial_romaneio = 701").toString(),
+            "OUTRA_ESTACAO");
 }
