@@ -565,17 +565,17 @@ void TF_ExpedicaoNovo::conferirParametrosProducao() {
   }
 }
 
+bool TF_ExpedicaoNovo::romaneioObrigaConferenciaPesagem(qint64 romaneio) {
+  Consulta q;
+  q.add(PRG + QStringLiteral(" SELECT 1 FROM kovra_ven.pedido p"));
+  q.add(QStringLiteral("   JOIN kovra_ven.categoria_pedido c ON c.sequencial_categoria_pedido = p.sequencial_categoria_pedido"));
+  q.add(QStringLiteral("  WHERE p.sequencial_romaneio = :ROMANEIO AND c.obriga_conferencia_pesagem = 1 LIMIT 1"));
+  q.param(QStringLiteral("ROMANEIO"), romaneio);
+  q.abrir();
+  return !q.eof();
+}
+
 void TF_ExpedicaoNovo::conferirPesagem(qint64 romaneio) {
-  // Only manifests with an order whose category demands the truck weighing.
-  {
-    Consulta q;
-    q.add(PRG + QStringLiteral(" SELECT 1 FROM kovra_ven.pedido p"));
-    q.add(QStringLiteral("   JOIN kovra_ven.categoria_pedido c ON c.sequencial_categoria_pedido = p.sequencial_categoria_pedido"));
-    q.add(QStringLiteral("  WHERE p.sequencial_romaneio = :ROMANEIO AND c.obriga_conferencia_pesagem = 1 LIMIT 1"));
-    q.param(QStringLiteral("ROMANEIO"), romaneio);
-    q.abrir();
-    if (q.eof()) return;
-  }
   QString placa;
   {
     Consulta q;
@@ -696,7 +696,8 @@ void TF_ExpedicaoNovo::B_DetalhesClick() {
   }
   // 5. Plate and truck weighing.
   if (Q_Parametros->ativo() && !Q_Parametros->vazio() &&
-      inteiro(Q_Parametros->campo(QStringLiteral("SOLICITA_PLACA_EXPEDICAO"))) == 1)
+      inteiro(Q_Parametros->campo(QStringLiteral("SOLICITA_PLACA_EXPEDICAO"))) == 1 &&
+      romaneioObrigaConferenciaPesagem(romaneio))
     conferirPesagem(romaneio);
   // 6. Customers' tax registration.
   if (inteiro(Q_Romaneio->campo(QStringLiteral("CONSULTA_SEFAZ"))) > 0) consultarClientes(romaneio);

@@ -156,6 +156,8 @@ class TF_ExpedicaoNovo : public TF_Single_Form {
   void B_ImprimirClick();
   // Opens the loading station on the current manifest (the "&Detalhes" chain).
   void B_DetalhesClick();
+  // Whether an order of the manifest belongs to a category that demands the truck weighing.
+  bool romaneioObrigaConferenciaPesagem(qint64 romaneio);
   // Sorts the list by a grid column (ascending, reopening the query).
   void ordenarPor(const QString& campo);
 
