@@ -107,3 +107,29 @@ CREATE OR REPLACE FUNCTION kovra_fis.pkg_inconsistencia_contabil__grava_inconsis
 LANGUAGE sql VOLATILE AS $$ SELECT $$;
 CREATE OR REPLACE FUNCTION kovra_fis.pkg_inconsistencia_contabil__zera_inconsistencia() RETURNS void
 LANGUAGE sql VOLATILE AS $$ SELECT $$;
+
+-- Further columns of the company and entity records read by the screens.
+ALTER TABLE kovra_fis.empresa
+  ADD COLUMN IF NOT EXISTS id_pais            bigint,
+  ADD COLUMN IF NOT EXISTS razao_social       text,
+  ADD COLUMN IF NOT EXISTS nome_fantasia      text,
+  ADD COLUMN IF NOT EXISTS cgc                text,
+  ADD COLUMN IF NOT EXISTS inscricao_estadual text,
+  ADD COLUMN IF NOT EXISTS endereco           text,
+  ADD COLUMN IF NOT EXISTS numero             text,
+  ADD COLUMN IF NOT EXISTS bairro             text,
+  ADD COLUMN IF NOT EXISTS cidade             text,
+  ADD COLUMN IF NOT EXISTS uf                 text,
+  ADD COLUMN IF NOT EXISTS fone               text,
+  ADD COLUMN IF NOT EXISTS fax                text,
+  ADD COLUMN IF NOT EXISTS sif                text,
+  ADD COLUMN IF NOT EXISTS logotipo           bytea;
+
+ALTER TABLE kovra_ven.entidade
+  ADD COLUMN IF NOT EXISTS nome            text,
+  ADD COLUMN IF NOT EXISTS fantasia        text,
+  ADD COLUMN IF NOT EXISTS tipo_entidade   text,
+  ADD COLUMN IF NOT EXISTS codigo_entidade bigint,
+  ADD COLUMN IF NOT EXISTS codigo_empresa  bigint,
+  ADD COLUMN IF NOT EXISTS id_pais         bigint;
+

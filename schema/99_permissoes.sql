@@ -6,4 +6,5 @@ GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA
 GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA
   kovra, kovra_ven, kovra_pcp, kovra_mat, kovra_fin, kovra_rh, kovra_pec, kovra_fis, kovra_nfe, kovra_fro
   TO kovra_user;
-REVOKE ALL ON kovra.kovra_session_dados, kovra.clausula_in_dados FROM kovra_user;
+REVOKE ALL ON kovra.kovra_session_dados, kovra.clausula_in_dados,
+  kovra_ven.item_pedido_lote_quarteio_tmp_dados FROM kovra_user;
