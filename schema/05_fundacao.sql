@@ -108,22 +108,25 @@ LANGUAGE sql VOLATILE AS $$ SELECT $$;
 CREATE OR REPLACE FUNCTION kovra_fis.pkg_inconsistencia_contabil__zera_inconsistencia() RETURNS void
 LANGUAGE sql VOLATILE AS $$ SELECT $$;
 
--- Further columns of the company and entity records read by the screens.
+-- Further columns of the company, entity and integration records read by the screens.
 ALTER TABLE kovra_fis.empresa
-  ADD COLUMN IF NOT EXISTS id_pais            bigint,
-  ADD COLUMN IF NOT EXISTS razao_social       text,
-  ADD COLUMN IF NOT EXISTS nome_fantasia      text,
-  ADD COLUMN IF NOT EXISTS cgc                text,
-  ADD COLUMN IF NOT EXISTS inscricao_estadual text,
-  ADD COLUMN IF NOT EXISTS endereco           text,
-  ADD COLUMN IF NOT EXISTS numero             text,
-  ADD COLUMN IF NOT EXISTS bairro             text,
-  ADD COLUMN IF NOT EXISTS cidade             text,
-  ADD COLUMN IF NOT EXISTS uf                 text,
-  ADD COLUMN IF NOT EXISTS fone               text,
-  ADD COLUMN IF NOT EXISTS fax                text,
-  ADD COLUMN IF NOT EXISTS sif                text,
-  ADD COLUMN IF NOT EXISTS logotipo           bytea;
+  ADD COLUMN IF NOT EXISTS id_pais              bigint,
+  ADD COLUMN IF NOT EXISTS razao_social         text,
+  ADD COLUMN IF NOT EXISTS nome_fantasia        text,
+  ADD COLUMN IF NOT EXISTS cgc                  text,
+  ADD COLUMN IF NOT EXISTS inscricao_estadual   text,
+  ADD COLUMN IF NOT EXISTS endereco             text,
+  ADD COLUMN IF NOT EXISTS numero               text,
+  ADD COLUMN IF NOT EXISTS bairro               text,
+  ADD COLUMN IF NOT EXISTS cidade               text,
+  ADD COLUMN IF NOT EXISTS uf                   text,
+  ADD COLUMN IF NOT EXISTS fone                 text,
+  ADD COLUMN IF NOT EXISTS fax                  text,
+  ADD COLUMN IF NOT EXISTS sif                  text,
+  ADD COLUMN IF NOT EXISTS logotipo             bytea,
+  ADD COLUMN IF NOT EXISTS versao_xml_nfe       text,
+  ADD COLUMN IF NOT EXISTS utiliza_controle_csn smallint DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS codigo_fabrica       bigint;
 
 ALTER TABLE kovra_ven.entidade
   ADD COLUMN IF NOT EXISTS nome            text,
@@ -132,4 +135,20 @@ ALTER TABLE kovra_ven.entidade
   ADD COLUMN IF NOT EXISTS codigo_entidade bigint,
   ADD COLUMN IF NOT EXISTS codigo_empresa  bigint,
   ADD COLUMN IF NOT EXISTS id_pais         bigint;
+
+ALTER TABLE kovra_mat.integracao_api
+  ADD COLUMN IF NOT EXISTS nome    text,
+  ADD COLUMN IF NOT EXISTS url     text,
+  ADD COLUMN IF NOT EXISTS usuario text,
+  ADD COLUMN IF NOT EXISTS senha   text;
+
+ALTER TABLE kovra_mat.integracao_recurso
+  ADD COLUMN IF NOT EXISTS id_integracao_api   bigint,
+  ADD COLUMN IF NOT EXISTS nome_recurso        text,
+  ADD COLUMN IF NOT EXISTS stored_procedure    text,
+  ADD COLUMN IF NOT EXISTS frequencia          numeric,
+  ADD COLUMN IF NOT EXISTS id_job              bigint,
+  ADD COLUMN IF NOT EXISTS ponteiro_integracao text,
+  ADD COLUMN IF NOT EXISTS ultima_mensagem     text,
+  ADD COLUMN IF NOT EXISTS resolve_automatico  smallint DEFAULT 0;
 

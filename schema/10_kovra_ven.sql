@@ -124,6 +124,7 @@ ALTER TABLE kovra_ven.pedido
   ADD COLUMN IF NOT EXISTS fechado                     smallint DEFAULT 0,
   ADD COLUMN IF NOT EXISTS local_expedicao             char(1),
   ADD COLUMN IF NOT EXISTS ordem_carregamento          numeric,
+  ADD COLUMN IF NOT EXISTS sq_nota_saida_devolucao     bigint,
   ADD COLUMN IF NOT EXISTS data_pedido                 timestamp(0),
   ADD COLUMN IF NOT EXISTS data_faturamento            timestamp(0),
   ADD COLUMN IF NOT EXISTS data_chegada                timestamp(0),
@@ -147,9 +148,8 @@ ALTER TABLE kovra_ven.item_pedido
   ADD COLUMN IF NOT EXISTS quantidade_original           numeric,
   ADD COLUMN IF NOT EXISTS quantidade_corte              numeric,
   ADD COLUMN IF NOT EXISTS quantidade_expedido           numeric NOT NULL DEFAULT 0,
-  ADD COLUMN IF NOT EXISTS peso_expedido                 numeric NOT NULL DEFAULT 0,
   ADD COLUMN IF NOT EXISTS quantidade_faturar            numeric,
-  ADD COLUMN IF NOT EXISTS quantidade_peso               numeric,
+  ADD COLUMN IF NOT EXISTS quantidade_peso               numeric NOT NULL DEFAULT 0,
   ADD COLUMN IF NOT EXISTS tipo_unidade_medida           text,
   ADD COLUMN IF NOT EXISTS valor_unitario                numeric,
   ADD COLUMN IF NOT EXISTS expedido                      smallint DEFAULT 0,
@@ -162,13 +162,14 @@ ALTER TABLE kovra_ven.item_pedido
   ADD COLUMN IF NOT EXISTS posicao                       numeric,
   ADD COLUMN IF NOT EXISTS peso_minimo_expedicao         numeric,
   ADD COLUMN IF NOT EXISTS permite_carregar_producao_dia smallint DEFAULT 0,
-  ADD COLUMN IF NOT EXISTS desativar_contrato            smallint DEFAULT 0;
+  ADD COLUMN IF NOT EXISTS desativar_contrato            smallint DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS expedido_encerramento         smallint DEFAULT 0;
 
 CREATE SEQUENCE IF NOT EXISTS kovra_ven.sq_item_pedido_lote;
 CREATE TABLE IF NOT EXISTS kovra_ven.item_pedido_lote (id_item_pedido_lote bigint PRIMARY KEY DEFAULT nextval('kovra_ven.sq_item_pedido_lote'));
 ALTER TABLE kovra_ven.item_pedido_lote
   ADD COLUMN IF NOT EXISTS sequencial_item_pedido     bigint NOT NULL,
-  ADD COLUMN IF NOT EXISTS id_lote                    bigint,
+  ADD COLUMN IF NOT EXISTS id_lote                    text,
   ADD COLUMN IF NOT EXISTS id_item_pedido_lote_capote bigint,
   ADD COLUMN IF NOT EXISTS id_registro_abate_capote   bigint,
   ADD COLUMN IF NOT EXISTS id_item_recepcao_produto   bigint,
@@ -214,7 +215,7 @@ ALTER TABLE kovra_ven.item_pedido_log
   ADD COLUMN IF NOT EXISTS data                   timestamp(0),
   ADD COLUMN IF NOT EXISTS username               text,
   ADD COLUMN IF NOT EXISTS descricao              text,
-  ADD COLUMN IF NOT EXISTS liberacao              text;
+  ADD COLUMN IF NOT EXISTS liberacao              smallint DEFAULT 0;
 
 CREATE TABLE IF NOT EXISTS kovra_ven.categoria_pedido (sequencial_categoria_pedido bigint PRIMARY KEY);
 ALTER TABLE kovra_ven.categoria_pedido
@@ -279,7 +280,7 @@ ALTER TABLE kovra_ven.produto
   ADD COLUMN IF NOT EXISTS multiplas_etq_expedicao        smallint DEFAULT 0,
   ADD COLUMN IF NOT EXISTS exige_expedir_todas_etiquetas  smallint DEFAULT 0,
   ADD COLUMN IF NOT EXISTS exibe_opcao_nao_aceita_encerra smallint DEFAULT 0,
-  ADD COLUMN IF NOT EXISTS apuracao_quantidade_expedida   text,
+  ADD COLUMN IF NOT EXISTS apuracao_quantidade_expedida   smallint DEFAULT 0,
   ADD COLUMN IF NOT EXISTS forma_movimentacao             text,
   ADD COLUMN IF NOT EXISTS movimentacao_producao          text,
   ADD COLUMN IF NOT EXISTS romaneio_composicao            smallint DEFAULT 0,
@@ -287,7 +288,12 @@ ALTER TABLE kovra_ven.produto
   ADD COLUMN IF NOT EXISTS registro_rotulo                smallint DEFAULT 0,
   ADD COLUMN IF NOT EXISTS sif                            text,
   ADD COLUMN IF NOT EXISTS codigo_barra                   text,
-  ADD COLUMN IF NOT EXISTS ativo                          smallint DEFAULT 1;
+  ADD COLUMN IF NOT EXISTS ativo                          smallint DEFAULT 1,
+  ADD COLUMN IF NOT EXISTS validar_limite_peso            smallint DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS tipo_limite_peso               char(1),
+  ADD COLUMN IF NOT EXISTS peso_exped_minimo              numeric,
+  ADD COLUMN IF NOT EXISTS peso_exped_maximo              numeric,
+  ADD COLUMN IF NOT EXISTS multiplas_etq_expedicao_imp    smallint DEFAULT 0;
 
 CREATE TABLE IF NOT EXISTS kovra_ven.linha (sequencial_linha bigint PRIMARY KEY);
 ALTER TABLE kovra_ven.linha
@@ -299,7 +305,8 @@ ALTER TABLE kovra_ven.linha
   ADD COLUMN IF NOT EXISTS habilita_peps                 smallint,
   ADD COLUMN IF NOT EXISTS dias_alerta_peps              numeric,
   ADD COLUMN IF NOT EXISTS dias_bloqueio_peps            numeric,
-  ADD COLUMN IF NOT EXISTS produto_terceiro              smallint DEFAULT 0;
+  ADD COLUMN IF NOT EXISTS produto_terceiro              smallint DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS local_embarque                numeric;
 
 CREATE SEQUENCE IF NOT EXISTS kovra_ven.sq_linha_cliente;
 CREATE TABLE IF NOT EXISTS kovra_ven.linha_cliente (id_linha_cliente bigint PRIMARY KEY DEFAULT nextval('kovra_ven.sq_linha_cliente'));

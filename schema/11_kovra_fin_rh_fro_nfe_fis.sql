@@ -27,23 +27,26 @@ ALTER TABLE kovra_fin.regiao_venda
   ADD COLUMN IF NOT EXISTS descricao text;
 
 CREATE SEQUENCE IF NOT EXISTS kovra_fin.sq_historico_bloqueio_cliente;
-CREATE TABLE IF NOT EXISTS kovra_fin.historico_bloqueio_cliente (id_historico_bloqueio_cliente bigint PRIMARY KEY DEFAULT nextval('kovra_fin.sq_historico_bloqueio_cliente'));
+CREATE TABLE IF NOT EXISTS kovra_fin.historico_bloqueio_cliente (id_historico_bloqueio bigint PRIMARY KEY DEFAULT nextval('kovra_fin.sq_historico_bloqueio_cliente'));
 ALTER TABLE kovra_fin.historico_bloqueio_cliente
   ADD COLUMN IF NOT EXISTS codigo_cliente bigint,
   ADD COLUMN IF NOT EXISTS data           timestamp(0),
   ADD COLUMN IF NOT EXISTS usuario        text,
-  ADD COLUMN IF NOT EXISTS bloqueado      smallint DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS tipo           char(1),
+  ADD COLUMN IF NOT EXISTS tipo_motivo    numeric,
   ADD COLUMN IF NOT EXISTS motivo         text,
   ADD COLUMN IF NOT EXISTS observacao     text;
 
 CREATE SEQUENCE IF NOT EXISTS kovra_fin.sq_ocorrencia_cliente;
-CREATE TABLE IF NOT EXISTS kovra_fin.ocorrencia_cliente (id_ocorrencia_cliente bigint PRIMARY KEY DEFAULT nextval('kovra_fin.sq_ocorrencia_cliente'));
+CREATE TABLE IF NOT EXISTS kovra_fin.ocorrencia_cliente (sequencial_ocorrencia_cliente bigint PRIMARY KEY DEFAULT nextval('kovra_fin.sq_ocorrencia_cliente'));
 ALTER TABLE kovra_fin.ocorrencia_cliente
-  ADD COLUMN IF NOT EXISTS codigo_cliente bigint,
-  ADD COLUMN IF NOT EXISTS data           timestamp(0),
-  ADD COLUMN IF NOT EXISTS usuario        text,
-  ADD COLUMN IF NOT EXISTS descricao      text,
-  ADD COLUMN IF NOT EXISTS observacao     text;
+  ADD COLUMN IF NOT EXISTS codigo_cliente  bigint,
+  ADD COLUMN IF NOT EXISTS data            timestamp(0),
+  ADD COLUMN IF NOT EXISTS data_criacao    timestamp(0),
+  ADD COLUMN IF NOT EXISTS tipo_consulta   char(1),
+  ADD COLUMN IF NOT EXISTS tipo_ocorrencia numeric,
+  ADD COLUMN IF NOT EXISTS historico       text,
+  ADD COLUMN IF NOT EXISTS usuario         text;
 
 CREATE SEQUENCE IF NOT EXISTS kovra_fin.sq_cidade;
 CREATE TABLE IF NOT EXISTS kovra_fin.cidade (id_cidade bigint PRIMARY KEY DEFAULT nextval('kovra_fin.sq_cidade'));

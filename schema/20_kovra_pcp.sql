@@ -47,7 +47,7 @@ ALTER TABLE kovra_pcp.lote_entrada
   ADD COLUMN IF NOT EXISTS segunda_via                  smallint DEFAULT 0,
   ADD COLUMN IF NOT EXISTS reprocessamento              smallint DEFAULT 0,
   ADD COLUMN IF NOT EXISTS origem                       text,
-  ADD COLUMN IF NOT EXISTS procedencia                  text,
+  ADD COLUMN IF NOT EXISTS procedencia                  bigint,
   ADD COLUMN IF NOT EXISTS producao                     text,
   ADD COLUMN IF NOT EXISTS especie_movimento            text,
   ADD COLUMN IF NOT EXISTS tipo_movimento               text,
@@ -56,7 +56,15 @@ ALTER TABLE kovra_pcp.lote_entrada
   ADD COLUMN IF NOT EXISTS id_item_lote_devolucao       bigint,
   ADD COLUMN IF NOT EXISTS item_pedido_lote_armazenagem bigint,
   ADD COLUMN IF NOT EXISTS usuario_criacao              text,
-  ADD COLUMN IF NOT EXISTS data_criacao                 timestamp(0);
+  ADD COLUMN IF NOT EXISTS data_criacao                 timestamp(0),
+  ADD COLUMN IF NOT EXISTS quarteio                     smallint DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS expedicao                    smallint DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS data_abate                   timestamp(0),
+  ADD COLUMN IF NOT EXISTS nome_terminal                text,
+  ADD COLUMN IF NOT EXISTS corte_menor                  smallint DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS quarteio_sem_corte_menor     smallint DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS quantidade_gancheira         numeric,
+  ADD COLUMN IF NOT EXISTS id_linha_producao            bigint;
 
 CREATE TABLE IF NOT EXISTS kovra_pcp.lote_entrada_estorno ();
 ALTER TABLE kovra_pcp.lote_entrada_estorno
@@ -97,7 +105,7 @@ ALTER TABLE kovra_pcp.parametro_lote
   ADD COLUMN IF NOT EXISTS producao              text,
   ADD COLUMN IF NOT EXISTS sobra_producao        smallint DEFAULT 0,
   ADD COLUMN IF NOT EXISTS permiti_expedir_sobra smallint DEFAULT 0,
-  ADD COLUMN IF NOT EXISTS hora_inicio_dia       numeric;
+  ADD COLUMN IF NOT EXISTS hora_inicio_dia       timestamp(0);
 
 CREATE TABLE IF NOT EXISTS kovra_pcp.parametros (codigo_empresa bigint PRIMARY KEY);
 ALTER TABLE kovra_pcp.parametros
@@ -107,6 +115,7 @@ ALTER TABLE kovra_pcp.parametros
   ADD COLUMN IF NOT EXISTS tp_mov_expedicao_ajuste_entda bigint,
   ADD COLUMN IF NOT EXISTS estorno_entrada               bigint,
   ADD COLUMN IF NOT EXISTS tipo_mov_quarteio_entrada     bigint,
+  ADD COLUMN IF NOT EXISTS especie_mov_entrada           text,
   ADD COLUMN IF NOT EXISTS tipo_mov_quarteio_saida       bigint,
   ADD COLUMN IF NOT EXISTS producao                      bigint,
   ADD COLUMN IF NOT EXISTS desossa                       bigint,
@@ -119,7 +128,7 @@ ALTER TABLE kovra_pcp.parametros
   ADD COLUMN IF NOT EXISTS sql_carne_com_osso            text,
   ADD COLUMN IF NOT EXISTS tara_gancheira                numeric,
   ADD COLUMN IF NOT EXISTS tara_carretilha               numeric,
-  ADD COLUMN IF NOT EXISTS hora_inicio_dia               numeric,
+  ADD COLUMN IF NOT EXISTS hora_inicio_dia               timestamp(0),
   ADD COLUMN IF NOT EXISTS utiliza_quarteio_expedicao    smallint DEFAULT 0,
   ADD COLUMN IF NOT EXISTS utiliza_quebra_frio_expedicao smallint DEFAULT 0,
   ADD COLUMN IF NOT EXISTS utiliza_estocagem_producao    smallint DEFAULT 0,
@@ -129,18 +138,29 @@ ALTER TABLE kovra_pcp.parametros
 CREATE SEQUENCE IF NOT EXISTS kovra_pcp.sq_quarteio;
 CREATE TABLE IF NOT EXISTS kovra_pcp.quarteio (id_quarteio bigint PRIMARY KEY DEFAULT nextval('kovra_pcp.sq_quarteio'));
 ALTER TABLE kovra_pcp.quarteio
-  ADD COLUMN IF NOT EXISTS id_registro_abate  bigint,
-  ADD COLUMN IF NOT EXISTS id_lote_entrada    bigint,
-  ADD COLUMN IF NOT EXISTS id_carcaca_pesagem bigint,
-  ADD COLUMN IF NOT EXISTS banda              text,
-  ADD COLUMN IF NOT EXISTS tipo_peca          text,
-  ADD COLUMN IF NOT EXISTS sequencial_produto bigint,
-  ADD COLUMN IF NOT EXISTS origem             text,
-  ADD COLUMN IF NOT EXISTS peso               numeric,
-  ADD COLUMN IF NOT EXISTS data_criacao       timestamp(0),
-  ADD COLUMN IF NOT EXISTS usuario_criacao    text,
-  ADD COLUMN IF NOT EXISTS data_estorno       timestamp(0),
-  ADD COLUMN IF NOT EXISTS usuario_estorno    text;
+  ADD COLUMN IF NOT EXISTS id_registro_abate        bigint,
+  ADD COLUMN IF NOT EXISTS id_lote_entrada          bigint,
+  ADD COLUMN IF NOT EXISTS id_lote_entrada_saida    bigint,
+  ADD COLUMN IF NOT EXISTS id_carcaca_pesagem       bigint,
+  ADD COLUMN IF NOT EXISTS codigo_almoxarifado      bigint,
+  ADD COLUMN IF NOT EXISTS id_endereco_almoxarifado bigint,
+  ADD COLUMN IF NOT EXISTS banda                    text,
+  ADD COLUMN IF NOT EXISTS tipo_peca                numeric,
+  ADD COLUMN IF NOT EXISTS sequencial_produto       bigint,
+  ADD COLUMN IF NOT EXISTS origem                   text,
+  ADD COLUMN IF NOT EXISTS peso                     numeric,
+  ADD COLUMN IF NOT EXISTS tara                     numeric,
+  ADD COLUMN IF NOT EXISTS data_movimentacao        timestamp(0),
+  ADD COLUMN IF NOT EXISTS id_linha_producao        bigint,
+  ADD COLUMN IF NOT EXISTS forma_pesagem            char(1),
+  ADD COLUMN IF NOT EXISTS sequencial_pedido        bigint,
+  ADD COLUMN IF NOT EXISTS historico_estoque        text,
+  ADD COLUMN IF NOT EXISTS nome_terminal            text,
+  ADD COLUMN IF NOT EXISTS id_tabela_pcp            bigint,
+  ADD COLUMN IF NOT EXISTS data_criacao             timestamp(0),
+  ADD COLUMN IF NOT EXISTS usuario_criacao          text,
+  ADD COLUMN IF NOT EXISTS data_estorno             timestamp(0),
+  ADD COLUMN IF NOT EXISTS usuario_estorno          text;
 
 CREATE TABLE IF NOT EXISTS kovra_pcp.parametro_quarteio_especie ();
 ALTER TABLE kovra_pcp.parametro_quarteio_especie
@@ -183,8 +203,7 @@ CREATE TABLE IF NOT EXISTS kovra_pcp.parametro_codigo_barras (id_parametro_codig
 ALTER TABLE kovra_pcp.parametro_codigo_barras
   ADD COLUMN IF NOT EXISTS codigo_empresa bigint,
   ADD COLUMN IF NOT EXISTS descricao      text,
-  ADD COLUMN IF NOT EXISTS tamanho        integer,
-  ADD COLUMN IF NOT EXISTS campo_chave    text,
+  ADD COLUMN IF NOT EXISTS campo_chave    integer,
   ADD COLUMN IF NOT EXISTS ativo          smallint DEFAULT 1;
 
 CREATE SEQUENCE IF NOT EXISTS kovra_pcp.sq_item_parametro_codigo_barras;
@@ -192,15 +211,13 @@ CREATE TABLE IF NOT EXISTS kovra_pcp.item_parametro_codigo_barras (id_item_param
 ALTER TABLE kovra_pcp.item_parametro_codigo_barras
   ADD COLUMN IF NOT EXISTS id_parametro_codigo_barras bigint,
   ADD COLUMN IF NOT EXISTS coluna_relacionada         text,
-  ADD COLUMN IF NOT EXISTS posicao_inicial            integer,
-  ADD COLUMN IF NOT EXISTS tamanho                    integer,
-  ADD COLUMN IF NOT EXISTS formato                    text,
-  ADD COLUMN IF NOT EXISTS decimais                   integer;
+  ADD COLUMN IF NOT EXISTS posicao                    integer,
+  ADD COLUMN IF NOT EXISTS qtd_digitos                integer;
 
 CREATE TABLE IF NOT EXISTS kovra_pcp.parametro_numero_etiqueta (codigo_empresa bigint PRIMARY KEY);
 ALTER TABLE kovra_pcp.parametro_numero_etiqueta
-  ADD COLUMN IF NOT EXISTS imprime_empresa smallint DEFAULT 0,
-  ADD COLUMN IF NOT EXISTS tamanho         integer;
+  ADD COLUMN IF NOT EXISTS imprime_empresa      smallint DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS formato_numero_caixa text;
 
 CREATE SEQUENCE IF NOT EXISTS kovra_pcp.sq_balanca;
 CREATE TABLE IF NOT EXISTS kovra_pcp.balanca (id_balanca bigint PRIMARY KEY DEFAULT nextval('kovra_pcp.sq_balanca'));

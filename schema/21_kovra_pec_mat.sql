@@ -149,7 +149,8 @@ CREATE TABLE IF NOT EXISTS kovra_pec.historico_abertura_camara_item ();
 ALTER TABLE kovra_pec.historico_abertura_camara_item
   ADD COLUMN IF NOT EXISTS id_historico_abertura_camara bigint,
   ADD COLUMN IF NOT EXISTS id_lote_entrada              bigint,
-  ADD COLUMN IF NOT EXISTS id_registro_abate            bigint;
+  ADD COLUMN IF NOT EXISTS id_registro_abate            bigint,
+  ADD COLUMN IF NOT EXISTS valor_ph                     numeric;
 
 CREATE TABLE IF NOT EXISTS kovra_pec.historico_anomalia ();
 ALTER TABLE kovra_pec.historico_anomalia
@@ -178,17 +179,19 @@ ALTER TABLE kovra_mat.endereco_almoxarifado
 
 CREATE TABLE IF NOT EXISTS kovra_mat.camara (id_camara bigint PRIMARY KEY);
 ALTER TABLE kovra_mat.camara
-  ADD COLUMN IF NOT EXISTS numero_camara  text,
-  ADD COLUMN IF NOT EXISTS descricao      text,
-  ADD COLUMN IF NOT EXISTS codigo_empresa bigint;
+  ADD COLUMN IF NOT EXISTS numero_camara    text,
+  ADD COLUMN IF NOT EXISTS descricao        text,
+  ADD COLUMN IF NOT EXISTS codigo_empresa   bigint,
+  ADD COLUMN IF NOT EXISTS disponivel_venda smallint DEFAULT 1;
 
 CREATE TABLE IF NOT EXISTS kovra_mat.material (codigo_material bigint PRIMARY KEY);
 ALTER TABLE kovra_mat.material
-  ADD COLUMN IF NOT EXISTS nome           text,
-  ADD COLUMN IF NOT EXISTS tipo_material  text,
-  ADD COLUMN IF NOT EXISTS codigo_familia bigint,
-  ADD COLUMN IF NOT EXISTS codigo_grupo   bigint,
-  ADD COLUMN IF NOT EXISTS id_layout_exp  bigint;
+  ADD COLUMN IF NOT EXISTS nome                     text,
+  ADD COLUMN IF NOT EXISTS tipo_material            text,
+  ADD COLUMN IF NOT EXISTS codigo_familia           bigint,
+  ADD COLUMN IF NOT EXISTS codigo_grupo             bigint,
+  ADD COLUMN IF NOT EXISTS id_layout_exp            bigint,
+  ADD COLUMN IF NOT EXISTS horas_liberacao_producao numeric;
 
 CREATE TABLE IF NOT EXISTS kovra_mat.familia (codigo_familia bigint PRIMARY KEY);
 ALTER TABLE kovra_mat.familia
@@ -258,8 +261,13 @@ CREATE SEQUENCE IF NOT EXISTS kovra_mat.sq_integracao_log;
 CREATE TABLE IF NOT EXISTS kovra_mat.integracao_log (id_integracao_log bigint PRIMARY KEY DEFAULT nextval('kovra_mat.sq_integracao_log'));
 ALTER TABLE kovra_mat.integracao_log
   ADD COLUMN IF NOT EXISTS id_integracao_recurso bigint,
+  ADD COLUMN IF NOT EXISTS timestamp_log         timestamp,
   ADD COLUMN IF NOT EXISTS identificador         text,
-  ADD COLUMN IF NOT EXISTS data                  timestamp(0),
-  ADD COLUMN IF NOT EXISTS usuario               text,
-  ADD COLUMN IF NOT EXISTS mensagem              text;
+  ADD COLUMN IF NOT EXISTS chave                 text,
+  ADD COLUMN IF NOT EXISTS situacao              text,
+  ADD COLUMN IF NOT EXISTS json_envio            text,
+  ADD COLUMN IF NOT EXISTS json_retorno          text,
+  ADD COLUMN IF NOT EXISTS mensagem_retorno      text,
+  ADD COLUMN IF NOT EXISTS resolve_integracao    smallint DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS id_resolve_integracao bigint;
 

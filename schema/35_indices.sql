@@ -1,0 +1,71 @@
+-- Indexes for the look-ups of the station and the panel. A plant holds millions of stock units
+-- and shipped labels; every look-up by box number, unit, order line, order, manifest, product or
+-- barcode layout must be answered from an index.
+
+-- Stock units: by box number (within the company), by the shipped row and line they are linked
+-- to, by product for the oldest-stock (first-in-first-out) look-ups, by pallet and by carcass.
+CREATE INDEX IF NOT EXISTS lote_entrada_caixa ON kovra_pcp.lote_entrada (numero_caixa, codigo_empresa);
+CREATE INDEX IF NOT EXISTS lote_entrada_item_pedido_lote ON kovra_pcp.lote_entrada (id_item_pedido_lote);
+CREATE INDEX IF NOT EXISTS lote_entrada_item_pedido ON kovra_pcp.lote_entrada (sequencial_item_pedido);
+CREATE INDEX IF NOT EXISTS lote_entrada_estoque_produto ON kovra_pcp.lote_entrada (sequencial_produto, data_validade)
+  WHERE coalesce(expedido, 0) = 0 AND coalesce(cancelado, 0) = 0;
+CREATE INDEX IF NOT EXISTS lote_entrada_pallet ON kovra_pcp.lote_entrada (id_pallet) WHERE id_pallet IS NOT NULL;
+CREATE INDEX IF NOT EXISTS lote_entrada_registro_abate ON kovra_pcp.lote_entrada (id_registro_abate) WHERE id_registro_abate IS NOT NULL;
+CREATE INDEX IF NOT EXISTS lote_entrada_lote_anterior ON kovra_pcp.lote_entrada (id_lote_anterior) WHERE id_lote_anterior IS NOT NULL;
+CREATE INDEX IF NOT EXISTS lote_entrada_estorno_caixa ON kovra_pcp.lote_entrada_estorno (numero_caixa);
+CREATE INDEX IF NOT EXISTS hist_bloqueio_lote_entrada_lote ON kovra_pcp.hist_bloqueio_lote_entrada (id_lote_entrada, data_operacao);
+CREATE INDEX IF NOT EXISTS quarteio_registro_banda ON kovra_pcp.quarteio (id_registro_abate, banda, tipo_peca);
+CREATE INDEX IF NOT EXISTS quarteio_lote_entrada ON kovra_pcp.quarteio (id_lote_entrada);
+CREATE INDEX IF NOT EXISTS item_prateleira_lote ON kovra_pcp.item_prateleira (id_lote_entrada);
+CREATE INDEX IF NOT EXISTS pallet_log_pallet ON kovra_pcp.pallet_log (id_pallet);
+CREATE INDEX IF NOT EXISTS conta_corrente_lote ON kovra_mat.conta_corrente (id_lote_entrada);
+
+-- Shipped labels: by order line, box number, label as read, composite group.
+CREATE INDEX IF NOT EXISTS item_pedido_lote_item_pedido ON kovra_ven.item_pedido_lote (sequencial_item_pedido);
+CREATE INDEX IF NOT EXISTS item_pedido_lote_caixa ON kovra_ven.item_pedido_lote (numero_caixa, codigo_empresa);
+CREATE INDEX IF NOT EXISTS item_pedido_lote_id_lote ON kovra_ven.item_pedido_lote (id_lote);
+CREATE INDEX IF NOT EXISTS item_pedido_lote_capote ON kovra_ven.item_pedido_lote (id_item_pedido_lote_capote)
+  WHERE id_item_pedido_lote_capote IS NOT NULL;
+CREATE INDEX IF NOT EXISTS item_pedido_lote_estorno_item ON kovra_ven.item_pedido_lote_estorno (sequencial_item_pedido);
+CREATE INDEX IF NOT EXISTS item_pedido_lote_estorno_caixa ON kovra_ven.item_pedido_lote_estorno (numero_caixa);
+CREATE INDEX IF NOT EXISTS item_pedido_log_item ON kovra_ven.item_pedido_log (sequencial_item_pedido);
+
+-- Order lines, orders, manifests.
+CREATE INDEX IF NOT EXISTS item_pedido_pedido ON kovra_ven.item_pedido (sequencial_pedido);
+CREATE INDEX IF NOT EXISTS item_pedido_produto ON kovra_ven.item_pedido (sequencial_produto);
+CREATE INDEX IF NOT EXISTS item_pedido_campanha ON kovra_ven.item_pedido (id_campanha_fifo) WHERE id_campanha_fifo IS NOT NULL;
+CREATE INDEX IF NOT EXISTS criterio_expedicao_item ON kovra_ven.criterio_expedicao (sequencial_item_pedido);
+CREATE INDEX IF NOT EXISTS pedido_romaneio ON kovra_ven.pedido (sequencial_romaneio);
+CREATE INDEX IF NOT EXISTS pedido_empresa_numero ON kovra_ven.pedido (codigo_empresa, numero_pedido);
+CREATE INDEX IF NOT EXISTS romaneio_empresa_data ON kovra_ven.romaneio (codigo_empresa, data);
+CREATE INDEX IF NOT EXISTS romaneio_mestre ON kovra_ven.romaneio (sequencial_romaneio_mestre) WHERE sequencial_romaneio_mestre IS NOT NULL;
+CREATE INDEX IF NOT EXISTS romaneio_pesagem ON kovra_ven.romaneio (id_pesagem) WHERE id_pesagem IS NOT NULL;
+CREATE INDEX IF NOT EXISTS romaneio_certificado_romaneio ON kovra_ven.romaneio_certificado (sequencial_romaneio);
+CREATE INDEX IF NOT EXISTS log_permissao_carga_exp_romaneio ON kovra_ven.log_permissao_carga_exp (sequencial_romaneio, id_pesagem);
+CREATE INDEX IF NOT EXISTS paralisacao_romaneio ON kovra_pcp.paralisacao (sequencial_romaneio);
+CREATE INDEX IF NOT EXISTS nota_saida_romaneio ON kovra_mat.nota_saida (sequencial_romaneio);
+CREATE INDEX IF NOT EXISTS nota_saida_pedido ON kovra_mat.nota_saida (sequencial_pedido);
+CREATE INDEX IF NOT EXISTS pesagem_item_pesagem ON kovra_pec.pesagem_item (id_pesagem);
+
+-- Products: by code within the company, EAN, line, composition and substitutes, campaigns.
+CREATE INDEX IF NOT EXISTS produto_empresa_codigo ON kovra_ven.produto (codigo_empresa, codigo_produto);
+CREATE INDEX IF NOT EXISTS produto_codigo ON kovra_ven.produto (codigo_produto);
+CREATE INDEX IF NOT EXISTS produto_linha ON kovra_ven.produto (sequencial_linha);
+CREATE INDEX IF NOT EXISTS produto_ean_codigo ON kovra_ven.produto_ean (codigo_ean);
+CREATE INDEX IF NOT EXISTS produto_ean_produto ON kovra_ven.produto_ean (sequencial_produto);
+CREATE INDEX IF NOT EXISTS composicao_produto ON kovra_ven.composicao (sequencial_produto);
+CREATE INDEX IF NOT EXISTS composicao_filho ON kovra_ven.composicao (sequencial_produto_filho);
+CREATE INDEX IF NOT EXISTS grupo_produto_produto ON kovra_ven.grupo_produto (sequencial_produto);
+CREATE INDEX IF NOT EXISTS grupo_produto_substituido ON kovra_ven.grupo_produto (produto_substituido);
+CREATE INDEX IF NOT EXISTS campanha_fifo_item_produto ON kovra_ven.campanha_fifo_item (sequencial_produto, id_campanha_fifo);
+
+-- Barcode layouts by barcode length; station parameters by company and station name.
+CREATE INDEX IF NOT EXISTS parametro_codigo_barras_tamanho ON kovra_pcp.parametro_codigo_barras (codigo_empresa, campo_chave);
+CREATE INDEX IF NOT EXISTS item_parametro_codigo_barras_layout ON kovra_pcp.item_parametro_codigo_barras (id_parametro_codigo_barras, coluna_relacionada);
+CREATE UNIQUE INDEX IF NOT EXISTS parametro_balanca_estacao ON kovra_pcp.parametro_balanca (codigo_empresa, estacao);
+CREATE INDEX IF NOT EXISTS parametro_balanca_item_parametro ON kovra_pcp.parametro_balanca_item (id_parametro_balanca);
+CREATE INDEX IF NOT EXISTS layout_exp_campo_registro ON kovra_ven.layout_exp_campo (id_layout_exp_registro);
+CREATE INDEX IF NOT EXISTS layout_exp_registro_layout ON kovra_ven.layout_exp_registro (id_layout_exp);
+
+-- Users by name (rights look-ups compare the trimmed upper-case name).
+CREATE INDEX IF NOT EXISTS funcionario_username ON kovra_rh.funcionario (upper(trim(username)));

@@ -1,0 +1,407 @@
+-- Stored routines of the shared database that the shipping screens call. Package routines
+-- OWNER.PACKAGE.ROUTINE are functions owner.package__routine. None commits: the caller owns the
+-- transaction.
+
+------------------------------------------------------------------------------------------------
+-- kovra
+------------------------------------------------------------------------------------------------
+
+-- Companies each plant user may work for. A user with no row here may work for every company;
+-- a user with rows may work only for the companies listed.
+CREATE TABLE IF NOT EXISTS kovra.usuario_empresa (
+  usuario        text   NOT NULL,
+  codigo_empresa bigint NOT NULL,
+  PRIMARY KEY (usuario, codigo_empresa)
+);
+
+-- KOVRA.PERMISSAO_EMPRESA: 1 when the session's user may work for the company, else 0.
+CREATE OR REPLACE FUNCTION kovra.permissao_empresa(p_empresa numeric) RETURNS integer
+LANGUAGE sql STABLE AS $$
+  SELECT CASE
+           WHEN p_empresa IS NULL THEN 0
+           WHEN NOT EXISTS (SELECT 1 FROM kovra_fis.empresa e WHERE e.codigo_empresa = p_empresa) THEN 0
+           WHEN NOT EXISTS (SELECT 1 FROM kovra.usuario_empresa u WHERE upper(u.usuario) = kovra.usuario()) THEN 1
+           WHEN EXISTS (SELECT 1 FROM kovra.usuario_empresa u
+                         WHERE upper(u.usuario) = kovra.usuario() AND u.codigo_empresa = p_empresa) THEN 1
+           ELSE 0 END
+$$;
+
+-- KOVRA.PKG_KOVRA.GET_NO_INSERT / GET_NO_UPDATE / GET_NO_DELETE: 1 when the session may not
+-- insert, change or delete in the record editors and lists. The restrictions are session state,
+-- set by the host (or a login step) with the matching SET_ routine; unset reads as 0.
+CREATE OR REPLACE FUNCTION kovra.pkg_kovra__get_no_insert() RETURNS integer
+LANGUAGE sql STABLE AS $$ SELECT CASE WHEN current_setting('kovra.no_insert', true) = '1' THEN 1 ELSE 0 END $$;
+CREATE OR REPLACE FUNCTION kovra.pkg_kovra__get_no_update() RETURNS integer
+LANGUAGE sql STABLE AS $$ SELECT CASE WHEN current_setting('kovra.no_update', true) = '1' THEN 1 ELSE 0 END $$;
+CREATE OR REPLACE FUNCTION kovra.pkg_kovra__get_no_delete() RETURNS integer
+LANGUAGE sql STABLE AS $$ SELECT CASE WHEN current_setting('kovra.no_delete', true) = '1' THEN 1 ELSE 0 END $$;
+CREATE OR REPLACE FUNCTION kovra.pkg_kovra__set_no_insert(p_valor numeric) RETURNS void
+LANGUAGE sql VOLATILE AS $$ SELECT set_config('kovra.no_insert', CASE WHEN p_valor = 1 THEN '1' ELSE '0' END, false) $$;
+CREATE OR REPLACE FUNCTION kovra.pkg_kovra__set_no_update(p_valor numeric) RETURNS void
+LANGUAGE sql VOLATILE AS $$ SELECT set_config('kovra.no_update', CASE WHEN p_valor = 1 THEN '1' ELSE '0' END, false) $$;
+CREATE OR REPLACE FUNCTION kovra.pkg_kovra__set_no_delete(p_valor numeric) RETURNS void
+LANGUAGE sql VOLATILE AS $$ SELECT set_config('kovra.no_delete', CASE WHEN p_valor = 1 THEN '1' ELSE '0' END, false) $$;
+
+-- KOVRA.SO_NUMERO: only the digits of a text (null when there are none).
+CREATE OR REPLACE FUNCTION kovra.so_numero(p_texto text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT nullif(regexp_replace(coalesce(p_texto, ''), '[^0-9]', '', 'g'), '') $$;
+
+-- KOVRA.DIFERENCA_DATA_HORA: the time between two date-times (never negative);
+-- KOVRA.HORAS: that time in whole hours.
+CREATE OR REPLACE FUNCTION kovra.diferenca_data_hora(p_inicio timestamp, p_fim timestamp) RETURNS interval
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN p_fim >= p_inicio THEN p_fim - p_inicio ELSE p_inicio - p_fim END
+$$;
+CREATE OR REPLACE FUNCTION kovra.horas(p_intervalo interval) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$ SELECT trunc(extract(epoch FROM p_intervalo) / 3600) $$;
+
+-- KOVRA.PKG_RPL.ENABLE_REPLICATION_MODE / DISABLE_REPLICATION_MODE: the session's replication
+-- mode. While it is on, the shipped-lot bookkeeping triggers leave direct corrections of stock
+-- units alone. A rolled-back transaction also undoes the switch.
+CREATE OR REPLACE FUNCTION kovra.pkg_rpl__enable_replication_mode() RETURNS void
+LANGUAGE sql VOLATILE AS $$ SELECT set_config('kovra.replicacao', '1', false) $$;
+CREATE OR REPLACE FUNCTION kovra.pkg_rpl__disable_replication_mode() RETURNS void
+LANGUAGE sql VOLATILE AS $$ SELECT set_config('kovra.replicacao', '0', false) $$;
+CREATE OR REPLACE FUNCTION kovra.pkg_rpl__replication_mode() RETURNS integer
+LANGUAGE sql STABLE AS $$ SELECT CASE WHEN current_setting('kovra.replicacao', true) = '1' THEN 1 ELSE 0 END $$;
+
+------------------------------------------------------------------------------------------------
+-- kovra_ven
+------------------------------------------------------------------------------------------------
+
+-- KOVRA_VEN.PKG_LAYOUT_EXP.SETAR_DATA_UTILIZACAO: stamps the last use of a label layout.
+CREATE OR REPLACE FUNCTION kovra_ven.pkg_layout_exp__setar_data_utilizacao(p_id_layout_exp numeric) RETURNS void
+LANGUAGE sql VOLATILE AS $$
+  UPDATE kovra_ven.layout_exp SET data_utilizacao = kovra.sysdate() WHERE id_layout_exp = p_id_layout_exp
+$$;
+
+-- KOVRA_VEN.PESO_BRUTO_PRODUTO: gross weight of a net weight of the product: the net weight plus
+-- the tare of p_qtd_pc pieces (individual packaging) in p_qtd_cx boxes (collective packaging and
+-- the box itself). Pieces default to the product's pieces per box, boxes to 1. With a net weight
+-- of 0 it is the tare alone.
+CREATE OR REPLACE FUNCTION kovra_ven.peso_bruto_produto(p_sequencial_produto numeric, p_peso numeric,
+    p_qtd_pc numeric DEFAULT NULL, p_qtd_cx numeric DEFAULT NULL) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT coalesce(p_peso, 0)
+       + coalesce(p.embalagem_individual, 0) * coalesce(p_qtd_pc, nullif(p.quantidade_embalagem, 0), 1)
+       + (coalesce(p.embalagem_coletiva, 0) + coalesce(e.peso, 0)) * coalesce(p_qtd_cx, 1)
+    FROM kovra_ven.produto p
+    LEFT JOIN kovra_ven.embalagem e ON e.id_embalagem = p.id_embalagem
+   WHERE p.sequencial_produto = p_sequencial_produto
+$$;
+
+-- KOVRA_VEN.PESO_BRUTO_PRODUTO_EXPEDIDO: gross weight shipped on an order line: each shipped
+-- label's net weight plus its tare (the label's own, else its stock unit's, else the product's).
+CREATE OR REPLACE FUNCTION kovra_ven.peso_bruto_produto_expedido(p_sequencial_item_pedido numeric) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT coalesce(sum(coalesce(ipl.peso, 0)
+           + coalesce(nullif(ipl.tara, 0), le.tara_total,
+                      kovra_ven.peso_bruto_produto(ipl.sequencial_produto, 0, ipl.quantidade, 1), 0)), 0)
+    FROM kovra_ven.item_pedido_lote ipl
+    LEFT JOIN kovra_pcp.lote_entrada le ON le.id_item_pedido_lote = ipl.id_item_pedido_lote
+   WHERE ipl.sequencial_item_pedido = p_sequencial_item_pedido
+$$;
+
+-- KOVRA_VEN.PKG_ITEM_PEDIDO_LOTE.ATUALIZA_ITEM_PEDIDO: makes the order line's shipped totals equal
+-- to its shipped-label rows: QUANTIDADE_EXPEDIDO = number of rows (sum of their QUANTIDADE when
+-- the line's product counts shipped quantity, APURACAO_QUANTIDADE_EXPEDIDA = 1), QUANTIDADE_PESO
+-- = sum of their PESO. The line is locked first, so two sessions recomputing the same line run
+-- one after the other and the second sees the first's rows.
+CREATE OR REPLACE FUNCTION kovra_ven.pkg_item_pedido_lote__atualiza_item_pedido(
+    p_sequencial_item_pedido numeric, p_opcao numeric DEFAULT NULL) RETURNS void
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+  v_produto bigint;
+  v_apura   smallint;
+BEGIN
+  SELECT ip.sequencial_produto INTO v_produto
+    FROM kovra_ven.item_pedido ip WHERE ip.sequencial_item_pedido = p_sequencial_item_pedido FOR UPDATE;
+  IF NOT FOUND THEN
+    RETURN;
+  END IF;
+  SELECT coalesce(p.apuracao_quantidade_expedida, 0) INTO v_apura
+    FROM kovra_ven.produto p WHERE p.sequencial_produto = v_produto;
+  UPDATE kovra_ven.item_pedido ip
+     SET quantidade_expedido = t.quantidade, quantidade_peso = t.peso
+    FROM (SELECT CASE WHEN coalesce(v_apura, 0) = 1 THEN coalesce(sum(coalesce(l.quantidade, 0)), 0)
+                      ELSE count(*) END AS quantidade,
+                 coalesce(sum(coalesce(l.peso, 0)), 0) AS peso
+            FROM kovra_ven.item_pedido_lote l
+           WHERE l.sequencial_item_pedido = p_sequencial_item_pedido) t
+   WHERE ip.sequencial_item_pedido = p_sequencial_item_pedido
+     AND (ip.quantidade_expedido IS DISTINCT FROM t.quantidade OR ip.quantidade_peso IS DISTINCT FROM t.peso);
+END $$;
+
+-- KOVRA_VEN.PKG_ITEM_PEDIDO_LOTE.SET_RECEPCAO_TRIANGULAR: marks, for the rest of the transaction,
+-- that the line being closed belongs to a triangular export (read back with GET_).
+CREATE OR REPLACE FUNCTION kovra_ven.pkg_item_pedido_lote__set_recepcao_triangular(p_valor numeric) RETURNS void
+LANGUAGE sql VOLATILE AS $$ SELECT set_config('kovra.recepcao_triangular', coalesce(p_valor, 0)::bigint::text, true) $$;
+CREATE OR REPLACE FUNCTION kovra_ven.pkg_item_pedido_lote__get_recepcao_triangular() RETURNS integer
+LANGUAGE sql STABLE AS $$ SELECT CASE WHEN current_setting('kovra.recepcao_triangular', true) = '1' THEN 1 ELSE 0 END $$;
+
+-- KOVRA_VEN.PKG_ITEM_PEDIDO_LOTE.ATUALIZA_PEDIDO_SIMILAR / DESFAZER_PEDIDO_SIMILAR: apply and undo
+-- the load closing on the orders similar to the given one (orders of the same customer, manifest
+-- and company that are billed together). Closing marks them FECHADO = 1; undoing clears it.
+CREATE OR REPLACE FUNCTION kovra_ven.pkg_item_pedido_lote__atualiza_pedido_similar(p_sequencial_pedido numeric) RETURNS void
+LANGUAGE sql VOLATILE AS $$
+  UPDATE kovra_ven.pedido s SET fechado = 1
+    FROM kovra_ven.pedido p
+   WHERE p.sequencial_pedido = p_sequencial_pedido
+     AND s.sequencial_romaneio = p.sequencial_romaneio AND s.codigo_cliente = p.codigo_cliente
+     AND s.codigo_empresa = p.codigo_empresa AND coalesce(s.situacao, ' ') <> 'C'
+$$;
+CREATE OR REPLACE FUNCTION kovra_ven.pkg_item_pedido_lote__desfazer_pedido_similar(p_sequencial_pedido numeric) RETURNS void
+LANGUAGE sql VOLATILE AS $$
+  UPDATE kovra_ven.pedido s SET fechado = 0
+    FROM kovra_ven.pedido p
+   WHERE p.sequencial_pedido = p_sequencial_pedido
+     AND s.sequencial_romaneio = p.sequencial_romaneio AND s.codigo_cliente = p.codigo_cliente
+     AND s.codigo_empresa = p.codigo_empresa AND coalesce(s.situacao, ' ') <> 'F'
+$$;
+
+-- KOVRA_VEN.PKG_ROMANEIO.ENCERRAR_EXPEDICAO_ROMANEIO: ends the shipping of a manifest: every order
+-- line of its orders still open (EXPEDIDO = 0) is ended, and remembered as ended by this step.
+CREATE OR REPLACE FUNCTION kovra_ven.pkg_romaneio__encerrar_expedicao_romaneio(p_sequencial_romaneio numeric) RETURNS void
+LANGUAGE sql VOLATILE AS $$
+  UPDATE kovra_ven.item_pedido ip SET expedido = 1, expedido_encerramento = 1
+    FROM kovra_ven.pedido p
+   WHERE p.sequencial_pedido = ip.sequencial_pedido AND p.sequencial_romaneio = p_sequencial_romaneio
+     AND coalesce(ip.expedido, 0) = 0
+$$;
+
+-- KOVRA_VEN.PKG_ROMANEIO.DESFAZ_ENCERR_EXPED_ROMANEIO: reopens the lines that the ending closed.
+CREATE OR REPLACE FUNCTION kovra_ven.pkg_romaneio__desfaz_encerr_exped_romaneio(p_sequencial_romaneio numeric) RETURNS void
+LANGUAGE sql VOLATILE AS $$
+  UPDATE kovra_ven.item_pedido ip SET expedido = 0, expedido_encerramento = 0
+    FROM kovra_ven.pedido p
+   WHERE p.sequencial_pedido = ip.sequencial_pedido AND p.sequencial_romaneio = p_sequencial_romaneio
+     AND coalesce(ip.expedido_encerramento, 0) = 1
+$$;
+
+-- KOVRA_VEN.PKG_ROMANEIO.CONCATENA_AGENTE: the sales representatives of a manifest's orders as one
+-- text, by code, separated by " / ".
+CREATE OR REPLACE FUNCTION kovra_ven.pkg_romaneio__concatena_agente(p_sequencial_romaneio numeric) RETURNS text
+LANGUAGE sql STABLE AS $$
+  SELECT string_agg(coalesce(nullif(trim(r.nome_fantasia), ''), r.razao_social), ' / ' ORDER BY r.codigo_representante)
+    FROM (SELECT DISTINCT p.codigo_representante FROM kovra_ven.pedido p
+           WHERE p.sequencial_romaneio = p_sequencial_romaneio AND p.codigo_representante IS NOT NULL) c
+    JOIN kovra_fin.representante r ON r.codigo_representante = c.codigo_representante
+$$;
+
+-- KOVRA_VEN.PKG_PRODUTO.PPL_COMPOSICAO: the components of a composite product kept in a stock
+-- place (any stock place when none is given); with p_recursivo = 1 the components of composite
+-- components too.
+CREATE OR REPLACE FUNCTION kovra_ven.pkg_produto__ppl_composicao(p_sequencial_produto numeric,
+    p_codigo_almoxarifado numeric DEFAULT NULL, p_recursivo numeric DEFAULT 1)
+  RETURNS TABLE (sequencial_produto bigint, sequencial_produto_filho bigint, quantidade numeric,
+                 percentual_peso numeric, codigo_almoxarifado bigint, nivel integer)
+LANGUAGE sql STABLE AS $$
+  WITH RECURSIVE c AS (
+    SELECT k.sequencial_produto, k.sequencial_produto_filho, k.quantidade, k.percentual_peso,
+           k.codigo_almoxarifado, 1 AS nivel
+      FROM kovra_ven.composicao k
+     WHERE k.sequencial_produto = p_sequencial_produto
+       AND (p_codigo_almoxarifado IS NULL OR k.codigo_almoxarifado IS NULL OR k.codigo_almoxarifado = p_codigo_almoxarifado)
+    UNION ALL
+    SELECT k.sequencial_produto, k.sequencial_produto_filho, k.quantidade, k.percentual_peso,
+           k.codigo_almoxarifado, c.nivel + 1
+      FROM kovra_ven.composicao k JOIN c ON k.sequencial_produto = c.sequencial_produto_filho
+     WHERE coalesce(p_recursivo, 0) = 1 AND c.nivel < 10
+       AND (p_codigo_almoxarifado IS NULL OR k.codigo_almoxarifado IS NULL OR k.codigo_almoxarifado = p_codigo_almoxarifado))
+  SELECT * FROM c
+$$;
+
+------------------------------------------------------------------------------------------------
+-- kovra_pcp
+------------------------------------------------------------------------------------------------
+
+-- KOVRA_PCP.PKG_LOTE_ENTRADA.INCLUIR_CONTA_CORRENTE: books one stock movement of a stock unit in
+-- the stock ledger kovra_mat.conta_corrente. p_entrada_saida is "E" (into stock) or "S" (out of
+-- stock); out-movements are booked with negative quantity and weight.
+CREATE OR REPLACE FUNCTION kovra_pcp.pkg_lote_entrada__incluir_conta_corrente(
+    p_data timestamp, p_especie_movimento text, p_id_lote_entrada numeric, p_peso numeric,
+    p_sequencial_produto numeric, p_tipo_movimento numeric, p_numero_caixa text,
+    p_valor1 numeric, p_valor2 numeric, p_valor3 numeric, p_codigo_empresa numeric,
+    p_id_parametro_lote numeric, p_quantidade numeric, p_id_linha_producao numeric,
+    p_codigo_almoxarifado numeric, p_valor4 numeric, p_valor5 numeric, p_entrada_saida text,
+    p_documento text DEFAULT NULL, p_opcao numeric DEFAULT NULL) RETURNS void
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+  v_sinal numeric;
+BEGIN
+  IF upper(coalesce(p_entrada_saida, '')) NOT IN ('E', 'S') THEN
+    RAISE EXCEPTION 'Movimento de estoque inválido: %', coalesce(p_entrada_saida, '(vazio)');
+  END IF;
+  v_sinal := CASE WHEN upper(p_entrada_saida) = 'S' THEN -1 ELSE 1 END;
+  INSERT INTO kovra_mat.conta_corrente (codigo_empresa, id_lote_entrada, sequencial_produto,
+      codigo_tipo_movimentacao, codigo_almoxarifado, quantidade, peso, data, usuario, origem_movimento)
+  VALUES (coalesce(p_codigo_empresa, kovra.pkg_kovra__get_empresa()), p_id_lote_entrada, p_sequencial_produto,
+      p_tipo_movimento, p_codigo_almoxarifado, v_sinal * coalesce(p_quantidade, 1), v_sinal * coalesce(p_peso, 0),
+      coalesce(p_data, kovra.sysdate()), kovra.usuario(),
+      upper(p_entrada_saida) || coalesce(' ' || p_especie_movimento, '') || coalesce(' ' || p_numero_caixa, ''));
+END $$;
+
+-- KOVRA_PCP.PKG_LOTE_ENTRADA.ETIQUETAS_CAMPANHA_FIFO: fills the caller's KOVRA.CLAUSULA_IN key 97
+-- with the ids of the stock units reserved for first-in-first-out campaigns of a product
+-- (SEQUENCIAL_PRODUTO) in a company: those of the given campaign, or of every current campaign of
+-- the product when the campaign is 0. A campaign reserves, oldest first, as many matching units as
+-- its available quantity minus the boxes already shipped on its open orders.
+CREATE OR REPLACE FUNCTION kovra_pcp.pkg_lote_entrada__etiquetas_campanha_fifo(p_codigo_empresa numeric,
+    p_sequencial_produto numeric, p_id_campanha_fifo numeric) RETURNS void
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+  c record;
+  v_reservado numeric;
+BEGIN
+  DELETE FROM kovra.clausula_in WHERE chave = 97;
+  FOR c IN
+    SELECT cf.id_campanha_fifo, upper(coalesce(cf.tipo_faixa, 'C')) AS tipo_faixa, i.quantidade_disponivel,
+           i.data_producao_inicial, i.data_producao_final, i.data_validade_inicial, i.data_validade_final
+      FROM kovra_ven.campanha_fifo cf
+      JOIN kovra_ven.campanha_fifo_item i ON i.id_campanha_fifo = cf.id_campanha_fifo
+     WHERE cf.codigo_empresa = p_codigo_empresa AND i.sequencial_produto = p_sequencial_produto
+       AND (coalesce(p_id_campanha_fifo, 0) = 0 AND cf.data_vigencia_final >= date_trunc('day', kovra.sysdate())
+            OR cf.id_campanha_fifo = p_id_campanha_fifo)
+     ORDER BY cf.id_campanha_fifo
+  LOOP
+    SELECT coalesce(c.quantidade_disponivel, 0) - count(l.id_item_pedido_lote) INTO v_reservado
+      FROM kovra_ven.item_pedido ip
+      JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido
+      JOIN kovra_ven.item_pedido_lote l ON l.sequencial_item_pedido = ip.sequencial_item_pedido
+     WHERE ip.id_campanha_fifo = c.id_campanha_fifo AND coalesce(p.situacao, ' ') NOT IN ('F', 'C', 'R');
+    IF v_reservado > 0 THEN
+      INSERT INTO kovra.clausula_in (chave, numero)
+      SELECT 97, le.id_lote_entrada
+        FROM kovra_pcp.lote_entrada le
+        LEFT JOIN kovra_pcp.parametro_lote pl ON pl.id_parametro_lote = le.id_parametro_lote
+       WHERE le.codigo_empresa = p_codigo_empresa AND le.sequencial_produto = p_sequencial_produto
+         AND coalesce(le.expedido, 0) = 0 AND coalesce(le.cancelado, 0) = 0 AND le.id_item_pedido_lote IS NULL
+         AND le.data_validade >= date_trunc('day', kovra.sysdate())
+         AND coalesce(pl.sobra_producao, 0) = 0 AND coalesce(pl.permiti_expedir_sobra, 0) = 0
+         AND (c.tipo_faixa = 'C'
+              OR c.tipo_faixa = 'F' AND le.data_validade BETWEEN c.data_validade_inicial AND c.data_validade_final
+              OR c.tipo_faixa = 'P' AND le.data_impressa BETWEEN c.data_producao_inicial AND c.data_producao_final)
+       ORDER BY coalesce(le.data_impressa, le.data_producao), le.id_lote_entrada
+       LIMIT v_reservado;
+    END IF;
+  END LOOP;
+END $$;
+
+-- KOVRA_PCP.PKG_QUARTEIO.GERAR_QUARTEIO_AUTOMATICO: completes the quarter set of a carcass side
+-- after one of its quarters was made (p_id_quarteio): every other piece of the side (1 hind
+-- quarter, 2 ribs, 3 fore quarter) still missing is created with ORIGEM "A" (automatic), its
+-- product taken from the quartering parameters of the animal kind when there is one.
+CREATE OR REPLACE FUNCTION kovra_pcp.pkg_quarteio__gerar_quarteio_automatico(p_id_registro_abate numeric,
+    p_banda numeric, p_id_quarteio numeric, p_sequencial_produto numeric) RETURNS void
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+  q kovra_pcp.quarteio%ROWTYPE;
+BEGIN
+  SELECT * INTO q FROM kovra_pcp.quarteio WHERE id_quarteio = p_id_quarteio;
+  INSERT INTO kovra_pcp.quarteio (id_quarteio, id_registro_abate, banda, tipo_peca, sequencial_produto, origem,
+                                  id_carcaca_pesagem, codigo_almoxarifado, id_endereco_almoxarifado,
+                                  data_movimentacao, data_criacao, usuario_criacao)
+  SELECT nextval('kovra_pcp.sq_quarteio'), p_id_registro_abate, p_banda::text, pc.peca,
+         (SELECT pe.sequencial_produto FROM kovra_pcp.parametro_quarteio_especie pe
+            JOIN kovra_pec.registro_abate ra ON ra.id_especie = pe.id_especie_gado
+           WHERE ra.id_registro_abate = p_id_registro_abate AND pe.tipo_peca = pc.peca::text LIMIT 1),
+         'A', q.id_carcaca_pesagem, q.codigo_almoxarifado, q.id_endereco_almoxarifado,
+         kovra.sysdate(), kovra.sysdate(), kovra.usuario()
+    FROM (VALUES (1), (2), (3)) pc(peca)
+   WHERE NOT EXISTS (SELECT 1 FROM kovra_pcp.quarteio x
+                      WHERE x.id_registro_abate = p_id_registro_abate AND x.banda = p_banda::text
+                        AND x.tipo_peca IN (pc.peca, CASE WHEN pc.peca = 2 THEN 9 END)
+                        AND x.data_estorno IS NULL)
+     AND (q.tipo_peca IS NULL OR q.tipo_peca <> pc.peca);
+END $$;
+
+-- KOVRA_PCP.PKG_QUARTEIO.ESTORNAR_QUARTEIO_AUTOMATICO: undoes the automatic quartering of a
+-- carcass side: its automatic quarters not yet reversed are marked reversed.
+CREATE OR REPLACE FUNCTION kovra_pcp.pkg_quarteio__estornar_quarteio_automatico(p_id_registro_abate numeric,
+    p_banda numeric) RETURNS void
+LANGUAGE sql VOLATILE AS $$
+  UPDATE kovra_pcp.quarteio SET data_estorno = kovra.sysdate(), usuario_estorno = kovra.usuario()
+   WHERE id_registro_abate = p_id_registro_abate AND banda = p_banda::text AND origem = 'A'
+     AND data_estorno IS NULL
+$$;
+
+-- KOVRA_PCP.PKG_PALLET.DESMONTAR_PALLET: takes a pallet apart: its stock units leave it (each one
+-- logged in PALLET_LOG) and the pallet is stamped as dismantled.
+CREATE OR REPLACE FUNCTION kovra_pcp.pkg_pallet__desmontar_pallet(p_id_pallet numeric, p_opcao numeric DEFAULT 1) RETURNS void
+LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+  PERFORM 1 FROM kovra_pcp.pallet WHERE id_pallet = p_id_pallet FOR UPDATE;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Pallet % não encontrado.', p_id_pallet;
+  END IF;
+  INSERT INTO kovra_pcp.pallet_log (id_pallet, id_lote_entrada, operacao, data, usuario)
+  SELECT p_id_pallet, le.id_lote_entrada, 'D', kovra.sysdate(), kovra.usuario()
+    FROM kovra_pcp.lote_entrada le WHERE le.id_pallet = p_id_pallet;
+  UPDATE kovra_pcp.lote_entrada SET id_pallet = NULL WHERE id_pallet = p_id_pallet;
+  UPDATE kovra_pcp.pallet SET data_desmontagem = kovra.sysdate() WHERE id_pallet = p_id_pallet;
+END $$;
+
+-- KOVRA_PCP.PKG_PARAMETRO_BALANCA_ITEM.SETAR_PORTA_SERIAL_BALANCA: stores the serial port found
+-- for a station's scale.
+CREATE OR REPLACE FUNCTION kovra_pcp.pkg_parametro_balanca_item__setar_porta_serial_balanca(
+    p_id_parametro_balanca_item numeric, p_porta text) RETURNS void
+LANGUAGE sql VOLATILE AS $$
+  UPDATE kovra_pcp.parametro_balanca_item SET porta = p_porta
+   WHERE id_parametro_balanca_item = p_id_parametro_balanca_item
+$$;
+
+------------------------------------------------------------------------------------------------
+-- kovra_mat, kovra_pec, kovra_fis
+------------------------------------------------------------------------------------------------
+
+-- KOVRA_MAT.PKG_SALDO_ESTOQUE.VALIDA_BLOQUEIO_PRODUCAO: whether a stock unit may not be sold yet:
+-- 1 = it lies in a cold chamber marked not available for sale, 2 = the material's release time
+-- after production (HORAS_LIBERACAO_PRODUCAO) has not passed, 0 = free.
+CREATE OR REPLACE FUNCTION kovra_mat.pkg_saldo_estoque__valida_bloqueio_producao(p_codigo_empresa numeric,
+    p_codigo_material numeric, p_numero_caixa text) RETURNS integer
+LANGUAGE sql STABLE AS $$
+  SELECT coalesce((
+    SELECT CASE
+             WHEN coalesce(c.disponivel_venda, 1) = 0 THEN 1
+             WHEN coalesce(m.horas_liberacao_producao, 0) > 0
+                  AND coalesce(le.data_etiqueta, le.data_producao) + make_interval(secs => m.horas_liberacao_producao * 3600) > kovra.sysdate() THEN 2
+             ELSE 0 END
+      FROM kovra_pcp.lote_entrada le
+      LEFT JOIN kovra_mat.endereco_almoxarifado ea ON ea.id_endereco_almoxarifado = le.id_endereco_almoxarifado
+      LEFT JOIN kovra_mat.camara c ON c.id_camara = coalesce(le.id_camara, ea.id_camara)
+      LEFT JOIN kovra_mat.material m ON m.codigo_material = p_codigo_material
+     WHERE le.numero_caixa = p_numero_caixa AND le.codigo_empresa = p_codigo_empresa
+       AND coalesce(le.cancelado, 0) = 0
+     ORDER BY coalesce(le.expedido, 0), le.id_lote_entrada DESC
+     LIMIT 1), 0)
+$$;
+
+-- KOVRA_PEC.DESCLASSIFICA_DESTINO_ABATE: for a slaughter lot and a destination market, the
+-- market's acronym when a carcass of the lot carries an anomaly that disqualifies it for that
+-- market; null when the lot keeps the market.
+CREATE OR REPLACE FUNCTION kovra_pec.desclassifica_destino_abate(p_id_lote_abate numeric, p_opcao numeric,
+    p_id_destino_abate numeric) RETURNS text
+LANGUAGE sql STABLE AS $$
+  SELECT coalesce(d.sigla, d.descricao, p_id_destino_abate::text)
+    FROM kovra_pec.destino_abate d
+   WHERE d.id_destino_abate = p_id_destino_abate
+     AND EXISTS (SELECT 1 FROM kovra_pec.registro_abate ra
+                   JOIN kovra_pec.historico_anomalia ha ON ha.id_registro_abate = ra.id_registro_abate
+                   JOIN kovra_pec.destino_abate_motivo m ON m.id_destino_abate = d.id_destino_abate
+                        AND m.motivo_desclassificacao = ha.motivo_desclassificacao AND coalesce(m.desclassifica, 0) = 1
+                  WHERE ra.id_lote_abate = p_id_lote_abate)
+$$;
+
+-- KOVRA_FIS.PKG_CTE_PEDIDO.SALDO_PEDIDO_CTE: the weight still available on a transport-document
+-- order: its total weight less the labels shipped on the manifests that use it.
+CREATE OR REPLACE FUNCTION kovra_fis.pkg_cte_pedido__saldo_pedido_cte(p_id_cte_pedido numeric) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT coalesce(c.peso_total, 0) - coalesce((
+           SELECT sum(coalesce(l.peso, 0))
+             FROM kovra_ven.romaneio r
+             JOIN kovra_ven.pedido p ON p.sequencial_romaneio = r.sequencial_romaneio
+             JOIN kovra_ven.item_pedido ip ON ip.sequencial_pedido = p.sequencial_pedido
+             JOIN kovra_ven.item_pedido_lote l ON l.sequencial_item_pedido = ip.sequencial_item_pedido
+            WHERE r.id_cte_pedido = c.id_cte_pedido AND coalesce(r.situacao_romaneio, ' ') <> 'C'), 0)
+    FROM kovra_fis.cte_pedido c WHERE c.id_cte_pedido = p_id_cte_pedido
+$$;
