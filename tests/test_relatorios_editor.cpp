@@ -52,11 +52,7 @@ class EditorRegistro : public TesteModulo {
         "GRANT ALL ON kovra.teste_motivo, kovra.teste_motivo_log TO kovra_user;"
         "TRUNCATE kovra.teste_motivo, kovra.teste_motivo_log;"
         "INSERT INTO kovra.teste_motivo VALUES (1, 'Falta de caixas'), (2, 'Quebra da balança');");
-    for (const char* f : {"no_insert", "no_update", "no_delete"})
-      execAdmin(QStringLiteral("DROP FUNCTION IF EXISTS kovra.pkg_kovra__get_%1();"
-                               "CREATE FUNCTION kovra.pkg_kovra__get_%1() RETURNS numeric LANGUAGE sql STABLE AS "
-                               "$$ SELECT NULLIF(current_setting('teste.%1', true), '')::numeric $$;")
-                    .arg(QLatin1String(f)));
+    for (const char* f : {"no_insert", "no_update", "no_delete"}) restricao(f, 0);
     q = std::make_unique<ConjuntoDados>();
     q->SQL << "SELECT id, descricao FROM kovra.teste_motivo ORDER BY id";
     q->atualizacoesEmCache = true;
@@ -78,9 +74,8 @@ class EditorRegistro : public TesteModulo {
     q.reset();
     TesteModulo::TearDown();
   }
-  void restricao(const char* nome, const QVariant& valor) {
-    executarSql(QStringLiteral("SELECT set_config('teste.%1', :V, false)").arg(QLatin1String(nome)),
-                {{"V", valor.isNull() ? QString() : valor.toString()}});
+  void restricao(const char* nome, int valor) {
+    executarSql(QStringLiteral("SELECT kovra.pkg_kovra__set_%1(:V)").arg(QLatin1String(nome)), {{"V", valor}});
   }
   std::unique_ptr<ConjuntoDados> q;
   std::unique_ptr<Editor> ed;
@@ -226,7 +221,7 @@ TEST_F(EditorRegistro, SessionRestrictions) {
   EXPECT_GT(ed->SavedObjectsCount(), 0);
 
   // The next opening for a new record restores the saved states.
-  restricao("no_update", QVariant());  // null counts as 0
+  restricao("no_update", 0);
   dialogos->limpar();
   dialogos->agir([&](QDialog* d) {
     auto* e = static_cast<Editor*>(d);
