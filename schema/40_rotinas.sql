@@ -115,7 +115,7 @@ DECLARE
   v_apura   smallint;
 BEGIN
   SELECT ip.sequencial_produto INTO v_produto
-    FROM kovra_ven.item_pedido ip WHERE ip.sequencial_item_pedido = p_sequencial_item_pedido FOR UPDATE;
+    FROM kovra_ven.item_pedido ip WHERE ip.sequencial_item_pedido = p_sequencial_item_pedido FOR NO KEY UPDATE;
   IF NOT FOUND THEN
     RETURN;
   END IF;
