@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "forms/U_ExpedicaoLogin.h"
 #include "module/Dados.h"
 #include "module/Dialogos.h"
 #include "module/Rotinas.h"
@@ -688,7 +689,13 @@ void TF_ExpedicaoNovo::B_DetalhesClick() {
     conferirParametrosProducao();
   // 4. The shipping login.
   if (inteiro(LerConfiguracao(QStringLiteral("solicita_senha_expedicao"))) == 1) {
-    const bool entrou = ganchosExpedicao().loginExpedicao && ganchosExpedicao().loginExpedicao();
+    bool entrou = false;
+    if (ganchosExpedicao().loginExpedicao) {
+      entrou = ganchosExpedicao().loginExpedicao();
+    } else {
+      TF_ExpedicaoLogin login(this);
+      entrou = login.executar();
+    }
     if (!entrou) {
       informacao(MensagemPainel::SemSenha);
       abortar();

@@ -89,7 +89,8 @@ struct GanchosExpedicao {
   // no answer. Without it the step is skipped.
   std::function<ResultadoConsultaClientes(qint64 romaneio)> consultarClientes;
   std::function<bool(qint64 romaneio)> validarNaoConsultados;
-  // The shipping login (user and password proved on a second connection); true on success.
+  // The shipping login; by default the "Login" dialog TF_ExpedicaoLogin (user and password
+  // proved on a second connection). True on success.
   std::function<bool()> loginExpedicao;
   // The shipping report of the selected manifests (reads clausula_in). Without it the panel
   // offers no "&Imprimir".

@@ -6,12 +6,14 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "forms/U_LoginBanco.h"
 #include "module/Dados.h"
 #include "module/U_Datamodule_Library.h"
 #include "panel/U_ExpedicaoNovo.h"
@@ -524,4 +526,36 @@ TEST_F(Painel, AStartRowWrittenByAnotherStationIsKept) {
   EXPECT_EQ(linhasLog(701), 1);
   EXPECT_EQ(valorAdmin("SELECT usuario_inicio FROM kovra_ven.romaneio_log WHERE sequencial_romaneio = 701").toString(),
             "OUTRA_ESTACAO");
+}
+
+TEST_F(Painel, ThePasswordStepUsesTheShippingLogin) {
+  criarUsuarioPlanta("exp_painel", "senha painel1");
+  ganchosExpedicao().criarEstacao = [](TF_ExpedicaoNovo*) { return std::make_unique<QDialog>(); };
+  execAdmin("UPDATE kovra.config_kovra SET solicita_senha_expedicao = 1");
+  romaneio(801);
+  pedido(801, 8011, "A", {0});
+  TF_ExpedicaoNovo* p = abrir();
+  posicionar(801);
+  auto entrar = [](const QString& senha) {
+    return [senha](QDialog* d) {
+      auto* l = qobject_cast<TF_LoginBanco*>(d);
+      ASSERT_NE(l, nullptr);
+      l->Usuario->setText("EXP_PAINEL");
+      l->Senha->setText(senha);
+      l->verificar();
+    };
+  };
+  // A wrong password: the dialog's own error, then it is closed without a login.
+  dialogos->agir(entrar("errada"));
+  p->B_Detalhes->click();
+  ASSERT_GE(dialogos->registradas.size(), 2);
+  EXPECT_EQ(dialogos->registradas.first().tipo, "TF_ExpedicaoLogin");
+  EXPECT_EQ(dialogos->registradas.last().texto.toStdString(),
+            "Para expedir/estornar o Romaneio selecionado, é necessário digitar a senha!");
+  EXPECT_EQ(linhasLog(801), 0);
+  // The right password opens the station.
+  dialogos->limpar();
+  dialogos->agir(entrar("senha painel1"));
+  p->B_Detalhes->click();
+  EXPECT_EQ(linhasLog(801), 1);
 }
