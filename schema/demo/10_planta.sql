@@ -313,7 +313,7 @@ INSERT INTO kovra_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, e
   bits_parada_leitor, bits_segundos_leitor, paridade_leitor, controle_fluxo_leitor, string_inicio_leitor, string_fim_leitor,
   enviar_feedback_leitor_serial, ativa_leitor_2, utiliza_leitor_ph, porta_impressora_1, porta_impressora_2,
   resolucao_impressora_zebra, usa_spool_impressao_etiqueta, tipo_expedicao, terminal_dif, terminal_sem_porta_serial)
-SELECT s.id, e.codigo_empresa, s.estacao, s.balanca, s.modelo, s.descricao,
+SELECT s.id + (e.codigo_empresa - 1) * 10, e.codigo_empresa, s.estacao, s.balanca, s.modelo, s.descricao,
        s.porta, 8, 1, 9600, 'NENHUM', 'NENHUM', 100, 2, 13, 6, '999999', 2, 1, ' ', 'Z', 3, 3, 0, 500, 3, 0, 1, 1,
        s.leitor, s.porta_leitor, 8, 1, 9600, 'NENHUM', 'NENHUM', '', chr(13), s.feedback, 0, 0,
        s.impressora, NULL, s.resolucao, 0, 'L', 0, s.sem_porta
@@ -324,9 +324,7 @@ SELECT s.id, e.codigo_empresa, s.estacao, s.balanca, s.modelo, s.descricao,
     (4, 'BALANCA01', 3, 'PRIX 3 FIT (TCP)', 'BALANÇA TENDAL', NULL, 'L', NULL, 0, '/tmp/etiqueta-demo.zpl', '1', 1)) s(id, estacao,
       balanca, modelo, descricao, porta, leitor, porta_leitor, feedback, impressora, resolucao, sem_porta)
   CROSS JOIN kovra_fis.empresa e
- WHERE e.codigo_empresa = 1 OR s.id = 1
-ON CONFLICT DO NOTHING;
-UPDATE kovra_pcp.parametro_balanca SET id_parametro_balanca = id_parametro_balanca + 10 WHERE codigo_empresa = 2;
+ WHERE e.codigo_empresa = 1 OR s.id = 1;
 SELECT setval('kovra_pcp.sq_parametro_balanca', 100);
 INSERT INTO kovra_pcp.parametro_balanca_item (id_parametro_balanca, id_balanca, descricao_balanca, padrao, comunicacao, porta,
   ip, ip_porta, protocolo_captura_peso, comando_leitura_balanca, detectar_porta_serial, tamanho_buffer, forma_envio_peso)
