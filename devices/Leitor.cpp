@@ -12,6 +12,7 @@
 #include "devices/Portas.h"
 #include "module/Dialogos.h"
 #include "module/Erros.h"
+#include "module/U_Datamodule_Library.h"
 
 namespace kovra {
 
@@ -78,7 +79,7 @@ SaidaSom& saidaSom() {
 QString configuracaoSom(const char* variavel, const QString& chave) {
   const QByteArray env = qgetenv(variavel);
   if (!env.isEmpty()) return QString::fromLocal8Bit(env);
-  const QString ini = DiretorioTemporario() + ArquivoPortas;
+  const QString ini = DiretorioUsuarioModulo() + QStringLiteral("/expedicao.ini");
   if (!QFile::exists(ini)) return {};
   QSettings s(ini, QSettings::IniFormat);
   return s.value(QStringLiteral("Sons/") + chave).toString();
@@ -86,17 +87,8 @@ QString configuracaoSom(const char* variavel, const QString& chave) {
 }  // namespace
 
 QString arquivoSom(Som som) {
-  switch (som) {
-    case Som::OK: return configuracaoSom("KOVRA_SOM_OK", QStringLiteral("OK"));
-    case Som::Pedido: return configuracaoSom("KOVRA_SOM_PEDIDO", QStringLiteral("Pedido"));
-    case Som::Erro: break;
-  }
-  return configuracaoSom("KOVRA_SOM_ERRO", QStringLiteral("Erro"));
-}
-
-void SomErro() {
-  const QString arquivo = arquivoSom(Som::Erro);
-  tocarSom(!arquivo.isEmpty() && QFile::exists(arquivo) ? arquivo : QString());
+  return som == Som::OK ? configuracaoSom("KOVRA_SOM_OK", QStringLiteral("ArquivoOK"))
+                        : configuracaoSom("KOVRA_SOM_PEDIDO", QStringLiteral("ArquivoPedido"));
 }
 
 void definirSaidaSom(SaidaSom saida) { saidaSom() = std::move(saida); }
@@ -126,10 +118,6 @@ QPointer<ConexaoLeitor>& leitorAtual() {
 }  // namespace
 
 ConexaoLeitor* ConexaoLeitor::atual() { return leitorAtual(); }
-
-void enviarAvisoLeitor() {
-  if (ConexaoLeitor* l = leitorAtual()) l->enviarAvisoLeitor();
-}
 
 ConexaoLeitor::ConexaoLeitor(QObject* pai)
     : QObject(pai), ComPortLeitor(new QSerialPort(this)), ComDataPacket1(new EnquadradorPacotes(this)) {

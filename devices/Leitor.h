@@ -50,14 +50,12 @@ void abrirConexaoLeitor(QSerialPort* ComPort, EnquadradorPacotes* ComDataPacket,
 // Pedido / Erro of the
 // section [Sons] of PORT.INI; the player program is KOVRA_SOM_PLAYER or [Sons] Player, else
 // "aplay". Without a file (or a player) the system beep sounds.
-enum class Som { OK, Pedido, Erro };
+enum class Som { OK, Pedido };
 QString arquivoSom(Som som);
 // Where sounds go: the file to play, or an empty text for the beep. Replaceable (tests).
 using SaidaSom = std::function<void(const QString& arquivo)>;
 void definirSaidaSom(SaidaSom saida);
 void tocarSom(const QString& arquivoOuVazio);
-// The error sound of the shipping messages: its file when it exists, else the beep.
-void SomErro();
 
 // The station's reader: its port, framer and sound players.
 class ConexaoLeitor : public QObject {
@@ -93,7 +91,7 @@ class ConexaoLeitor : public QObject {
   // PORT.INI (section "Leitor"), stored back there and applied to the running port.
   void B_PortaClick();
 
-  // The reader most recently opened (null when none is alive): the shipping message dialog beeps it.
+  // The reader most recently opened (null when none is alive).
   static ConexaoLeitor* atual();
 
  signals:
@@ -124,8 +122,5 @@ class GuardaDigitacaoLeitor : public QObject {
   QPointer<QLineEdit> m_edit;
   std::function<bool()> m_permite;
 };
-
-// Five BEL characters to the station's serial reader (ConexaoLeitor::atual), when there is one.
-void enviarAvisoLeitor();
 
 }  // namespace kovra

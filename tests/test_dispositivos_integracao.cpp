@@ -257,7 +257,7 @@ TEST_F(Dispositivos, ReaderFeedbackWritesExactlyFiveBel) {
     leitor.parametros.tipo_leitor = c.tipo;
     Simulador sim("sim-leitor", {"--dispositivo", par.simulador, "--manter"});
     EXPECT_EQ(ConexaoLeitor::atual(), &leitor);
-    enviarAvisoLeitor();  // as the shipping message dialog does
+    leitor.enviarAvisoLeitor();
     if (c.bels) {
       ASSERT_TRUE(esperarAte([&] { return sim.contar("BEL") >= c.bels; }));
     }
@@ -363,14 +363,10 @@ TEST_F(Dispositivos, SoundsPlayTheirFileOrBeep) {
     leitor.SomOK();
     leitor.SomPedido();
   }
-  SomErro();  // no error sound configured
-  qputenv("KOVRA_SOM_ERRO", ok.toLocal8Bit());
-  SomErro();
-  qunsetenv("KOVRA_SOM_ERRO");
   qunsetenv("KOVRA_SOM_OK");
   qunsetenv("KOVRA_SOM_PEDIDO");
   definirSaidaSom({});
-  EXPECT_EQ(tocados, QStringList({ok, QString(), QString(), ok}));  // a missing file gives the beep
+  EXPECT_EQ(tocados, QStringList({ok, QString()}));  // a missing file gives the beep
 }
 
 TEST_F(Dispositivos, TypingGuardWipesSlowTyping) {
