@@ -1,7 +1,7 @@
 // The stand-in host program: opens its own PostgreSQL connection, hands its session parameters
 // to the module through kovra.kovra_session, loads the module at run time and calls its exports.
 //
-//   kovra-host [--config FILE] [--non-modal] [--library PATH]
+//   kovra-host [--config FILE] [--non-modal] [--library PATH] [--quit-after MS]
 //
 // Settings (an INI file, default ~/.config/kovra-expedicao/host.ini, and the environment, which
 // wins): host (KOVRA_DB_HOST), port (KOVRA_DB_PORT), database (KOVRA_DB_NAME), user
@@ -19,6 +19,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QDialog>
 #include <cstdio>
 
 namespace {
@@ -61,7 +63,11 @@ int main(int argc, char** argv) {
   QCommandLineOption optLib(QStringLiteral("library"), QStringLiteral("Path of the module library."), QStringLiteral("path"));
   cli.addOption(optConfig);
   cli.addOption(optNaoModal);
+  QCommandLineOption optSair(QStringLiteral("quit-after"),
+                             QStringLiteral("Close the panel after this many milliseconds (demos, checks)."),
+                             QStringLiteral("ms"));
   cli.addOption(optLib);
+  cli.addOption(optSair);
   cli.process(app);
 
   QString arquivoConfig = cli.value(optConfig);
@@ -143,6 +149,13 @@ int main(int argc, char** argv) {
   dbSync(nullptr, handle.data(), nullptr);
   if (ultimoErro && *ultimoErro()) return falha(QStringLiteral("DBSync: ") + QString::fromUtf8(ultimoErro()));
 
+  if (cli.isSet(optSair)) {
+    QTimer::singleShot(cli.value(optSair).toInt(), [] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+      QApplication::quit();
+    });
+  }
   int resultado = 0;
   if (cli.isSet(optNaoModal)) {
     abrir(nullptr, false);

@@ -84,7 +84,8 @@ SqlPosicional converterParametros(const QString& sql) {
 PGconn* conexaoPg(const QSqlDatabase& db) {
   if (!db.isValid() || !db.driver()) return nullptr;
   QVariant v = db.driver()->handle();
-  if (v.isValid() && qstrcmp(v.typeName(), "PGconn*") == 0) return *static_cast<PGconn* const*>(v.data());
+  if (v.isValid() && (qstrcmp(v.typeName(), "pg_conn*") == 0 || qstrcmp(v.typeName(), "PGconn*") == 0))
+    return *static_cast<PGconn* const*>(v.data());
   return nullptr;
 }
 }  // namespace
@@ -112,6 +113,14 @@ void lancarErroBanco(const QSqlError& e) {
   QString texto = e.databaseText().trimmed();
   if (texto.isEmpty()) texto = e.text().trimmed();
   if (texto.startsWith(QLatin1String("ERROR:"))) texto = texto.mid(6).trimmed();
+  // The server's context lines (where inside a routine it failed) are not part of the message.
+  for (const char* marca : {"\nCONTEXT:", "\nLINE "}) {
+    const int p = texto.indexOf(QLatin1String(marca));
+    if (p >= 0) texto = texto.left(p).trimmed();
+  }
+  // The driver appends the SQLSTATE as "(XXXXX)"; the code travels apart.
+  const QString sufixo = QLatin1Char('(') + e.nativeErrorCode() + QLatin1Char(')');
+  if (!e.nativeErrorCode().isEmpty() && texto.endsWith(sufixo)) texto = texto.chopped(sufixo.size()).trimmed();
   throw ErroBanco(texto, e.nativeErrorCode());
 }
 
@@ -171,7 +180,7 @@ QSqlDatabase BancoDados::conexao() {
   // SERVER NAME: host[:port][/database]
   QString servidor = parametro(QStringLiteral("SERVER NAME"));
   QString base = parametro(QStringLiteral("DATABASE NAME"));
-  const int barra = servidor.indexOf('/');
+  const int barra = servidor.lastIndexOf('/');
   if (barra >= 0) {
     if (base.isEmpty()) base = servidor.mid(barra + 1);
     servidor = servidor.left(barra);
@@ -305,29 +314,39 @@ Consulta& Consulta::param(const QString& nome, const QVariant& valor) {
   return *this;
 }
 
-void Consulta::preparar() {
+bool Consulta::preparar() {
   fechar();
   const SqlPosicional s = converterParametros(sql());
   m_q = std::make_unique<QSqlQuery>(m_db);
+  // Without parameters the statement runs as it is (utility statements such as SET or
+  // SAVEPOINT cannot be prepared).
+  if (s.nomes.isEmpty()) {
+    m_semParametros = s.texto;
+    return false;
+  }
+  m_semParametros.clear();
   if (!m_q->prepare(s.texto)) lancarErroBanco(m_q->lastError());
   for (const QString& nome : s.nomes) {
     auto it = m_params.constFind(nome);
     if (it == m_params.constEnd()) throw Erro(QStringLiteral("Parâmetro %1 sem valor.").arg(nome));
     m_q->addBindValue(valorParaBanco(it.value()));
   }
+  return true;
+}
+
+bool Consulta::rodar() {
+  return preparar() ? m_q->exec() : m_q->exec(m_semParametros);
 }
 
 void Consulta::abrir() {
-  preparar();
-  if (!m_q->exec()) lancarErroBanco(m_q->lastError());
+  if (!rodar()) lancarErroBanco(m_q->lastError());
   m_ativa = true;
   m_eof = !m_q->next();
   m_vazio = m_eof;
 }
 
 void Consulta::executar() {
-  preparar();
-  if (!m_q->exec()) lancarErroBanco(m_q->lastError());
+  if (!rodar()) lancarErroBanco(m_q->lastError());
   m_ativa = m_q->isSelect();
   if (m_ativa) {
     m_eof = !m_q->next();

@@ -139,8 +139,10 @@ class Consulta {
   int linhasAfetadas() const;
 
  private:
-  void preparar();
+  bool preparar();
+  bool rodar();
   QSqlDatabase m_db;
+  QString m_semParametros;
   QStringList m_linhas;
   QHash<QString, QVariant> m_params;
   std::unique_ptr<QSqlQuery> m_q;

@@ -76,31 +76,26 @@ void TF_Erro::Translate(const QString& textoErro) {
     executarDialogo(this, Interacao{QStringLiteral("TF_Erro"), windowTitle(), mensagem, 0, {}});
     return;
   }
-  // On-line accounting: list the inconsistencies the failed step recorded, then clear them.
-  try {
-    executarSql(QStringLiteral("SELECT %1()").arg(Rotina::GravaInconsistencia));
-    auto* lista = new TF_ProcessarContabilizacaoInconsistencia(this);
-    try {
-      lista->abrirLista();
-      if (!lista->Q_Inconsistencia->vazio())
-        executarDialogo(lista, Interacao{QStringLiteral("TF_ProcessarContabilizacaoInconsistencia"),
-                                         lista->windowTitle(), QString(), 0, {}});
-    } catch (...) {
-      delete lista;
-      throw;
-    }
-    delete lista;
-  } catch (...) {
+  // On-line accounting: list the inconsistencies the failed step recorded, then clear them
+  // whether or not the list could be shown.
+  const auto limpar = [] {
     emTransacao([] {
       executarSql(QStringLiteral("SELECT %1()").arg(Rotina::ZeraInconsistencia));
       executarSql(QStringLiteral("DELETE FROM kovra_fis.inconsistencia_contabilizacao"));
     });
+  };
+  try {
+    executarSql(QStringLiteral("SELECT %1()").arg(Rotina::GravaInconsistencia));
+    std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> lista(new TF_ProcessarContabilizacaoInconsistencia(this));
+    lista->abrirLista();
+    if (!lista->Q_Inconsistencia->vazio())
+      executarDialogo(lista.get(), Interacao{QStringLiteral("TF_ProcessarContabilizacaoInconsistencia"),
+                                             lista->windowTitle(), QString(), 0, {}});
+  } catch (...) {
+    limpar();
     throw;
   }
-  emTransacao([] {
-    executarSql(QStringLiteral("SELECT %1()").arg(Rotina::ZeraInconsistencia));
-    executarSql(QStringLiteral("DELETE FROM kovra_fis.inconsistencia_contabilizacao"));
-  });
+  limpar();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -493,3 +493,6 @@ ALTER TABLE kovra_pcp.recepcao_item_rastreado
   ADD COLUMN IF NOT EXISTS valor_ph            numeric,
   ADD COLUMN IF NOT EXISTS maturacao_sanitaria numeric;
 
+
+-- Numbers of the labels the station itself creates.
+CREATE SEQUENCE IF NOT EXISTS kovra_pcp.sq_numero_caixa;

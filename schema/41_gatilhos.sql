@@ -86,9 +86,33 @@ LANGUAGE sql AS $$
    WHERE id_item_pedido_lote = p_id_item_pedido_lote
 $$;
 
+-- Before a row is written or removed its order line is locked (lines in key order when a row
+-- moves between two), so every writer on a line takes the line first and the stock unit after:
+-- two stations on one line queue on the line instead of deadlocking.
+CREATE OR REPLACE FUNCTION kovra_ven.travar_item_pedido(p_um bigint, p_outro bigint DEFAULT NULL) RETURNS void
+LANGUAGE sql AS $$
+  SELECT 1 FROM kovra_ven.item_pedido
+   WHERE sequencial_item_pedido IN (p_um, p_outro)
+   ORDER BY sequencial_item_pedido
+     FOR NO KEY UPDATE
+$$;
+
 CREATE OR REPLACE FUNCTION kovra_ven.item_pedido_lote_antes_gravar() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
+  IF TG_OP = 'DELETE' THEN
+    IF kovra.pkg_rpl__replication_mode() = 0 THEN
+      PERFORM kovra_ven.travar_item_pedido(OLD.sequencial_item_pedido);
+    END IF;
+    RETURN OLD;
+  END IF;
+  IF kovra.pkg_rpl__replication_mode() = 0 THEN
+    IF TG_OP = 'INSERT' THEN
+      PERFORM kovra_ven.travar_item_pedido(NEW.sequencial_item_pedido);
+    ELSE
+      PERFORM kovra_ven.travar_item_pedido(OLD.sequencial_item_pedido, NEW.sequencial_item_pedido);
+    END IF;
+  END IF;
   IF NEW.id_item_pedido_lote IS NULL THEN
     NEW.id_item_pedido_lote := nextval('kovra_ven.sq_item_pedido_lote');
   END IF;
@@ -139,7 +163,7 @@ BEGIN
 END $$;
 
 DROP TRIGGER IF EXISTS item_pedido_lote_antes_gravar ON kovra_ven.item_pedido_lote;
-CREATE TRIGGER item_pedido_lote_antes_gravar BEFORE INSERT OR UPDATE ON kovra_ven.item_pedido_lote
+CREATE TRIGGER item_pedido_lote_antes_gravar BEFORE INSERT OR UPDATE OR DELETE ON kovra_ven.item_pedido_lote
   FOR EACH ROW EXECUTE FUNCTION kovra_ven.item_pedido_lote_antes_gravar();
 DROP TRIGGER IF EXISTS item_pedido_lote_depois_gravar ON kovra_ven.item_pedido_lote;
 CREATE TRIGGER item_pedido_lote_depois_gravar AFTER INSERT OR UPDATE OR DELETE ON kovra_ven.item_pedido_lote

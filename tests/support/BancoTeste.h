@@ -10,6 +10,10 @@
 
 #include "module/DialogosRoteiro.h"
 
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']'; }
+
 namespace kovra::teste {
 
 struct ConfigCluster {

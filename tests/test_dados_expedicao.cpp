@@ -1,0 +1,281 @@
+// Shipped-label bookkeeping kept by the database, seen from two real sessions: the stock unit
+// follows its shipped-label row, a box ships once, and an order line's shipped totals stay exact
+// when two stations write on the same line at the same time.
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <future>
+#include <thread>
+
+#include "tests/support/BancoTeste.h"
+
+using namespace kovra::teste;
+
+namespace {
+
+// A plant user's session with the module's role and company, usable only in the thread that
+// opened it (a Qt SQL rule), closed when it goes out of scope.
+class Sessao {
+ public:
+  explicit Sessao(const QString& nome) : nome_(nome) {
+    QSqlDatabase db = abrirConexao(nome_, cluster().user, cluster().password);
+    exec("SET ROLE kovra_user");
+    exec("SELECT kovra.pkg_kovra__set_empresa(1)");
+  }
+  ~Sessao() {
+    { QSqlDatabase db = QSqlDatabase::database(nome_, false); db.close(); }
+    QSqlDatabase::removeDatabase(nome_);
+  }
+  QSqlDatabase db() const { return QSqlDatabase::database(nome_, false); }
+  // Runs a statement; returns the error text (empty on success).
+  QString tentar(const QString& sql, const QVariantList& valores = {}) {
+    QSqlQuery q(db());
+    if (!executar(q, sql, valores)) return q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
+    return {};
+  }
+  void exec(const QString& sql, const QVariantList& valores = {}) {
+    const QString erro = tentar(sql, valores);
+    if (!erro.isEmpty()) ADD_FAILURE() << nome_.toStdString() << ": " << erro.toStdString() << "\n" << sql.toStdString();
+  }
+  QVariant valor(const QString& sql, const QVariantList& valores = {}) {
+    QSqlQuery q(db());
+    if (!executar(q, sql, valores) || !q.next()) {
+      ADD_FAILURE() << nome_.toStdString() << ": " << q.lastError().text().toStdString() << "\n" << sql.toStdString();
+      return {};
+    }
+    return q.value(0);
+  }
+  // Inserts one shipped-label row the way the station does (no company, id from the sequence).
+  QString enviar(qint64 linha, const QString& caixa, const QString& peso, int quantidade = 1) {
+    return tentar(QStringLiteral(
+                      "INSERT INTO kovra_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, id_lote,"
+                      " numero_caixa, peso, quantidade, nome_terminal)"
+                      " VALUES (nextval('kovra_ven.sq_item_pedido_lote'), ?, ?, ?, ?::numeric, ?, 'TESTE')"),
+                  {linha, caixa, caixa, peso, quantidade});
+  }
+
+ private:
+  // Statements without values run as they are (utility statements cannot be prepared).
+  static bool executar(QSqlQuery& q, const QString& sql, const QVariantList& valores) {
+    if (valores.isEmpty()) return q.exec(sql);
+    q.prepare(sql);
+    for (const QVariant& v : valores) q.addBindValue(v);
+    return q.exec();
+  }
+  QString nome_;
+};
+
+// Runs f on a thread of its own and returns its result.
+template <typename F>
+auto emOutraThread(F f) {
+  std::packaged_task<decltype(f())()> tarefa(std::move(f));
+  auto futuro = tarefa.get_future();
+  std::thread(std::move(tarefa)).detach();
+  return futuro;
+}
+
+class DadosExpedicao : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    execAdmin(R"(
+      TRUNCATE kovra_ven.item_pedido_lote, kovra_ven.item_pedido, kovra_ven.pedido, kovra_pcp.lote_entrada,
+               kovra_ven.produto, kovra_fis.empresa;
+      INSERT INTO kovra_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Teste'), (2, 'Outra');
+      INSERT INTO kovra_ven.produto (sequencial_produto, codigo_empresa, codigo_produto, descricao, apuracao_quantidade_expedida)
+        VALUES (10, 1, 100, 'Picanha', 0), (11, 1, 101, 'Costela', 1);
+      INSERT INTO kovra_ven.pedido (sequencial_pedido, codigo_empresa, numero_pedido, situacao) VALUES (1, 1, 5001, 'A');
+      INSERT INTO kovra_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade, expedido)
+        VALUES (1, 1, 10, 500, 0), (2, 1, 10, 500, 0), (3, 1, 11, 50, 0);
+      INSERT INTO kovra_pcp.lote_entrada (codigo_empresa, numero_caixa, sequencial_produto, peso, quantidade, data_producao)
+        SELECT 1, lpad(g::text, 8, '0'), 10, 10 + g / 1000.0, 1, now()::date FROM generate_series(1, 600) g;
+      -- The same box number in the other company is another box.
+      INSERT INTO kovra_pcp.lote_entrada (codigo_empresa, numero_caixa, sequencial_produto, peso, quantidade)
+        VALUES (2, '00000001', 10, 5, 1);
+    )");
+  }
+};
+
+TEST_F(DadosExpedicao, StockUnitFollowsItsShippedRowInsideTheTransactionAndAfterCommit) {
+  Sessao a("estacao_a"), b("estacao_b");
+  const QString expedido = "SELECT expedido || '/' || coalesce(sequencial_item_pedido::text, '-') || '/' ||"
+                           " (id_item_pedido_lote IS NOT NULL) FROM kovra_pcp.lote_entrada"
+                           " WHERE numero_caixa = '00000001' AND codigo_empresa = 1";
+  ASSERT_TRUE(a.db().transaction());
+  EXPECT_EQ(a.enviar(1, "00000001", "10.001"), "");
+  // The writer's own guard sees the box shipped at once; the other station sees it after commit.
+  EXPECT_EQ(a.valor(expedido).toString(), "1/1/true");
+  EXPECT_EQ(b.valor(expedido).toString(), "0/-/false");
+  ASSERT_TRUE(a.db().commit());
+  EXPECT_EQ(b.valor(expedido).toString(), "1/1/true");
+  // The unit of the other company with the same number is untouched.
+  EXPECT_EQ(b.valor("SELECT expedido FROM kovra_pcp.lote_entrada WHERE codigo_empresa = 2").toInt(), 0);
+  EXPECT_EQ(b.valor("SELECT codigo_empresa FROM kovra_ven.item_pedido_lote").toInt(), 1);
+
+  // Moving the row to another line moves the unit's line; removing it puts the unit back in stock.
+  b.exec("UPDATE kovra_ven.item_pedido_lote SET sequencial_item_pedido = 2");
+  EXPECT_EQ(a.valor(expedido).toString(), "1/2/true");
+  EXPECT_EQ(a.valor("SELECT quantidade_expedido || '/' || quantidade_peso FROM kovra_ven.item_pedido"
+                    " WHERE sequencial_item_pedido = 1").toString(), "0/0");
+  b.exec("DELETE FROM kovra_ven.item_pedido_lote");
+  EXPECT_EQ(a.valor(expedido).toString(), "0/-/false");
+  EXPECT_EQ(a.valor("SELECT quantidade_expedido || '/' || quantidade_peso FROM kovra_ven.item_pedido"
+                    " WHERE sequencial_item_pedido = 2").toString(), "0/0");
+
+  // A rolled-back shipment leaves the unit in stock.
+  ASSERT_TRUE(a.db().transaction());
+  EXPECT_EQ(a.enviar(1, "00000001", "10.001"), "");
+  ASSERT_TRUE(a.db().rollback());
+  EXPECT_EQ(b.valor(expedido).toString(), "0/-/false");
+}
+
+TEST_F(DadosExpedicao, LineTotalsCountRowsOrTheirQuantityAndSumWeightsExactly) {
+  Sessao a("estacao_a");
+  execAdmin("INSERT INTO kovra_pcp.lote_entrada (codigo_empresa, numero_caixa, sequencial_produto, peso, quantidade)"
+            " VALUES (1, 'C1', 11, 7.125, 6), (1, 'C2', 11, 0.875, 4)");
+  EXPECT_EQ(a.enviar(3, "C1", "7.125", 6), "");
+  EXPECT_EQ(a.enviar(3, "C2", "0.875", 4), "");
+  EXPECT_EQ(a.enviar(1, "00000002", "10.002"), "");
+  EXPECT_EQ(a.enviar(1, "00000003", "10.003"), "");
+  // Product 11 counts pieces, product 10 counts labels; weights are exact decimals.
+  EXPECT_EQ(a.valor("SELECT quantidade_expedido || '/' || quantidade_peso FROM kovra_ven.item_pedido"
+                    " WHERE sequencial_item_pedido = 3").toString(), "10/8.000");
+  EXPECT_EQ(a.valor("SELECT quantidade_expedido || '/' || quantidade_peso FROM kovra_ven.item_pedido"
+                    " WHERE sequencial_item_pedido = 1").toString(), "2/20.005");
+  // A line whose totals were overwritten is put right by the routine the station calls.
+  a.exec("UPDATE kovra_ven.item_pedido SET quantidade_expedido = 99, quantidade_peso = 1 WHERE sequencial_item_pedido = 1");
+  a.exec("SELECT kovra_ven.pkg_item_pedido_lote__atualiza_item_pedido(?, 1)", {1});
+  EXPECT_EQ(a.valor("SELECT quantidade_expedido || '/' || quantidade_peso FROM kovra_ven.item_pedido"
+                    " WHERE sequencial_item_pedido = 1").toString(), "2/20.005");
+}
+
+TEST_F(DadosExpedicao, SecondStationWaitsForTheLineAndCountsTheFirstStationsLabel) {
+  // Station A ships a box and keeps its transaction open; station B ships another box on the
+  // same line. B must wait for A and, once A commits, total both labels.
+  Sessao a("estacao_a");
+  ASSERT_TRUE(a.db().transaction());
+  ASSERT_EQ(a.enviar(1, "00000010", "10.010"), "");
+
+  std::atomic<bool> bTerminou{false};
+  auto b = emOutraThread([&bTerminou]() -> QString {
+    Sessao s("estacao_b");
+    s.exec("SET lock_timeout = '20s'");
+    const QString erro = s.enviar(1, "00000011", "10.011");
+    bTerminou = true;
+    return erro;
+  });
+  QThread::msleep(700);
+  EXPECT_FALSE(bTerminou) << "the second station did not wait for the line";
+  ASSERT_TRUE(a.db().commit());
+  EXPECT_EQ(b.get(), "");
+  EXPECT_EQ(a.valor("SELECT quantidade_expedido || '/' || quantidade_peso FROM kovra_ven.item_pedido"
+                    " WHERE sequencial_item_pedido = 1").toString(), "2/20.021");
+}
+
+TEST_F(DadosExpedicao, TwoStationsShippingOnOneLineAtOnceLoseNoUpdate) {
+  constexpr int porEstacao = 150;
+  auto estacao = [](int primeiraCaixa, const QString& nome) {
+    return [primeiraCaixa, nome]() -> int {
+      Sessao s(nome);
+      int falhas = 0;
+      for (int i = 0; i < porEstacao; ++i) {
+        // Each label in a transaction of its own, as the station writes it.
+        if (!s.db().transaction()) return -1;
+        const QString caixa = QString::number(primeiraCaixa + 2 * i).rightJustified(8, '0');
+        if (!s.enviar(2, caixa, QString::number(10 + (primeiraCaixa + 2 * i) / 1000.0, 'f', 3)).isEmpty()) {
+          ++falhas;
+          s.db().rollback();
+          continue;
+        }
+        if (!s.db().commit()) ++falhas;
+      }
+      return falhas;
+    };
+  };
+  auto a = emOutraThread(estacao(101, "estacao_a"));
+  auto b = emOutraThread(estacao(102, "estacao_b"));
+  EXPECT_EQ(a.get(), 0);
+  EXPECT_EQ(b.get(), 0);
+  // Boxes 101..400 with weights 10.101..10.400: 300 labels, 300 × 10 + (101 + … + 400) / 1000.
+  EXPECT_EQ(valorAdmin("SELECT quantidade_expedido || '/' || quantidade_peso FROM kovra_ven.item_pedido"
+                       " WHERE sequencial_item_pedido = 2").toString(),
+            "300/3075.150");
+  EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra_pcp.lote_entrada WHERE expedido = 1 AND sequencial_item_pedido = 2").toInt(), 300);
+}
+
+TEST_F(DadosExpedicao, ABoxShipsOnceEvenWhenTwoStationsReadItAtTheSameMoment) {
+  Sessao a("estacao_a");
+  ASSERT_TRUE(a.db().transaction());
+  ASSERT_EQ(a.enviar(1, "00000020", "10.020"), "");
+  auto b = emOutraThread([]() -> QString {
+    Sessao s("estacao_b");
+    s.exec("SET lock_timeout = '20s'");
+    return s.enviar(2, "00000020", "10.020");
+  });
+  QThread::msleep(500);
+  ASSERT_TRUE(a.db().commit());
+  const QString erro = b.get();
+  EXPECT_TRUE(erro.contains("Este produto já foi expedido no Pedido: 1, Romaneio: ")) << erro.toStdString();
+  EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra_ven.item_pedido_lote WHERE numero_caixa = '00000020'").toInt(), 1);
+  EXPECT_EQ(valorAdmin("SELECT quantidade_expedido FROM kovra_ven.item_pedido WHERE sequencial_item_pedido = 2").toInt(), 0);
+
+  // After the first shipment is reversed the box may ship again.
+  a.exec("DELETE FROM kovra_ven.item_pedido_lote WHERE numero_caixa = '00000020'");
+  EXPECT_EQ(a.enviar(2, "00000020", "10.020"), "");
+
+  // The pieces of one composite label share its box: they are one shipment.
+  execAdmin("INSERT INTO kovra_pcp.lote_entrada (codigo_empresa, numero_caixa, sequencial_produto, peso, quantidade)"
+            " VALUES (1, 'R0001', 10, 30, 1)");
+  ASSERT_EQ(a.enviar(1, "R0001", "15.000"), "");
+  const qint64 primeira = a.valor("SELECT id_item_pedido_lote FROM kovra_ven.item_pedido_lote WHERE numero_caixa = 'R0001'").toLongLong();
+  EXPECT_EQ(a.tentar("INSERT INTO kovra_ven.item_pedido_lote (sequencial_item_pedido, id_lote, numero_caixa, peso, quantidade,"
+                     " id_item_pedido_lote_capote) VALUES (1, 'R0001', 'R0001', 15, 1, ?)", {primeira}), "");
+  // A box without a stock unit (unlabelled product) is not held back.
+  EXPECT_EQ(a.enviar(1, "SEM-ETIQUETA", "3.5"), "");
+  EXPECT_EQ(a.enviar(1, "SEM-ETIQUETA", "3.5"), "");
+}
+
+TEST_F(DadosExpedicao, CampaignReservationFillsOnlyTheCallersKey97) {
+  execAdmin(R"(
+    INSERT INTO kovra_ven.campanha_fifo (id_campanha_fifo, codigo_empresa, descricao, tipo_faixa, data_vigencia_final)
+      VALUES (1, 1, 'Natal', 'C', now() + interval '10 days');
+    INSERT INTO kovra_ven.campanha_fifo_item (id_campanha_fifo, sequencial_produto, quantidade_disponivel) VALUES (1, 10, 3);
+    UPDATE kovra_pcp.lote_entrada SET data_validade = now() + interval '30 days', data_impressa = data_producao;
+  )");
+  Sessao a("estacao_a"), b("estacao_b");
+  b.exec("INSERT INTO kovra.clausula_in (chave, numero) VALUES (97, -1)");
+  a.exec("SELECT kovra_pcp.pkg_lote_entrada__etiquetas_campanha_fifo(1, 10, 0)");
+  EXPECT_EQ(a.valor("SELECT count(*) FROM kovra.clausula_in WHERE chave = 97").toInt(), 3);
+  EXPECT_EQ(b.valor("SELECT string_agg(numero::text, ',') FROM kovra.clausula_in WHERE chave = 97").toString(), "-1");
+  // A box shipped on a line of the campaign uses up one reserved unit.
+  execAdmin("UPDATE kovra_ven.item_pedido SET id_campanha_fifo = 1 WHERE sequencial_item_pedido = 2");
+  EXPECT_EQ(a.enviar(2, "00000500", "10.5"), "");
+  a.exec("SELECT kovra_pcp.pkg_lote_entrada__etiquetas_campanha_fifo(1, 10, 1)");
+  EXPECT_EQ(a.valor("SELECT count(*) FROM kovra.clausula_in WHERE chave = 97").toInt(), 2);
+}
+
+TEST(DadosRotinas, PlainRoutines) {
+  struct Caso { const char* sql; const char* esperado; };
+  const Caso casos[] = {
+      {"SELECT kovra.so_numero('12.345.678/0001-90')", "12345678000190"},
+      {"SELECT coalesce(kovra.so_numero('abc'), 'nulo')", "nulo"},
+      {"SELECT kovra.horas(kovra.diferenca_data_hora('2026-12-15 18:00', '2026-12-14 06:30'))", "35"},
+      {"SELECT kovra.horas(kovra.diferenca_data_hora('2026-12-14 06:30', '2026-12-15 18:00'))", "35"},
+      {"SELECT concat(kovra.pkg_kovra__get_no_insert(), kovra.pkg_kovra__get_no_update(), kovra.pkg_kovra__get_no_delete())", "000"},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(valorAdmin(c.sql).toString(), c.esperado) << c.sql;
+}
+
+TEST(DadosRotinas, CompanyPermissionPerUser) {
+  execAdmin("TRUNCATE kovra.usuario_empresa, kovra_fis.empresa;"
+            "INSERT INTO kovra_fis.empresa (codigo_empresa) VALUES (1), (2)");
+  Sessao s("permissao");
+  const QString todas = "SELECT concat(kovra.permissao_empresa(1), kovra.permissao_empresa(2), kovra.permissao_empresa(3))";
+  EXPECT_EQ(s.valor(todas).toString(), "110");  // no row: every existing company
+  execAdmin(QStringLiteral("INSERT INTO kovra.usuario_empresa VALUES ('%1', 2)").arg(cluster().user));
+  EXPECT_EQ(s.valor(todas).toString(), "010");
+}
+
+}  // namespace

@@ -1,0 +1,355 @@
+// The shared data module's routines and the data-access layer, against the test cluster.
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "module/Dados.h"
+#include "module/Modulo.h"
+#include "module/Rotinas.h"
+#include "module/U_Datamodule_Library.h"
+#include "tests/support/BancoTeste.h"
+
+using namespace kovra;
+using namespace kovra::teste;
+
+namespace {
+QString mensagemDe(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return textoDoErro(e);
+  }
+  return QStringLiteral("<sem erro>");
+}
+}  // namespace
+
+class DataModule : public TesteModulo {};
+
+TEST_F(DataModule, ProximoValorSequencia) {
+  execAdmin("CREATE SEQUENCE IF NOT EXISTS kovra_ven.sq_teste_dm; GRANT USAGE ON kovra_ven.sq_teste_dm TO kovra_user");
+  const qint64 a = ProximoValorSequencia(" kovra_ven.SQ_TESTE_DM ");
+  EXPECT_EQ(ProximoValorSequencia("KOVRA_VEN.SQ_TESTE_DM"), a + 1);
+  EXPECT_EQ(mensagemDe([] { ProximoValorSequencia(" NOPE "); }), "Sequence NOPE não existe!");
+  // A table is not a sequence; a name that is not an identifier never reaches SQL.
+  EXPECT_EQ(mensagemDe([] { ProximoValorSequencia("kovra.config_kovra"); }), "Sequence kovra.config_kovra não existe!");
+  EXPECT_EQ(mensagemDe([] { ProximoValorSequencia("x'); DROP TABLE kovra.config_kovra; --"); }),
+            "Sequence x'); DROP TABLE kovra.config_kovra; -- não existe!");
+  // Inside a transaction the failure leaves the transaction usable.
+  emTransacao([&] {
+    EXPECT_EQ(mensagemDe([] { ProximoValorSequencia("NOPE"); }), "Sequence NOPE não existe!");
+    EXPECT_EQ(ProximoValorSequencia("kovra_ven.sq_teste_dm"), a + 2);
+  });
+}
+
+TEST_F(DataModule, GravaClausulaInTypesAndSessionPrivacy) {
+  ApagaClausulaIn(5);
+  GravaClausulaIn(5, 42);
+  GravaClausulaIn(5, 3.5);
+  GravaClausulaIn(5, QDate(2026, 12, 1));
+  GravaClausulaIn(5, QStringLiteral("O'Brien"));
+  EXPECT_EQ(mensagemDe([] { GravaClausulaIn(5, true); }), "Tipo de dado inválido!");
+  EXPECT_EQ(mensagemDe([] { GravaClausulaIn(5, QByteArray("x")); }), "Tipo de dado inválido!");
+  Consulta q;
+  q.add("SELECT numero, data, caracter FROM kovra.clausula_in WHERE chave = 5 ORDER BY numero, data, caracter");
+  q.abrir();
+  QStringList linhas;
+  for (; !q.eof(); q.proximo())
+    linhas << (q.campoNulo("NUMERO") ? QString() : q.campo("NUMERO").toString()) + "|" + q.campo("DATA").toDateTime().toString("yyyy-MM-dd") + "|" +
+                  q.campo("CARACTER").toString();
+  EXPECT_EQ(linhas, QStringList({"3.5||", "42||", "|2026-12-01|", "||O'Brien"}));
+
+  // Another database session (even of the same user) sees none of these rows, before and after commit.
+  QSqlDatabase outra = abrirConexao("dm_outra_sessao", cluster().user, cluster().password);
+  QSqlQuery o(outra);
+  ASSERT_TRUE(o.exec("SELECT count(*) FROM kovra.clausula_in"));
+  ASSERT_TRUE(o.next());
+  EXPECT_EQ(o.value(0).toInt(), 0);
+  ASSERT_TRUE(o.exec("INSERT INTO kovra.clausula_in (chave, numero) VALUES (5, 999)"));
+  EXPECT_EQ(valorUnico("SELECT count(*) FROM kovra.clausula_in WHERE chave = 5").toInt(), 4);
+  ApagaClausulaIn(5);
+  ASSERT_TRUE(o.exec("SELECT count(*) FROM kovra.clausula_in WHERE chave = 5"));
+  ASSERT_TRUE(o.next());
+  EXPECT_EQ(o.value(0).toInt(), 1);
+  // Plant users cannot reach the rows of other sessions through the table behind the view.
+  EXPECT_FALSE(o.exec("SELECT count(*) FROM kovra.clausula_in_dados"));
+  outra.close();
+  // A session that ended leaves rows no one sees; the sweep removes them.
+  execAdmin("SELECT kovra.limpar_sessoes_encerradas()");
+  EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra.clausula_in_dados WHERE numero = 999").toInt(), 0);
+}
+
+TEST(NomeEstacao, ChoiceOfName) {
+  struct Caso {
+    const char* cliente;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {"", "PC-BALANCA"},          {"   ", "PC-BALANCA"},      {"Console", "PC-BALANCA"},
+      {"console", "CONSOLE"},      {"MS Sans Serif", "PC-BALANCA"}, {"abc", "PC-BALANCA"},
+      {"doca3", "DOCA3"},          {"doca?3", "PC-BALANCA"},    {"doca\u00ff3", "PC-BALANCA"},
+      {" ab ", "PC-BALANCA"},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(escolherNomeEstacao(QString::fromUtf8(c.cliente), "pc-balanca"), QString::fromUtf8(c.esperado))
+        << c.cliente;
+}
+
+TEST(TextoRotinas, SubstituiTextoHexParaTextoENomes) {
+  EXPECT_EQ(SubstituiTexto("aaa", "a", "aa"), "aaaaaa");
+  EXPECT_EQ(SubstituiTexto("abAB", "ab", "x"), "xAB");
+  EXPECT_EQ(SubstituiTexto("<<A>><<A>>", "<<A>>", "<<A>><<A>>"), "<<A>><<A>><<A>><<A>>");
+  EXPECT_EQ(SubstituiTexto("abc", "", "x"), "abc");
+  QStringList sql = {"SELECT :X", "FROM t WHERE a = :X"};
+  SubstituiTextoSQL(sql, ":X", "1");
+  EXPECT_EQ(sql, QStringList({"SELECT 1", "FROM t WHERE a = 1"}));
+
+  EXPECT_EQ(HexParaTexto("41004200"), "AB");
+  EXPECT_EQ(HexParaTexto("e300"), QString::fromUtf8("ã"));
+  EXPECT_EQ(HexParaTexto(""), "");
+
+  EXPECT_EQ(nomeRotina("KOVRA.PKG_KOVRA.GET_EMPRESA"), "kovra.pkg_kovra__get_empresa");
+  EXPECT_EQ(nomeRotina("KOVRA.SO_NUMERO"), "kovra.so_numero");
+  EXPECT_THROW(nomeRotina("kovra.x; drop"), Erro);
+  EXPECT_THROW(nomeRotina("a.b.c.d"), Erro);
+}
+
+TEST_F(DataModule, CompanyUserConfigurationAndLookups) {
+  execAdmin("INSERT INTO kovra_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Modelo Ltda') "
+            "ON CONFLICT DO NOTHING");
+  EXPECT_EQ(NomeEmpresa(0), "<Todas>");
+  EXPECT_EQ(NomeEmpresa(-3), "<Todas>");
+  EXPECT_EQ(NomeEmpresa(1), QString::fromUtf8("FRIGORÍFICO MODELO LTDA"));
+  EXPECT_EQ(EmpresaAtual(), 1);
+  EXPECT_EQ(UsuarioBanco(), cluster().user.toUpper());
+  EXPECT_GT(CodigoUsuarioBanco(), 0);
+  EXPECT_TRUE(LogotipoEmpresa().isNull());
+
+  // Configuration: no row gives null; a null column gives null.
+  execAdmin("DELETE FROM kovra.config_kovra");
+  EXPECT_TRUE(LerConfiguracao("ESTOQUE_ON_LINE").isNull());
+  execAdmin("INSERT INTO kovra.config_kovra (estoque_on_line, arquivo_balanca_expedicao) VALUES (1, NULL)");
+  EXPECT_EQ(LerConfiguracao("ESTOQUE_ON_LINE").toInt(), 1);
+  EXPECT_TRUE(LerConfiguracao("arquivo_balanca_expedicao").isNull());
+  EXPECT_THROW(LerConfiguracao("1; DELETE FROM kovra.config_kovra"), Erro);
+
+  execAdmin("INSERT INTO kovra_ven.entidade (id_entidade, nome, ativa) VALUES (10, 'A', 1), (11, 'O''B', 0) "
+            "ON CONFLICT DO NOTHING");
+  EXPECT_EQ(EntidadeAtiva(10), 1);
+  EXPECT_EQ(EntidadeAtiva(11), 0);
+  EXPECT_EQ(EntidadeAtiva(12), 0);
+  EXPECT_EQ(BuscaValor("KOVRA_VEN.ENTIDADE", "NOME", "ID_ENTIDADE", 11).toString(), "O'B");
+  EXPECT_EQ(BuscaValor("kovra_ven.entidade", "id_entidade", "nome", "O'B").toInt(), 11);
+  EXPECT_TRUE(BuscaValor("kovra_ven.entidade", "nome", "id_entidade", 10, "ativa = 0").isNull());
+  EXPECT_TRUE(BuscaValor("kovra_ven.entidade", "nome", "id_entidade", 99).isNull());
+  EXPECT_THROW(BuscaValor("kovra_ven.entidade e, pg_authid", "nome", "id_entidade", 1), Erro);
+  EXPECT_THROW(BuscaValor("kovra_ven.entidade", "nome FROM pg_authid --", "id_entidade", 1), Erro);
+}
+
+TEST_F(DataModule, ReadingLogSurvivesTheFlowsRollback) {
+  try {
+    emTransacao([] {
+      GravaLogLeituraEtiqueta("123", "0101234567", "DOCA1", "EXPEDICAO");
+      throw Erro("refused");
+    });
+  } catch (const Erro&) {
+  }
+  Consulta q;
+  q.add("SELECT usuario, terminal, codbar, chave, processo, data FROM kovra.log_leitura_etiqueta WHERE chave = '123'");
+  q.abrir();
+  ASSERT_FALSE(q.eof());
+  EXPECT_EQ(q.campo("USUARIO").toString(), cluster().user.toUpper());
+  EXPECT_EQ(q.campo("TERMINAL").toString(), "DOCA1");
+  EXPECT_EQ(q.campo("CODBAR").toString(), "0101234567");
+  EXPECT_EQ(q.campo("PROCESSO").toString(), "EXPEDICAO");
+  EXPECT_LE(qAbs(q.campo("DATA").toDateTime().secsTo(QDateTime::currentDateTime())), 60);
+}
+
+TEST_F(DataModule, IntegrationResources) {
+  EXPECT_FALSE(PossuiIntegracaoProtheus());
+  EXPECT_FALSE(ExecutaRecursoProtheus(riROMANEIOEXPEDICAO, "1", oiInclusao));
+  ASSERT_EQ(dialogos->registradas.size(), 1);
+  EXPECT_EQ(dialogos->registradas[0].tipo, TipoInteracao::Informacao);
+  EXPECT_EQ(dialogos->registradas[0].texto,
+            "Recurso (ROMANEIOEXPEDICAO) não lozalizado no Console de Integração. Por favor verifique.");
+  dialogos->limpar();
+
+  execAdmin(R"(
+    CREATE TABLE IF NOT EXISTS kovra.chamadas_teste (chave text, operacao text, extra text);
+    GRANT ALL ON kovra.chamadas_teste TO kovra_user;
+    CREATE OR REPLACE FUNCTION kovra.pkg_integra__romaneio(p_chave text, p_op text) RETURNS void
+      LANGUAGE sql AS $$ INSERT INTO kovra.chamadas_teste VALUES (p_chave, p_op, NULL) $$;
+    CREATE OR REPLACE FUNCTION kovra.reclassifica(p_chave text, p_op text, p_extra text) RETURNS void
+      LANGUAGE plpgsql AS $$ BEGIN
+        IF p_extra = 'falha' THEN RAISE EXCEPTION 'Produto sem classificação'; END IF;
+        INSERT INTO kovra.chamadas_teste VALUES (p_chave, p_op, p_extra); END $$;
+    INSERT INTO kovra_mat.integracao_api (id_integracao_api, nome, url) VALUES (50, 'Protheus ERP', 'https://erp.local');
+    INSERT INTO kovra_mat.integracao_recurso (id_integracao_api, nome_recurso, stored_procedure) VALUES
+      (50, 'ROMANEIOEXPEDICAO', 'KOVRA.PKG_INTEGRA.ROMANEIO'), (50, 'RECLASSIFICACAO', 'kovra.reclassifica'),
+      (50, 'ABATE', 'kovra.x(); DROP TABLE kovra.chamadas_teste; --');
+  )");
+  EXPECT_TRUE(PossuiIntegracaoProtheus());
+  EXPECT_TRUE(PossuiRecursoIntegracao("prot", "romaneioexpedicao"));
+  EXPECT_FALSE(PossuiRecursoIntegracao("prot", "ROMANEIO"));
+  EXPECT_FALSE(PossuiRecursoIntegracao("SAP", "ROMANEIOEXPEDICAO"));
+
+  EXPECT_TRUE(ExecutaRecursoProtheus(riROMANEIOEXPEDICAO, "7'1", oiAlteracao));
+  EXPECT_TRUE(ExecutaRecursoProtheus(riRECLASSIFICACAO, "8", oiExclusao, "x'y"));
+  // A stored name that is not a routine name is refused without running it.
+  EXPECT_FALSE(ExecutaRecursoProtheus(riABATE, "9", oiInclusao));
+  // A failing procedure shows its own message; the flow's transaction stays usable.
+  emTransacao([&] {
+    executarSql("INSERT INTO kovra.chamadas_teste VALUES ('antes', 'X', NULL)");
+    EXPECT_FALSE(ExecutaRecursoProtheus(riRECLASSIFICACAO, "10", oiInclusao, "falha"));
+    executarSql("INSERT INTO kovra.chamadas_teste VALUES ('depois', 'X', NULL)");
+  });
+  ASSERT_EQ(dialogos->registradas.size(), 2);
+  EXPECT_TRUE(dialogos->registradas[1].texto.contains("Produto sem classificação"));
+
+  QSqlQuery q(admin());
+  ASSERT_TRUE(q.exec("SELECT chave || '/' || operacao || '/' || coalesce(extra, '-') FROM kovra.chamadas_teste ORDER BY 1"));
+  QStringList chamadas;
+  while (q.next()) chamadas << q.value(0).toString();
+  EXPECT_EQ(chamadas, QStringList({"7'1/U/-", "8/D/x'y", "antes/X/-", "depois/X/-"}));
+}
+
+// --- Data-access layer -----------------------------------------------------------------------
+
+TEST_F(DataModule, ParametersAreBoundByNameWithoutRegardToCase) {
+  Consulta q;
+  q.add("/*PRG #7842*/ SELECT CAST(:Valor AS text) AS a, CAST(:VALOR AS text) || ':x' AS b,");
+  q.add("  '::texto :naoParametro' AS c, 1::int AS d, CAST(:vazio AS text) IS NULL AS e");
+  q.param("valor", "it's");
+  q.param("VAZIO", "");
+  q.abrir();
+  EXPECT_EQ(q.campos(), QStringList({"A", "B", "C", "D", "E"}));
+  EXPECT_EQ(q.campo("a").toString(), "it's");
+  EXPECT_EQ(q.campo("B").toString(), "it's:x");
+  EXPECT_EQ(q.campo("c").toString(), "::texto :naoParametro");
+  EXPECT_TRUE(q.campo("e").toBool()) << "empty text is bound as NULL";
+  Consulta falta;
+  falta.add("SELECT CAST(:nada AS int)");
+  EXPECT_EQ(mensagemDe([&] { falta.abrir(); }), "Parâmetro NADA sem valor.");
+}
+
+TEST_F(DataModule, FlowThatFailsOnItsThirdWriteLeavesNothing) {
+  execAdmin("CREATE TABLE IF NOT EXISTS kovra.fluxo_teste (id int PRIMARY KEY, texto text NOT NULL);"
+            "GRANT ALL ON kovra.fluxo_teste TO kovra_user");
+  EXPECT_THROW(emTransacao([] {
+                 executarSql("INSERT INTO kovra.fluxo_teste VALUES (1, 'um')");
+                 executarSql("INSERT INTO kovra.fluxo_teste VALUES (2, 'dois')");
+                 // Nested flows join the outer transaction and leave the commit to it.
+                 emTransacao([] { executarSql("INSERT INTO kovra.fluxo_teste VALUES (3, NULL)"); });
+               }),
+               ErroBanco);
+  EXPECT_FALSE(Database1().emTransacao());
+  EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra.fluxo_teste").toInt(), 0);
+
+  emTransacao([] {
+    executarSql("INSERT INTO kovra.fluxo_teste VALUES (1, 'um')");
+    emTransacao([] { executarSql("INSERT INTO kovra.fluxo_teste VALUES (2, 'dois')"); });
+    EXPECT_TRUE(Database1().emTransacao()) << "the inner flow must not commit";
+    EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra.fluxo_teste").toInt(), 0);
+  });
+  EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra.fluxo_teste").toInt(), 2);
+  execAdmin("DELETE FROM kovra.fluxo_teste");
+}
+
+TEST_F(DataModule, DeclaredQueryCachedUpdatesAndPosition) {
+  execAdmin("CREATE TABLE IF NOT EXISTS kovra.lista_teste (id int PRIMARY KEY, nome text);"
+            "GRANT ALL ON kovra.lista_teste TO kovra_user;"
+            "DELETE FROM kovra.lista_teste; INSERT INTO kovra.lista_teste VALUES (1,'a'),(2,'b'),(3,'c')");
+  ConjuntoDados q;
+  q.SQL << "SELECT id, nome FROM kovra.lista_teste WHERE id >= :MINIMO ORDER BY id";
+  q.antesDeAbrir = [](ConjuntoDados& c) { c.param("MINIMO", 1); };
+  q.atualizacoesEmCache = true;
+  q.objetoAtualizacao = AtualizacaoSQL{"UPDATE kovra.lista_teste SET nome = :NOME WHERE id = :OLD_ID",
+                                       "INSERT INTO kovra.lista_teste (id, nome) VALUES (:ID, :NOME)",
+                                       "DELETE FROM kovra.lista_teste WHERE id = :OLD_ID"};
+  q.abrir();
+  ASSERT_EQ(q.quantidade(), 3);
+  EXPECT_EQ(q.rowCount(), 3);
+
+  // RegistroAlterado: browse, edit without and with a change, insert.
+  EXPECT_FALSE(RegistroAlterado(nullptr));
+  EXPECT_FALSE(RegistroAlterado(&q));
+  q.irPara(1);
+  q.editar();
+  EXPECT_FALSE(RegistroAlterado(&q));
+  q.definirCampo("NOME", "B");
+  EXPECT_TRUE(RegistroAlterado(&q));
+  q.gravar();
+  q.inserir();
+  EXPECT_FALSE(RegistroAlterado(&q));
+  q.definirCampo("ID", 4);
+  EXPECT_TRUE(RegistroAlterado(&q));
+  q.definirCampo("NOME", "d");
+  q.gravar();
+  // Dropping a row from the screen: delete and commit the cache without applying.
+  q.irPara(0);
+  q.excluir();
+  q.confirmarAtualizacoes();
+  EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra.lista_teste").toInt(), 3) << "no DELETE reaches the database";
+  EXPECT_EQ(valorAdmin("SELECT nome FROM kovra.lista_teste WHERE id = 2").toString(), "b")
+      << "committing the cache does not apply it";
+
+  // Applied changes: edit and insert, inside one transaction.
+  q.localizar("ID", 3);
+  q.definirCampo("NOME", "C");
+  q.gravar();
+  q.inserir();
+  q.definirCampo("ID", 5);
+  q.definirCampo("NOME", "e");
+  q.gravar();
+  emTransacao([&] { q.aplicarAtualizacoes(); });
+  q.confirmarAtualizacoes();
+  EXPECT_FALSE(q.atualizacoesPendentes());
+  QSqlQuery a(admin());
+  a.exec("SELECT string_agg(id || nome, ',' ORDER BY id) FROM kovra.lista_teste");
+  a.next();
+  EXPECT_EQ(a.value(0).toString(), "1a,2b,3C,5e");
+
+  // Refresh keeps the position on the same key.
+  q.localizar("ID", 3);
+  q.reabrir("ID");
+  EXPECT_EQ(q.campo("ID").toInt(), 3);
+  EXPECT_EQ(q.quantidade(), 4);
+  EXPECT_EQ(RegistroAlterado(&q), false);
+  q.fechar();
+  EXPECT_FALSE(RegistroAlterado(&q));
+}
+
+TEST_F(DataModule, DBSyncClosesOpenQueries) {
+  ConjuntoDados q;
+  q.SQL << "SELECT 1 AS um";
+  q.abrir();
+  EXPECT_TRUE(q.ativo());
+  sincronizarBanco(ConexaoHost);
+  EXPECT_FALSE(q.ativo());
+}
+
+TEST_F(DataModule, LoggingInByItselfRunsTheAfterConnectStep) {
+  DataModule_Library()->Database1.desanexar();
+  DataModule_Library()->Database1.definirParametros(
+      {"SERVER NAME=" + cluster().host + ":" + QString::number(cluster().port) + "/" + nomeBancoTeste(),
+       "USER NAME=" + cluster().user, "DEFAULT COMPANY=7"});
+  qputenv("KOVRA_DB_PASSWORD", cluster().password.toUtf8());
+  QSqlDatabase db = Database1().conexao();
+  qunsetenv("KOVRA_DB_PASSWORD");
+  ASSERT_TRUE(db.isOpen());
+  EXPECT_NE(db.connectionName(), ConexaoHost);
+  QSqlQuery q(db);
+  ASSERT_TRUE(q.exec("SELECT current_user, kovra.pkg_kovra__get_empresa()"));
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toString(), "kovra_user");
+  EXPECT_EQ(q.value(1).toInt(), 7);
+  Database1().fechar();
+}
+
+TEST_F(DataModule, SetaDataUtilizacaoLayoutStampsTheLayout) {
+  execAdmin("INSERT INTO kovra_ven.layout_exp (id_layout_exp, descricao) VALUES (9901, 'Teste') ON CONFLICT DO NOTHING");
+  SetaDataUtilizacaoLayout("DATA_BASE", 9901);
+  EXPECT_LE(qAbs(valorAdmin("SELECT data_utilizacao FROM kovra_ven.layout_exp WHERE id_layout_exp = 9901")
+                     .toDateTime()
+                     .secsTo(QDateTime::currentDateTime())),
+            60);
+  EXPECT_THROW(SetaDataUtilizacaoLayout("OUTRO_BANCO", 9901), Erro);
+}

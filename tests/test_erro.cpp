@@ -1,0 +1,82 @@
+// The error dialog and the event guard.
+#include <QApplication>
+#include <QClipboard>
+#include <QSqlQuery>
+
+#include "module/Dados.h"
+#include "module/Modulo.h"
+#include "module/U_Erro.h"
+#include "tests/support/BancoTeste.h"
+
+using namespace kovra;
+using namespace kovra::teste;
+
+class ErroDialogo : public TesteModulo {};
+
+TEST_F(ErroDialogo, UnhandledErrorsReachTheDialogWithTheUsersMessage) {
+  protegido([] { executarSql("INSERT INTO kovra_fis.empresa (codigo_empresa) VALUES (NULL)"); });
+  ASSERT_EQ(dialogos->registradas.size(), 1);
+  const Interacao& i = dialogos->registradas[0];
+  EXPECT_EQ(i.tipo, "TF_Erro");
+  EXPECT_EQ(i.titulo, "Mensagem");
+  EXPECT_EQ(i.texto, "Campo obrigatório não informado: codigo_empresa.");
+  EXPECT_TRUE(F_Erro()->sMensagemTecnica.contains("not-null constraint"));
+  EXPECT_EQ(F_Erro()->Memo->toPlainText(), i.texto);
+}
+
+TEST_F(ErroDialogo, SilentAbortShowsNothingAndUnknownErrorsAreCaught) {
+  protegido([] { abortar(); });
+  EXPECT_TRUE(dialogos->registradas.isEmpty());
+  protegido([] { throw 42; });
+  ASSERT_EQ(dialogos->registradas.size(), 1);
+  EXPECT_EQ(dialogos->registradas[0].texto, "Erro desconhecido.");
+}
+
+TEST_F(ErroDialogo, ClipboardHoldsTheMessageLinesBetweenTheMarkers) {
+  execAdmin("CREATE OR REPLACE FUNCTION kovra.falha_multilinha() RETURNS void LANGUAGE plpgsql AS "
+            "$$ BEGIN RAISE EXCEPTION E'Primeira linha\\nSegunda linha'; END $$");
+  protegido([] { executarSql("SELECT kovra.falha_multilinha()"); });
+  ASSERT_EQ(dialogos->registradas.size(), 1);
+  F_Erro()->A_CopiarInformacoes->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(),
+            QString("****** Mensagem Exibida ******\r\nPrimeira linha\r\nSegunda linha\r\n\r\n"
+                    "****** Mensagem Técnica ******\r\n") +
+                F_Erro()->sMensagemTecnica);
+  EXPECT_TRUE(F_Erro()->sMensagemTecnica.startsWith("Primeira linha"));
+}
+
+TEST_F(ErroDialogo, WhenTheMessageRoutineFailsTheTechnicalTextIsShown) {
+  // An aborted transaction makes every statement fail, the message routine included.
+  Database1().iniciarTransacao();
+  try {
+    executarSql("SELECT 1/0");
+  } catch (const ErroBanco& e) {
+    F_Erro()->Translate(e.texto());
+  }
+  Database1().desfazer();
+  ASSERT_EQ(dialogos->registradas.size(), 1);
+  EXPECT_EQ(dialogos->registradas[0].texto, "division by zero");
+}
+
+TEST_F(ErroDialogo, AccountingErrorsListTheInconsistenciesAndAlwaysClearThem) {
+  // Empty table: no dialog at all, table cleared.
+  F_Erro()->Translate("ORA-20001: CTB_ONLINE falha");
+  EXPECT_TRUE(dialogos->registradas.isEmpty());
+
+  execAdmin("INSERT INTO kovra_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, documento, "
+            "descricao_erro) VALUES (1, '2026-12-14 10:00', 'K1', 'NFS', '123', repeat('x', 300)), "
+            "(1, '2026-12-13 09:00', 'K0', 'NFE', '77', 'Conta não encontrada')");
+  dialogos->agir([](QDialog* d) {
+    auto* lista = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(d);
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->windowTitle(), "Inconsistências Contábeis");
+    EXPECT_EQ(lista->L_Total->text(), "Total:2");
+    EXPECT_EQ(lista->Q_Inconsistencia->campo(0, "CHAVE").toString(), "K0");
+    EXPECT_EQ(lista->Q_Inconsistencia->campo(1, "DESCRICAO").toString().size(), 250);
+    EXPECT_EQ(lista->sPeriodoContabil.size(), QString("dd/mm/yyyy a dd/mm/yyyy").size());
+  });
+  F_Erro()->Translate("CTB_ONLINE: lançamento rejeitado");
+  ASSERT_EQ(dialogos->registradas.size(), 1);
+  EXPECT_EQ(dialogos->registradas[0].tipo, "TF_ProcessarContabilizacaoInconsistencia");
+  EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra_fis.inconsistencia_contabilizacao").toInt(), 0);
+}
