@@ -131,15 +131,20 @@ TF_LoginBanco::TF_LoginBanco(QWidget* pai) : TFilter(pai) {
 
   // The user name shows and keeps upper case; typed password letters become lower case.
   connect(Usuario, &QLineEdit::textEdited, this, [this](const QString& t) {
-    const int c = Usuario->cursorPosition();
-    Usuario->setText(t.toUpper());
-    Usuario->setCursorPosition(c);
+    protegido([&] {
+      const int c = Usuario->cursorPosition();
+      Usuario->setText(t.toUpper());
+      Usuario->setCursorPosition(c);
+    });
   });
-  connect(Usuario, &QLineEdit::editingFinished, this, [this] { Usuario->setText(Usuario->text().toUpper()); });
+  connect(Usuario, &QLineEdit::editingFinished, this,
+          [this] { protegido([this] { Usuario->setText(Usuario->text().toUpper()); }); });
   connect(Senha, &QLineEdit::textEdited, this, [this](const QString& t) {
-    const int c = Senha->cursorPosition();
-    Senha->setText(t.toLower());
-    Senha->setCursorPosition(c);
+    protegido([&] {
+      const int c = Senha->cursorPosition();
+      Senha->setText(t.toLower());
+      Senha->setCursorPosition(c);
+    });
   });
 
   // The menu entry "&Sair" (Esc) cancels.
