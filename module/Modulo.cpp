@@ -4,6 +4,8 @@
 #include <QWidget>
 
 #include "forms/C_PesquisaGlobal.h"
+#include "forms/C_PesquisaGlobal2.h"
+#include "forms/C_PesquisaGlobal5.h"
 #include "module/Dialogos.h"
 #include "module/Erros.h"
 #include "module/U_Datamodule_Library.h"

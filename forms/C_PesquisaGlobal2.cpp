@@ -1,0 +1,46 @@
+#include "forms/C_PesquisaGlobal2.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include "module/Erros.h"
+
+namespace kovra {
+
+TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* pai) : TF_PesquisaAberta(pai) {
+  setObjectName(QStringLiteral("F_PesquisaGlobal2"));
+  B_Pesquisar->setText(QStringLiteral("&Pesquisar"));
+  B_Pesquisar->setEnabled(false);
+  connect(E_Pesquisa, &QLineEdit::textChanged, this,
+          [this](const QString& t) { protegido([&] { B_Pesquisar->setEnabled(!t.isEmpty()); }); });
+}
+
+QStringList TF_PesquisaGlobal2::Operadores() {
+  return {QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"),
+          QStringLiteral("="),        QStringLiteral("<"),        QStringLiteral("<="),
+          QStringLiteral(">"),        QStringLiteral(">="),       QStringLiteral("<>")};
+}
+
+QVariant TF_PesquisaGlobal2::Open(const QString& sql, int resultField, int defaultField, int defaultOperator,
+                                  int style) {
+  prepararAbertura(sql, defaultField, defaultOperator, style == pgWordSearch, 0);
+  QVariant resultado;
+  struct Fechar {
+    ModeloPesquisa* m;
+    ~Fechar() { m->fechar(); }
+  } fechar{Q_Pesquisa};
+  if (executarModal()) {
+    const int linha = Grade->currentIndex().row();
+    if (linha >= 0) resultado = Q_Pesquisa->valor(linha, resultField - 1);
+  }
+  return resultado;
+}
+
+void TF_PesquisaGlobal2::aoMostrar() {
+  if (m_comPainel) E_Pesquisa->setFocus();
+  else Grade->setFocus();
+}
+
+}  // namespace kovra

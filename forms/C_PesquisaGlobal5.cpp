@@ -1,0 +1,52 @@
+#include "forms/C_PesquisaGlobal5.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace kovra {
+
+TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* pai) : TF_PesquisaAberta(pai) {
+  setObjectName(QStringLiteral("F_PesquisaGlobal5"));
+}
+
+QStringList TF_PesquisaGlobal5::Operadores() {
+  return {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
+          QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
+          QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
+}
+
+bool TF_PesquisaGlobal5::colunaOculta(const QString& nome) const {
+  return nome.compare(QLatin1String("ROWID"), Qt::CaseInsensitive) == 0;
+}
+
+QVariant TF_PesquisaGlobal5::Open(const QString& sql, int resultField, int defaultField, int defaultOperator,
+                                  int style, int orderField) {
+  prepararAbertura(sql, defaultField, defaultOperator, style == pgWordSearch, orderField);
+  QVariant resultado;
+  struct Fechar {
+    ModeloPesquisa* m;
+    ~Fechar() { m->fechar(); }
+  } fechar{Q_Pesquisa};
+  if (executarModal()) {
+    const int linha = Grade->currentIndex().row();
+    if (linha >= 0) resultado = Q_Pesquisa->valor(linha, resultField - 1);
+  }
+  return resultado;
+}
+
+void TF_PesquisaGlobal5::aoMostrar() {
+  if (m_comPainel) {
+    E_Pesquisa->setFocus();
+    E_Pesquisa->selectAll();
+  } else {
+    Grade->setFocus();
+  }
+}
+
+TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* pai) : TF_PesquisaGlobal5(pai) {
+  setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
+}
+
+}  // namespace kovra

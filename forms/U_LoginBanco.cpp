@@ -1,0 +1,227 @@
+#include "forms/U_LoginBanco.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include "forms/TeclasFormulario.h"
+#include "forms/U_Global_Form.h"
+#include "module/Dados.h"
+#include "module/Dialogos.h"
+#include "module/Erros.h"
+#include "module/U_Datamodule_Library.h"
+
+namespace kovra {
+
+QString papelDoUsuario(const QString& usuario) { return usuario.trimmed().toLower(); }
+
+namespace {
+
+// Takes PGPASSWORD and PGPASSFILE out of the environment (PGPASSFILE pointing at nothing) for
+// the life of the object and puts them back afterwards.
+class AmbienteSemSenha {
+ public:
+  AmbienteSemSenha() {
+    guardar("PGPASSWORD", m_senha, m_temSenha);
+    guardar("PGPASSFILE", m_arquivo, m_temArquivo);
+    qunsetenv("PGPASSWORD");
+    qputenv("PGPASSFILE", "/dev/null");
+  }
+  ~AmbienteSemSenha() {
+    restaurar("PGPASSWORD", m_senha, m_temSenha);
+    restaurar("PGPASSFILE", m_arquivo, m_temArquivo);
+    m_senha.fill('\0');
+  }
+
+ private:
+  static void guardar(const char* nome, QByteArray& valor, bool& tem) {
+    tem = qEnvironmentVariableIsSet(nome);
+    if (tem) valor = qgetenv(nome);
+  }
+  static void restaurar(const char* nome, const QByteArray& valor, bool tem) {
+    if (tem) qputenv(nome, valor);
+    else qunsetenv(nome);
+  }
+  QByteArray m_senha, m_arquivo;
+  bool m_temSenha = false, m_temArquivo = false;
+};
+
+// The module connection's options without anything that names a user, password or source of one.
+QString opcoesSemCredenciais(const QString& opcoes) {
+  static const QStringList proibidas = {QStringLiteral("passfile"), QStringLiteral("password"),
+                                        QStringLiteral("user"), QStringLiteral("service"),
+                                        QStringLiteral("require_auth")};
+  QStringList mantidas;
+  for (const QString& parte : opcoes.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const QString nome = parte.section(QLatin1Char('='), 0, 0).trimmed().toLower();
+    if (!proibidas.contains(nome)) mantidas << parte.trimmed();
+  }
+  mantidas << QStringLiteral("passfile=/dev/null");
+  if (!opcoes.contains(QLatin1String("connect_timeout"), Qt::CaseInsensitive))
+    mantidas << QStringLiteral("connect_timeout=10");
+  return mantidas.join(QLatin1Char(';'));
+}
+
+}  // namespace
+
+bool provarUsuarioBanco(const QString& usuario, const QString& senha) {
+  const QString papel = papelDoUsuario(usuario);
+  if (papel.isEmpty() || senha.isEmpty()) return false;
+  const QString nome = QStringLiteral("kovra_login_") + QUuid::createUuid().toString(QUuid::Id128);
+  bool provado = false;
+  try {
+    QSqlDatabase principal = Database1().conexao();
+    {
+      QSqlDatabase db = QSqlDatabase::cloneDatabase(principal, nome);
+      db.setUserName(papel);
+      db.setPassword(senha);
+      db.setConnectOptions(opcoesSemCredenciais(principal.connectOptions()));
+      bool abriu = false;
+      {
+        AmbienteSemSenha ambiente;
+        abriu = db.open();
+      }
+      db.setPassword(QString());
+      if (abriu) {
+        QSqlQuery q(db);
+        provado = q.exec(QStringLiteral("SELECT session_user::text")) && q.next() && q.value(0).toString() == papel;
+        q.finish();
+      }
+      db.close();
+    }
+  } catch (...) {
+    provado = false;
+  }
+  QSqlDatabase::removeDatabase(nome);
+  return provado;
+}
+
+TF_LoginBanco::TF_LoginBanco(QWidget* pai) : TFilter(pai) {
+  setWindowTitle(QStringLiteral("Login"));
+  Database_Login = QStringLiteral("kovra_login_") + QUuid::createUuid().toString(QUuid::Id128);
+  auto principal = new QVBoxLayout(corpo());
+  principal->setContentsMargins(0, 0, 0, 0);
+  L_Mensagem = new QLabel(QStringLiteral("Digite o nome do usuário e a senha"), corpo());
+  L_Mensagem->setObjectName(QStringLiteral("L_Mensagem"));
+  principal->addWidget(L_Mensagem);
+  auto campos = new QFormLayout;
+  Usuario = new QLineEdit(corpo());
+  Usuario->setObjectName(QStringLiteral("Usuario"));
+  Senha = new QLineEdit(corpo());
+  Senha->setObjectName(QStringLiteral("Senha"));
+  Senha->setEchoMode(QLineEdit::Password);
+  Senha->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+  Senha->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
+  campos->addRow(QStringLiteral("Usuário"), Usuario);
+  campos->addRow(QStringLiteral("Senha"), Senha);
+  principal->addLayout(campos);
+  // Tab order: user, password, then the buttons.
+  setTabOrder(Usuario, Senha);
+  setTabOrder(Senha, B_OK);
+  setTabOrder(B_OK, B_Cancela);
+
+  // The user name shows and keeps upper case; typed password letters become lower case.
+  connect(Usuario, &QLineEdit::textEdited, this, [this](const QString& t) {
+    protegido([&] {
+      const int c = Usuario->cursorPosition();
+      Usuario->setText(t.toUpper());
+      Usuario->setCursorPosition(c);
+    });
+  });
+  connect(Usuario, &QLineEdit::editingFinished, this,
+          [this] { protegido([this] { Usuario->setText(Usuario->text().toUpper()); }); });
+  connect(Senha, &QLineEdit::textEdited, this, [this](const QString& t) {
+    protegido([&] {
+      const int c = Senha->cursorPosition();
+      Senha->setText(t.toLower());
+      Senha->setCursorPosition(c);
+    });
+  });
+
+  // The menu entry "&Sair" (Esc) cancels.
+  PopupMenu1 = new QMenu(this);
+  Sair1 = new QAction(QStringLiteral("&Sair"), this);
+  Sair1->setObjectName(QStringLiteral("Sair1"));
+  Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
+  PopupMenu1->addAction(Sair1);
+  addAction(Sair1);
+  connect(Sair1, &QAction::triggered, this, [this] { protegido([this] { cancelar(); }); });
+}
+
+TF_LoginBanco::~TF_LoginBanco() {
+  Senha->clear();
+  if (QSqlDatabase::contains(Database_Login)) QSqlDatabase::removeDatabase(Database_Login);
+}
+
+void TF_LoginBanco::verificar() {
+  if (m_verificando) return;
+  m_verificando = true;
+  struct Fim {
+    bool& f;
+    ~Fim() { f = false; }
+  } fim{m_verificando};
+  Usuario->setText(Usuario->text().toUpper());
+  const QString usuario = Usuario->text().trimmed();
+  QString senha = Senha->text();
+  Senha->clear();
+  const bool provado = provarUsuarioBanco(usuario, senha);
+  senha.fill(QLatin1Char('\0'));
+  senha.clear();
+  if (provado) {
+    Conectou = true;
+    m_usuarioProvado = usuario;
+    accept();
+    return;
+  }
+  Conectou = false;
+  m_usuarioProvado.clear();
+  erro(QStringLiteral("Senha e usuário não combinam !"));
+  Senha->setFocus();
+}
+
+void TF_LoginBanco::cancelar() { reject(); }
+
+bool TF_LoginBanco::executar() {
+  // On show: the session's user, no check yet.
+  Conectou = false;
+  m_usuarioProvado.clear();
+  Usuario->setText(UsuarioBanco());
+  Senha->clear();
+  Interacao i;
+  i.tipo = nomeClasseFormulario(this);
+  i.titulo = windowTitle();
+  i.texto = L_Mensagem->text();
+  executarDialogo(this, i);
+  return Conectou;
+}
+
+void TF_LoginBanco::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (focaSenhaAoMostrar()) Senha->setFocus();
+}
+
+bool TF_LoginBanco::teclaPressionada(QWidget* foco, QKeyEvent* e) {
+  if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return false;
+  if (e->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) return false;
+  if (foco == B_OK) {
+    verificar();
+    return true;
+  }
+  if (foco == B_Cancela) {
+    cancelar();
+    return true;
+  }
+  moverParaProximo(this, foco);
+  return true;
+}
+
+}  // namespace kovra
