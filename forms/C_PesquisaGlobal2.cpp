@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "module/Erros.h"
+
 namespace kovra {
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* pai) : TF_PesquisaAberta(pai) {
@@ -12,7 +14,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* pai) : TF_PesquisaAberta(pai) {
   B_Pesquisar->setText(QStringLiteral("&Pesquisar"));
   B_Pesquisar->setEnabled(false);
   connect(E_Pesquisa, &QLineEdit::textChanged, this,
-          [this](const QString& t) { B_Pesquisar->setEnabled(!t.isEmpty()); });
+          [this](const QString& t) { protegido([&] { B_Pesquisar->setEnabled(!t.isEmpty()); }); });
 }
 
 QStringList TF_PesquisaGlobal2::Operadores() {

@@ -244,9 +244,10 @@ QString formatarValor(const QVariant& valor, const QString& mascara) {
     default:
       break;
   }
+  // Text is formatted as a number only when a mask asks for it (NUMERIC arrives as text; codes
+  // such as "000124" are text and stay as they are).
   const QString t = valor.toString();
-  if (t.trimmed().isEmpty()) return {};
-  if (lerDecimal(t)) return formatarNumero(t, mascara);
+  if (!mascara.isEmpty() && lerDecimal(t)) return formatarNumero(t, mascara);
   return t;
 }
 

@@ -29,7 +29,8 @@ inline QString formatarNumero(const char* textoDecimal, const QString& mascara) 
 }
 // A scaled integer (grams with casas = 3 are kilograms).
 QString formatarEscalado(qint64 valor, int casas, const QString& mascara);
-// Any value read from the database: null → "", text/numbers by the mask, dates as dd/mm/yyyy.
+// Any value read from the database: null → "", numbers by the mask, dates as dd/mm/yyyy; text is
+// formatted as a number (NUMERIC arrives as text) only when a mask is given.
 QString formatarValor(const QVariant& valor, const QString& mascara = {});
 
 QString formatarData(const QDate& data);          // "dd/mm/yyyy"

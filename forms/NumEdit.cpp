@@ -201,6 +201,10 @@ QString TNumEdit::textoExibido() const {
 }
 
 void TNumEdit::keyPressEvent(QKeyEvent* e) {
+  protegido([&] { digitar(e); });
+}
+
+void TNumEdit::digitar(QKeyEvent* e) {
   QChar tecla;
   if (e->key() == Qt::Key_Backspace) tecla = TeclaBackspace;
   else if (e->matches(QKeySequence::Copy)) tecla = TeclaCtrlC;
@@ -236,8 +240,10 @@ void TNumEdit::keyPressEvent(QKeyEvent* e) {
 
 void TNumEdit::focusInEvent(QFocusEvent* e) {
   QLineEdit::focusInEvent(e);
-  setText(textoFixoNumEdit(Value(), m_decimais, m_separador));
-  selectAll();
+  protegido([this] {
+    setText(textoFixoNumEdit(Value(), m_decimais, m_separador));
+    selectAll();
+  });
 }
 
 void TNumEdit::focusOutEvent(QFocusEvent* e) {
@@ -251,8 +257,10 @@ void TNumEdit::focusOutEvent(QFocusEvent* e) {
   });
   // The focus stays in the field, its text selected.
   QTimer::singleShot(0, this, [this] {
-    setFocus(Qt::OtherFocusReason);
-    selectAll();
+    protegido([this] {
+      setFocus(Qt::OtherFocusReason);
+      selectAll();
+    });
   });
 }
 

@@ -84,6 +84,7 @@ class TNumEdit : public QLineEdit {
   void paintEvent(QPaintEvent* e) override;
 
  private:
+  void digitar(QKeyEvent* e);
   int m_decimais = 2;
   bool m_mostrarMilhar = true;
   QChar m_separador;

@@ -13,9 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
-#include <QSqlDriver>
 #include <QSqlError>
-#include <libpq-fe.h>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -73,24 +71,17 @@ CondicaoPesquisa montarCondicao(const QString& coluna, const QString& operador, 
   return {lado + QLatin1Char(' ') + p.sql, p.valor};
 }
 
-bool transacaoEmAndamento(const QSqlDatabase& db) {
-  if (!db.isValid() || !db.isOpen() || !db.driver()) return false;
-  const QVariant v = db.driver()->handle();
-  // The driver hands out its libpq handle under the struct's name or the typedef's.
-  if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0)) return false;
-  PGconn* c = *static_cast<PGconn* const*>(v.data());
-  if (!c) return false;
-  const auto s = PQtransactionStatus(c);
-  return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
-}
-
 // --- ModeloPesquisa --------------------------------------------------------------------------
 
 void ModeloPesquisa::abrir(const QString& sql, const QHash<QString, QVariant>& parametros) {
   QStringList nomes;
   QVector<QVector<QVariant>> linhas;
+  // The query outlives a failure until the savepoint is rolled back, so that its prepared
+  // statement can still be released.
+  std::unique_ptr<Consulta> consulta;
   auto ler = [&] {
-    Consulta q;
+    consulta = std::make_unique<Consulta>();
+    Consulta& q = *consulta;
     q.add(sql);
     for (auto it = parametros.begin(); it != parametros.end(); ++it) q.param(it.key(), it.value());
     q.abrir();
@@ -102,20 +93,16 @@ void ModeloPesquisa::abrir(const QString& sql, const QHash<QString, QVariant>& p
       linhas.append(std::move(l));
       q.proximo();
     }
+    consulta.reset();
   };
-  QSqlDatabase conexao = Database1().conexao();
-  if (transacaoEmAndamento(conexao)) {
-    // Savepoint statements cannot be prepared: run them as plain statements.
-    auto comando = [&](const QString& sql) {
-      QSqlQuery q(conexao);
-      if (!q.exec(sql)) lancarErroBanco(q.lastError());
-    };
-    comando(QStringLiteral("SAVEPOINT kovra_pesquisa"));
+  if (Database1().emTransacao()) {
+    executarSql(QStringLiteral("SAVEPOINT kovra_pesquisa"));
     try {
       ler();
-      comando(QStringLiteral("RELEASE SAVEPOINT kovra_pesquisa"));
+      executarSql(QStringLiteral("RELEASE SAVEPOINT kovra_pesquisa"));
     } catch (...) {
-      comando(QStringLiteral("ROLLBACK TO SAVEPOINT kovra_pesquisa"));
+      executarSql(QStringLiteral("ROLLBACK TO SAVEPOINT kovra_pesquisa"));
+      consulta.reset();
       throw;
     }
   } else {

@@ -32,9 +32,6 @@ enum class CasoPesquisa { Maiusculas, Minusculas, Identico };
 // The name of the bound parameter that carries the typed value.
 inline const QString ParametroPesquisa = QStringLiteral("VALOR_PESQUISA");
 
-// Whether a transaction is in progress on the connection (asked of libpq, so the host's count).
-bool transacaoEmAndamento(const QSqlDatabase& db);
-
 // Escapes the LIKE wildcards (% and _) and the escape character itself (\) of a typed text.
 QString escaparLike(const QString& texto);
 // A result column as the statement's text names it: X."Name" (quotes doubled).

@@ -44,6 +44,16 @@ void PintorRelatorio::texto(const QRectF& mm, const QString& t, const QFont& fon
   painter.restore();
 }
 
+void PintorRelatorio::textoQuebrado(const QRectF& mm, const QString& t, const QFont& fonte, Qt::Alignment alinhamento,
+                                    const QColor& cor) {
+  if (t.isEmpty()) return;
+  painter.save();
+  painter.setFont(fonte);
+  painter.setPen(cor);
+  painter.drawText(ret(mm), int(alinhamento & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextWordWrap, t);
+  painter.restore();
+}
+
 void PintorRelatorio::linha(double x1, double y1, double x2, double y2, double espessuraMm, const QColor& cor) {
   painter.save();
   QPen caneta(cor);
@@ -77,6 +87,14 @@ double Relatorio::alturaLinhaMm(const QFont& fonte) {
 double Relatorio::larguraTextoMm(const QString& texto, const QFont& fonte) {
   const QFontMetricsF fm(fonte, &dispositivoReferencia());
   return fm.horizontalAdvance(texto) * 25.4 / DpiReferencia;
+}
+
+double Relatorio::alturaTextoQuebradoMm(const QString& texto, const QFont& fonte, double larguraMm) {
+  const QFontMetricsF fm(fonte, &dispositivoReferencia());
+  const double px = larguraMm * DpiReferencia / 25.4;
+  const QRectF r = fm.boundingRect(QRectF(0, 0, px, 1e9), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, texto);
+  // A small margin: the printer's and the screen's metrics differ slightly from the reference.
+  return r.height() * 25.4 / DpiReferencia * 1.04;
 }
 
 QFont Relatorio::fonte(double pontos, bool negrito) {
@@ -432,11 +450,20 @@ Relatorio montarListagem(const DadosListagem& d) {
     BandaRelatorio b;
     b.tipo = BandaRelatorio::Tipo::Detalhe;
     b.altura = hLinha;
+    for (int i = 0; i < colunas.size(); ++i)
+      if (colunas[i].quebrarLinhas && !textos[i].isEmpty())
+        b.altura = std::max(b.altura, Relatorio::alturaTextoQuebradoMm(textos[i], f, colunas[i].larguraMm - 2 * pad) + 1.2);
+    const double hQuebra = b.altura;
     b.pintar = [=](PintorRelatorio& p, const QRectF& a) {
       if (sombra) p.preencher(a, QColor(0xF0, 0xF0, 0xF0));
-      for (int i = 0; i < colunas.size(); ++i)
-        p.texto(QRectF(a.x() + xs[i] + pad, a.y(), colunas[i].larguraMm - 2 * pad, hLinha), textos[i], f,
-                colunas[i].alinhamento & Qt::AlignHorizontal_Mask);
+      for (int i = 0; i < colunas.size(); ++i) {
+        if (colunas[i].quebrarLinhas)
+          p.textoQuebrado(QRectF(a.x() + xs[i] + pad, a.y() + 0.6, colunas[i].larguraMm - 2 * pad, hQuebra), textos[i], f,
+                          colunas[i].alinhamento);
+        else
+          p.texto(QRectF(a.x() + xs[i] + pad, a.y(), colunas[i].larguraMm - 2 * pad, hLinha), textos[i], f,
+                  colunas[i].alinhamento & Qt::AlignHorizontal_Mask);
+      }
     };
     rel.corpo.append(b);
   }

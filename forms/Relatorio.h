@@ -44,6 +44,9 @@ class PintorRelatorio {
   // Text in a box (millimetres), on one line, cut with "…" when it does not fit.
   void texto(const QRectF& mm, const QString& t, const QFont& fonte, Qt::Alignment alinhamento = Qt::AlignLeft,
              const QColor& cor = Qt::black);
+  // Text in a box, wrapped at word boundaries (top-aligned).
+  void textoQuebrado(const QRectF& mm, const QString& t, const QFont& fonte, Qt::Alignment alinhamento = Qt::AlignLeft,
+                     const QColor& cor = Qt::black);
   void linha(double x1, double y1, double x2, double y2, double espessuraMm = 0.2, const QColor& cor = Qt::black);
   void preencher(const QRectF& mm, const QColor& cor);
   void imagem(const QRectF& mm, const QImage& img);
@@ -89,6 +92,8 @@ class Relatorio {
   static double alturaLinhaMm(const QFont& fonte);
   // Width in millimetres of `texto` in `fonte`.
   static double larguraTextoMm(const QString& texto, const QFont& fonte);
+  // Height in millimetres of `texto` wrapped at words in a column `larguraMm` wide.
+  static double alturaTextoQuebradoMm(const QString& texto, const QFont& fonte, double larguraMm);
   static QFont fonte(double pontos, bool negrito = false);
 
  private:
@@ -108,6 +113,7 @@ struct ColunaRelatorio {
   QString mascaraTotal;  // mask of the totals (the column's mask when empty)
   // Text of the cell when the value needs more than a mask.
   std::function<QString(const QVariantMap& linha)> texto;
+  bool quebrarLinhas = false;  // long texts wrap (the row grows) instead of being cut
 };
 
 struct GrupoRelatorio {

@@ -105,17 +105,18 @@ bool provarUsuarioBanco(const QString& usuario, const QString& senha) {
   return provado;
 }
 
-TF_LoginBanco::TF_LoginBanco(QWidget* pai) : QDialog(pai) {
+TF_LoginBanco::TF_LoginBanco(QWidget* pai) : TFilter(pai) {
   setWindowTitle(QStringLiteral("Login"));
   Database_Login = QStringLiteral("kovra_login_") + QUuid::createUuid().toString(QUuid::Id128);
-  auto principal = new QVBoxLayout(this);
-  L_Mensagem = new QLabel(QStringLiteral("Digite o nome do usuário e a senha"), this);
+  auto principal = new QVBoxLayout(corpo());
+  principal->setContentsMargins(0, 0, 0, 0);
+  L_Mensagem = new QLabel(QStringLiteral("Digite o nome do usuário e a senha"), corpo());
   L_Mensagem->setObjectName(QStringLiteral("L_Mensagem"));
   principal->addWidget(L_Mensagem);
   auto campos = new QFormLayout;
-  Usuario = new QLineEdit(this);
+  Usuario = new QLineEdit(corpo());
   Usuario->setObjectName(QStringLiteral("Usuario"));
-  Senha = new QLineEdit(this);
+  Senha = new QLineEdit(corpo());
   Senha->setObjectName(QStringLiteral("Senha"));
   Senha->setEchoMode(QLineEdit::Password);
   Senha->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
@@ -123,31 +124,30 @@ TF_LoginBanco::TF_LoginBanco(QWidget* pai) : QDialog(pai) {
   campos->addRow(QStringLiteral("Usuário"), Usuario);
   campos->addRow(QStringLiteral("Senha"), Senha);
   principal->addLayout(campos);
-  auto botoes = new QHBoxLayout;
-  botoes->addStretch(1);
-  B_OK = new QPushButton(QStringLiteral("&OK"), this);
-  B_OK->setObjectName(QStringLiteral("B_OK"));
-  B_Cancela = new QPushButton(QStringLiteral("&Cancela"), this);
-  B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
-  for (auto b : {B_OK, B_Cancela}) {
-    b->setAutoDefault(false);
-    botoes->addWidget(b);
-  }
-  principal->addLayout(botoes);
+  // Tab order: user, password, then the buttons.
+  setTabOrder(Usuario, Senha);
+  setTabOrder(Senha, B_OK);
+  setTabOrder(B_OK, B_Cancela);
 
   // The user name shows and keeps upper case; typed password letters become lower case.
   connect(Usuario, &QLineEdit::textEdited, this, [this](const QString& t) {
-    const int c = Usuario->cursorPosition();
-    Usuario->setText(t.toUpper());
-    Usuario->setCursorPosition(c);
+    protegido([&] {
+      const int c = Usuario->cursorPosition();
+      Usuario->setText(t.toUpper());
+      Usuario->setCursorPosition(c);
+    });
   });
-  connect(Usuario, &QLineEdit::editingFinished, this, [this] { Usuario->setText(Usuario->text().toUpper()); });
+  connect(Usuario, &QLineEdit::editingFinished, this,
+          [this] { protegido([this] { Usuario->setText(Usuario->text().toUpper()); }); });
   connect(Senha, &QLineEdit::textEdited, this, [this](const QString& t) {
-    const int c = Senha->cursorPosition();
-    Senha->setText(t.toLower());
-    Senha->setCursorPosition(c);
+    protegido([&] {
+      const int c = Senha->cursorPosition();
+      Senha->setText(t.toLower());
+      Senha->setCursorPosition(c);
+    });
   });
 
+  // The menu entry "&Sair" (Esc) cancels.
   PopupMenu1 = new QMenu(this);
   Sair1 = new QAction(QStringLiteral("&Sair"), this);
   Sair1->setObjectName(QStringLiteral("Sair1"));
@@ -155,9 +155,6 @@ TF_LoginBanco::TF_LoginBanco(QWidget* pai) : QDialog(pai) {
   PopupMenu1->addAction(Sair1);
   addAction(Sair1);
   connect(Sair1, &QAction::triggered, this, [this] { protegido([this] { cancelar(); }); });
-  connect(B_OK, &QPushButton::clicked, this, [this] { protegido([this] { verificar(); }); });
-  connect(B_Cancela, &QPushButton::clicked, this, [this] { protegido([this] { cancelar(); }); });
-  m_previa = new PreviaTeclado(this, [this](QWidget* foco, QKeyEvent* e) { return teclaPressionada(foco, e); });
 }
 
 TF_LoginBanco::~TF_LoginBanco() {

@@ -20,19 +20,17 @@
 //    logged, shown or kept (the field is emptied after every try).
 //  - A server that trusts a plant user without a password cannot be detected by this client
 //    library; the clusters the project creates require passwords, and a plant's must too.
-#include <QDialog>
 #include <QString>
+
+#include "forms/U_Filter.h"
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QKeyEvent;
 class QMenu;
 class QAction;
 
 namespace kovra {
-
-class PreviaTeclado;
 
 // Opens and closes a second session on the module's database (Database1's server and database)
 // as `usuario` with `senha`. True only when the session opened with that password and its
@@ -41,7 +39,8 @@ bool provarUsuarioBanco(const QString& usuario, const QString& senha);
 // The PostgreSQL role of a user name as the ERP writes it (trimmed, lower case).
 QString papelDoUsuario(const QString& usuario);
 
-class TF_LoginBanco : public QDialog {
+// The common part of the three dialogs, on the OK/Cancel dialog base.
+class TF_LoginBanco : public TFilter {
   Q_OBJECT
  public:
   explicit TF_LoginBanco(QWidget* pai = nullptr);
@@ -50,14 +49,17 @@ class TF_LoginBanco : public QDialog {
   QLabel* L_Mensagem = nullptr;
   QLineEdit* Usuario = nullptr;
   QLineEdit* Senha = nullptr;
-  QPushButton* B_OK = nullptr;
-  QPushButton* B_Cancela = nullptr;
   QMenu* PopupMenu1 = nullptr;
   QAction* Sair1 = nullptr;
   // True after a successful check; false when the dialog opens.
   bool Conectou = false;
   // The name of the check connection (unique per dialog).
   QString Database_Login;
+
+  // "&OK" runs the check, "&Cancela" cancels.
+  void B_OKClick() override { verificar(); }
+  void B_CancelaClick() override { cancelar(); }
+  bool FormKeyPress(QWidget* foco, QKeyEvent* e) override { return teclaPressionada(foco, e); }
 
   // The check ("&OK"): closes the dialog when the user is proved, otherwise shows
   // "Senha e usuário não combinam !", puts the focus on Senha and stays.
@@ -79,7 +81,6 @@ class TF_LoginBanco : public QDialog {
   bool m_verificando = false;
 
  private:
-  PreviaTeclado* m_previa = nullptr;
   QString m_usuarioProvado;
 };
 

@@ -4,9 +4,7 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPainter>
 #include <QPrinter>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "module/Dialogos.h"
@@ -146,24 +144,27 @@ void TF_ProcessarContabilizacaoInconsistencia::abrirLista() {
   L_Total->setText(QStringLiteral("Total:") + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(Q_Inconsistencia->quantidade()));
 }
 
+Relatorio TF_ProcessarContabilizacaoInconsistencia::relatorio() const {
+  DadosListagem d;
+  d.titulo = QStringLiteral("Relação Inconsistências Contabilização");
+  d.cabecalho = {QStringLiteral("Empresa: ") + sEmpresaContabil, QStringLiteral("Período: ") + sPeriodoContabil};
+  using T = ColunaRelatorio::Total;
+  d.colunas = {
+      {QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Empresa"), 16, Qt::AlignRight, {}, T::Nenhum, {}, {}},
+      {QStringLiteral("DATA"), QStringLiteral("Data"), 20, Qt::AlignLeft, {}, T::Nenhum, {}, {}},
+      {QStringLiteral("CHAVE"), QStringLiteral("Chave"), 26, Qt::AlignLeft, {}, T::Nenhum, {}, {}},
+      {QStringLiteral("ESPECIE"), QStringLiteral("Espécie"), 18, Qt::AlignLeft, {}, T::Nenhum, {}, {}},
+      {QStringLiteral("DOCUMENTO"), QStringLiteral("Documento"), 24, Qt::AlignLeft, {}, T::Nenhum, {}, {}},
+      {QStringLiteral("DESCRICAO_ERRO"), QStringLiteral("Descrição"), 86, Qt::AlignLeft, {}, T::Nenhum, {}, {}},
+  };
+  d.colunas.last().quebrarLinhas = true;
+  d.linhas = linhasDe(*Q_Inconsistencia);
+  return montarListagem(d);
+}
+
 void TF_ProcessarContabilizacaoInconsistencia::imprimir() {
   QPrinter impressora(QPrinter::HighResolution);
-  impressora.setPageSize(QPageSize(QPageSize::A4));
-  QString html = QStringLiteral("<h3>Relação Inconsistências Contabilização</h3>");
-  html += QStringLiteral("<p>Empresa: %1<br>Período: %2</p>").arg(sEmpresaContabil.toHtmlEscaped(), sPeriodoContabil.toHtmlEscaped());
-  html += QStringLiteral("<table border=1 cellspacing=0 cellpadding=2><tr><th>Empresa</th><th>Data</th><th>Chave</th>"
-                         "<th>Espécie</th><th>Documento</th><th>Descrição</th></tr>");
-  for (int i = 0; i < Q_Inconsistencia->quantidade(); ++i) {
-    auto c = [&](const char* n) { return Q_Inconsistencia->campo(i, QString::fromLatin1(n)).toString().toHtmlEscaped(); };
-    html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td></tr>")
-                .arg(c("CODIGO_EMPRESA"),
-                     Q_Inconsistencia->campo(i, QStringLiteral("DATA")).toDateTime().toString(QStringLiteral("dd/MM/yyyy")),
-                     c("CHAVE"), c("ESPECIE"), c("DOCUMENTO"), c("DESCRICAO_ERRO"));
-  }
-  html += QStringLiteral("</table><p>Emissão: %1</p>").arg(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
-  QTextDocument doc;
-  doc.setHtml(html);
-  doc.print(&impressora);
+  relatorio().imprimir(impressora);
 }
 
 }  // namespace kovra

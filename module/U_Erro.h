@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QLabel>
 
+#include "forms/Relatorio.h"
 #include "module/Dados.h"
 
 namespace kovra {
@@ -45,7 +46,9 @@ class TF_ProcessarContabilizacaoInconsistencia : public QDialog {
   QPushButton* B_Imprime = nullptr;
 
   void abrirLista();
-  // The printed list, as text lines (title, company, period, rows); printed on the default printer.
+  // The printed list "Relação Inconsistências Contabilização" (company, period, one row per
+  // inconsistency with its full description); imprimir() sends it to the default printer.
+  Relatorio relatorio() const;
   void imprimir();
 };
 

@@ -295,7 +295,7 @@ TEST_F(Pesquisa, MultipleSelectionShowsNineDataColumns) {
 TEST_F(Pesquisa, FailingSearchKeepsTheCallersTransaction) {
   emTransacao([&] {
     executarSql("UPDATE kovra.kovra_session SET n_value = n_value WHERE 1 = 0");
-    ASSERT_TRUE(transacaoEmAndamento(Database1().conexao()));
+    ASSERT_TRUE(Database1().emTransacao());
     dialogos->agir([&](QDialog* d) {
       auto p = static_cast<TF_PesquisaGlobal2*>(d);
       p->CB_Campo->setCurrentText("Código");

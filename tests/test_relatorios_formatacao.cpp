@@ -64,6 +64,7 @@ TEST(Formatacao, NumbersIntegersScaledAndVariants) {
   EXPECT_EQ(formatarValor(QVariant(QStringLiteral("1010.500")), ",0.000"), "1.010,500");
   EXPECT_EQ(formatarValor(QVariant(QDateTime(QDate(2026, 3, 5), QTime(14, 2)))), "05/03/2026");
   EXPECT_EQ(formatarValor(QVariant(QStringLiteral("NENHUMA"))), "NENHUMA");
+  EXPECT_EQ(formatarValor(QVariant(QStringLiteral("000124"))), "000124");  // a code, not a number
   EXPECT_EQ(formatarDataHora(QDateTime(QDate(2026, 3, 5), QTime(14, 2, 9))), "05/03/2026 14:02:09");
   EXPECT_THROW(formatarNumero(QStringLiteral("12a"), "0.00"), Erro);
   EXPECT_THROW(formatarNumero(QStringLiteral(""), "0.00"), Erro);

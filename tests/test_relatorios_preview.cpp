@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "forms/U_Preview.h"
+#include "forms/U_Print_Form.h"
+#include "module/Erros.h"
 #include "tests/support/BancoTeste.h"
 
 using namespace kovra;
@@ -125,4 +127,34 @@ TEST(Preview, Captura) {
   QTest::qWait(200);
   ASSERT_TRUE(f.grab().save(QDir(pasta).filePath("preview_listagem.png")));
   f.exportarPdfPara(QDir(pasta).filePath("listagem_demo.pdf"));
+}
+
+namespace {
+class RelatorioTeste : public TF_Print_Form {
+ public:
+  int execucoes = 0;
+  bool falhar = false;
+  void B_VisualizaClick() override {
+    ++execucoes;
+    B_Visualiza->click();  // a second click while running is ignored
+    B_Imprime->click();
+    if (falhar) throw Erro("falhou");
+  }
+  void B_ImprimeClick() override { ++execucoes; }
+};
+}  // namespace
+
+TEST(PrintForm, GuardIgnoresSecondClicksAndIsReleasedOnError) {
+  RelatorioTeste f;
+  f.B_Visualiza->click();
+  EXPECT_EQ(f.execucoes, 1);
+  EXPECT_FALSE(f.executando());
+  f.falhar = true;
+  kovra::definirTratadorErro([](const QString&) {});
+  f.B_Visualiza->click();
+  EXPECT_EQ(f.execucoes, 2);
+  EXPECT_FALSE(f.executando());
+  f.Imprime1->trigger();  // Ctrl+P clicks "&Imprime"
+  EXPECT_EQ(f.execucoes, 3);
+  kovra::definirTratadorErro(nullptr);
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "forms/Relatorio.h"
+#include "module/U_Erro.h"
+#include "tests/support/BancoTeste.h"
 
 using namespace kovra;
 
@@ -145,4 +147,30 @@ TEST(Relatorio, ExactSums) {
   for (int i = 0; i < 3; ++i) grande.somar(QStringLiteral("9999999999999999.999"));
   EXPECT_EQ(grande.texto(), "29999999999999999.997");
   EXPECT_EQ(SomaDecimal().texto(), "0");
+}
+
+class RelatorioInconsistencias : public kovra::teste::TesteModulo {};
+
+TEST_F(RelatorioInconsistencias, ListPrintedByTheRendererWithWrappedDescriptions) {
+  kovra::teste::execAdmin(
+      "INSERT INTO kovra_fis.inconsistencia_contabilizacao VALUES"
+      " (1, '2026-12-15', 'NF 123', 'NFS', '000123', 'Conta contábil não encontrada para o produto 1001 "
+      "na natureza de operação 5101; verifique o cadastro de integração contábil da empresa e do produto "
+      "antes de reprocessar a contabilização deste documento fiscal emitido'),"
+      " (1, '2026-12-15', 'NF 124', 'NFS', '000124', 'Centro de custo inativo')");
+  TF_ProcessarContabilizacaoInconsistencia lista;
+  lista.abrirLista();
+  const Relatorio r = lista.relatorio();
+  ASSERT_EQ(r.corpo.size(), 2);
+  EXPECT_GT(r.corpo[0].altura, 2 * r.corpo[1].altura);  // the long description wraps
+  QTemporaryDir dir;
+  const QString arquivo = dir.filePath("inconsistencias.pdf");
+  r.exportarPdf(arquivo);
+  const QString texto = textoPdf(arquivo).simplified();
+  EXPECT_TRUE(texto.contains("Relação Inconsistências Contabilização"));
+  EXPECT_TRUE(texto.contains("Período: "));
+  EXPECT_TRUE(texto.contains("000124") && texto.contains("Centro de custo inativo")) << texto.toStdString();
+  for (const char* palavra : {"natureza", "reprocessar", "emitido"}) EXPECT_TRUE(texto.contains(palavra)) << palavra;
+  EXPECT_TRUE(texto.contains("Página 1 / 1"));
+  kovra::teste::execAdmin("DELETE FROM kovra_fis.inconsistencia_contabilizacao");
 }
