@@ -285,7 +285,7 @@ ALTER TABLE kovra_ven.produto
   ADD COLUMN IF NOT EXISTS movimentacao_producao          text,
   ADD COLUMN IF NOT EXISTS romaneio_composicao            smallint DEFAULT 0,
   ADD COLUMN IF NOT EXISTS emitir_etiqueta                smallint DEFAULT 0,
-  ADD COLUMN IF NOT EXISTS registro_rotulo                smallint DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS registro_rotulo                text,
   ADD COLUMN IF NOT EXISTS sif                            text,
   ADD COLUMN IF NOT EXISTS codigo_barra                   text,
   ADD COLUMN IF NOT EXISTS ativo                          smallint DEFAULT 1,
@@ -560,3 +560,6 @@ ALTER TABLE kovra_ven.layout_exp_campo
 
 CREATE TABLE IF NOT EXISTS kovra_ven.layout_exp_grf (id_layout_exp bigint NOT NULL, id_pacote_grf bigint NOT NULL, PRIMARY KEY (id_layout_exp,id_pacote_grf));
 
+
+-- Columns whose type changed since their first version.
+ALTER TABLE kovra_ven.produto ALTER COLUMN registro_rotulo TYPE text;

@@ -9,7 +9,7 @@ LANGUAGE sql STABLE AS $$
          CASE WHEN e.numero_placa IS NOT NULL
               THEN CASE WHEN nullif(trim(e.descricao), '') IS NULL THEN '' ELSE ' - ' END || e.numero_placa
               ELSE '' END
-    FROM kovra_fro.equipamento e WHERE e.codigo_equipamento = p_codigo
+    FROM kovra_fro.equipamento e WHERE e.codigo_equipamento = p_codigo::bigint
 $$;
 
 -- Load manifests with the descriptive columns the panel shows and checks. EXPEDIDO is the

@@ -19,10 +19,10 @@ CREATE OR REPLACE FUNCTION kovra.permissao_empresa(p_empresa numeric) RETURNS in
 LANGUAGE sql STABLE AS $$
   SELECT CASE
            WHEN p_empresa IS NULL THEN 0
-           WHEN NOT EXISTS (SELECT 1 FROM kovra_fis.empresa e WHERE e.codigo_empresa = p_empresa) THEN 0
+           WHEN NOT EXISTS (SELECT 1 FROM kovra_fis.empresa e WHERE e.codigo_empresa = p_empresa::bigint) THEN 0
            WHEN NOT EXISTS (SELECT 1 FROM kovra.usuario_empresa u WHERE upper(u.usuario) = kovra.usuario()) THEN 1
            WHEN EXISTS (SELECT 1 FROM kovra.usuario_empresa u
-                         WHERE upper(u.usuario) = kovra.usuario() AND u.codigo_empresa = p_empresa) THEN 1
+                         WHERE upper(u.usuario) = kovra.usuario() AND u.codigo_empresa = p_empresa::bigint) THEN 1
            ELSE 0 END
 $$;
 
@@ -72,7 +72,7 @@ LANGUAGE sql STABLE AS $$ SELECT CASE WHEN current_setting('kovra.replicacao', t
 -- KOVRA_VEN.PKG_LAYOUT_EXP.SETAR_DATA_UTILIZACAO: stamps the last use of a label layout.
 CREATE OR REPLACE FUNCTION kovra_ven.pkg_layout_exp__setar_data_utilizacao(p_id_layout_exp numeric) RETURNS void
 LANGUAGE sql VOLATILE AS $$
-  UPDATE kovra_ven.layout_exp SET data_utilizacao = kovra.sysdate() WHERE id_layout_exp = p_id_layout_exp
+  UPDATE kovra_ven.layout_exp SET data_utilizacao = kovra.sysdate() WHERE id_layout_exp = p_id_layout_exp::bigint
 $$;
 
 -- KOVRA_VEN.PESO_BRUTO_PRODUTO: gross weight of a net weight of the product: the net weight plus
@@ -87,7 +87,7 @@ LANGUAGE sql STABLE AS $$
        + (coalesce(p.embalagem_coletiva, 0) + coalesce(e.peso, 0)) * coalesce(p_qtd_cx, 1)
     FROM kovra_ven.produto p
     LEFT JOIN kovra_ven.embalagem e ON e.id_embalagem = p.id_embalagem
-   WHERE p.sequencial_produto = p_sequencial_produto
+   WHERE p.sequencial_produto = p_sequencial_produto::bigint
 $$;
 
 -- KOVRA_VEN.PESO_BRUTO_PRODUTO_EXPEDIDO: gross weight shipped on an order line: each shipped
@@ -99,7 +99,7 @@ LANGUAGE sql STABLE AS $$
                       kovra_ven.peso_bruto_produto(ipl.sequencial_produto, 0, ipl.quantidade, 1), 0)), 0)
     FROM kovra_ven.item_pedido_lote ipl
     LEFT JOIN kovra_pcp.lote_entrada le ON le.id_item_pedido_lote = ipl.id_item_pedido_lote
-   WHERE ipl.sequencial_item_pedido = p_sequencial_item_pedido
+   WHERE ipl.sequencial_item_pedido = p_sequencial_item_pedido::bigint
 $$;
 
 -- KOVRA_VEN.PKG_ITEM_PEDIDO_LOTE.ATUALIZA_ITEM_PEDIDO: makes the order line's shipped totals equal
@@ -115,7 +115,7 @@ DECLARE
   v_apura   smallint;
 BEGIN
   SELECT ip.sequencial_produto INTO v_produto
-    FROM kovra_ven.item_pedido ip WHERE ip.sequencial_item_pedido = p_sequencial_item_pedido FOR NO KEY UPDATE;
+    FROM kovra_ven.item_pedido ip WHERE ip.sequencial_item_pedido = p_sequencial_item_pedido::bigint FOR NO KEY UPDATE;
   IF NOT FOUND THEN
     RETURN;
   END IF;
@@ -127,8 +127,8 @@ BEGIN
                       ELSE count(*) END AS quantidade,
                  coalesce(sum(coalesce(l.peso, 0)), 0) AS peso
             FROM kovra_ven.item_pedido_lote l
-           WHERE l.sequencial_item_pedido = p_sequencial_item_pedido) t
-   WHERE ip.sequencial_item_pedido = p_sequencial_item_pedido
+           WHERE l.sequencial_item_pedido = p_sequencial_item_pedido::bigint) t
+   WHERE ip.sequencial_item_pedido = p_sequencial_item_pedido::bigint
      AND (ip.quantidade_expedido IS DISTINCT FROM t.quantidade OR ip.quantidade_peso IS DISTINCT FROM t.peso);
 END $$;
 
@@ -146,7 +146,7 @@ CREATE OR REPLACE FUNCTION kovra_ven.pkg_item_pedido_lote__atualiza_pedido_simil
 LANGUAGE sql VOLATILE AS $$
   UPDATE kovra_ven.pedido s SET fechado = 1
     FROM kovra_ven.pedido p
-   WHERE p.sequencial_pedido = p_sequencial_pedido
+   WHERE p.sequencial_pedido = p_sequencial_pedido::bigint
      AND s.sequencial_romaneio = p.sequencial_romaneio AND s.codigo_cliente = p.codigo_cliente
      AND s.codigo_empresa = p.codigo_empresa AND coalesce(s.situacao, ' ') <> 'C'
 $$;
@@ -154,7 +154,7 @@ CREATE OR REPLACE FUNCTION kovra_ven.pkg_item_pedido_lote__desfazer_pedido_simil
 LANGUAGE sql VOLATILE AS $$
   UPDATE kovra_ven.pedido s SET fechado = 0
     FROM kovra_ven.pedido p
-   WHERE p.sequencial_pedido = p_sequencial_pedido
+   WHERE p.sequencial_pedido = p_sequencial_pedido::bigint
      AND s.sequencial_romaneio = p.sequencial_romaneio AND s.codigo_cliente = p.codigo_cliente
      AND s.codigo_empresa = p.codigo_empresa AND coalesce(s.situacao, ' ') <> 'F'
 $$;
@@ -165,7 +165,7 @@ CREATE OR REPLACE FUNCTION kovra_ven.pkg_romaneio__encerrar_expedicao_romaneio(p
 LANGUAGE sql VOLATILE AS $$
   UPDATE kovra_ven.item_pedido ip SET expedido = 1, expedido_encerramento = 1
     FROM kovra_ven.pedido p
-   WHERE p.sequencial_pedido = ip.sequencial_pedido AND p.sequencial_romaneio = p_sequencial_romaneio
+   WHERE p.sequencial_pedido = ip.sequencial_pedido AND p.sequencial_romaneio = p_sequencial_romaneio::bigint
      AND coalesce(ip.expedido, 0) = 0
 $$;
 
@@ -174,7 +174,7 @@ CREATE OR REPLACE FUNCTION kovra_ven.pkg_romaneio__desfaz_encerr_exped_romaneio(
 LANGUAGE sql VOLATILE AS $$
   UPDATE kovra_ven.item_pedido ip SET expedido = 0, expedido_encerramento = 0
     FROM kovra_ven.pedido p
-   WHERE p.sequencial_pedido = ip.sequencial_pedido AND p.sequencial_romaneio = p_sequencial_romaneio
+   WHERE p.sequencial_pedido = ip.sequencial_pedido AND p.sequencial_romaneio = p_sequencial_romaneio::bigint
      AND coalesce(ip.expedido_encerramento, 0) = 1
 $$;
 
@@ -184,7 +184,7 @@ CREATE OR REPLACE FUNCTION kovra_ven.pkg_romaneio__concatena_agente(p_sequencial
 LANGUAGE sql STABLE AS $$
   SELECT string_agg(coalesce(nullif(trim(r.nome_fantasia), ''), r.razao_social), ' / ' ORDER BY r.codigo_representante)
     FROM (SELECT DISTINCT p.codigo_representante FROM kovra_ven.pedido p
-           WHERE p.sequencial_romaneio = p_sequencial_romaneio AND p.codigo_representante IS NOT NULL) c
+           WHERE p.sequencial_romaneio = p_sequencial_romaneio::bigint AND p.codigo_representante IS NOT NULL) c
     JOIN kovra_fin.representante r ON r.codigo_representante = c.codigo_representante
 $$;
 
@@ -200,14 +200,14 @@ LANGUAGE sql STABLE AS $$
     SELECT k.sequencial_produto, k.sequencial_produto_filho, k.quantidade, k.percentual_peso,
            k.codigo_almoxarifado, 1 AS nivel
       FROM kovra_ven.composicao k
-     WHERE k.sequencial_produto = p_sequencial_produto
-       AND (p_codigo_almoxarifado IS NULL OR k.codigo_almoxarifado IS NULL OR k.codigo_almoxarifado = p_codigo_almoxarifado)
+     WHERE k.sequencial_produto = p_sequencial_produto::bigint
+       AND (p_codigo_almoxarifado IS NULL OR k.codigo_almoxarifado IS NULL OR k.codigo_almoxarifado = p_codigo_almoxarifado::bigint)
     UNION ALL
     SELECT k.sequencial_produto, k.sequencial_produto_filho, k.quantidade, k.percentual_peso,
            k.codigo_almoxarifado, c.nivel + 1
       FROM kovra_ven.composicao k JOIN c ON k.sequencial_produto = c.sequencial_produto_filho
      WHERE coalesce(p_recursivo, 0) = 1 AND c.nivel < 10
-       AND (p_codigo_almoxarifado IS NULL OR k.codigo_almoxarifado IS NULL OR k.codigo_almoxarifado = p_codigo_almoxarifado))
+       AND (p_codigo_almoxarifado IS NULL OR k.codigo_almoxarifado IS NULL OR k.codigo_almoxarifado = p_codigo_almoxarifado::bigint))
   SELECT * FROM c
 $$;
 
@@ -259,9 +259,9 @@ BEGIN
            i.data_producao_inicial, i.data_producao_final, i.data_validade_inicial, i.data_validade_final
       FROM kovra_ven.campanha_fifo cf
       JOIN kovra_ven.campanha_fifo_item i ON i.id_campanha_fifo = cf.id_campanha_fifo
-     WHERE cf.codigo_empresa = p_codigo_empresa AND i.sequencial_produto = p_sequencial_produto
+     WHERE cf.codigo_empresa = p_codigo_empresa::bigint AND i.sequencial_produto = p_sequencial_produto::bigint
        AND (coalesce(p_id_campanha_fifo, 0) = 0 AND cf.data_vigencia_final >= date_trunc('day', kovra.sysdate())
-            OR cf.id_campanha_fifo = p_id_campanha_fifo)
+            OR cf.id_campanha_fifo = p_id_campanha_fifo::bigint)
      ORDER BY cf.id_campanha_fifo
   LOOP
     SELECT coalesce(c.quantidade_disponivel, 0) - count(l.id_item_pedido_lote) INTO v_reservado
@@ -274,7 +274,7 @@ BEGIN
       SELECT 97, le.id_lote_entrada
         FROM kovra_pcp.lote_entrada le
         LEFT JOIN kovra_pcp.parametro_lote pl ON pl.id_parametro_lote = le.id_parametro_lote
-       WHERE le.codigo_empresa = p_codigo_empresa AND le.sequencial_produto = p_sequencial_produto
+       WHERE le.codigo_empresa = p_codigo_empresa::bigint AND le.sequencial_produto = p_sequencial_produto::bigint
          AND coalesce(le.expedido, 0) = 0 AND coalesce(le.cancelado, 0) = 0 AND le.id_item_pedido_lote IS NULL
          AND le.data_validade >= date_trunc('day', kovra.sysdate())
          AND coalesce(pl.sobra_producao, 0) = 0 AND coalesce(pl.permiti_expedir_sobra, 0) = 0
@@ -297,19 +297,19 @@ LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
   q kovra_pcp.quarteio%ROWTYPE;
 BEGIN
-  SELECT * INTO q FROM kovra_pcp.quarteio WHERE id_quarteio = p_id_quarteio;
+  SELECT * INTO q FROM kovra_pcp.quarteio WHERE id_quarteio = p_id_quarteio::bigint;
   INSERT INTO kovra_pcp.quarteio (id_quarteio, id_registro_abate, banda, tipo_peca, sequencial_produto, origem,
                                   id_carcaca_pesagem, codigo_almoxarifado, id_endereco_almoxarifado,
                                   data_movimentacao, data_criacao, usuario_criacao)
   SELECT nextval('kovra_pcp.sq_quarteio'), p_id_registro_abate, p_banda::text, pc.peca,
          (SELECT pe.sequencial_produto FROM kovra_pcp.parametro_quarteio_especie pe
             JOIN kovra_pec.registro_abate ra ON ra.id_especie = pe.id_especie_gado
-           WHERE ra.id_registro_abate = p_id_registro_abate AND pe.tipo_peca = pc.peca::text LIMIT 1),
+           WHERE ra.id_registro_abate = p_id_registro_abate::bigint AND pe.tipo_peca = pc.peca::text LIMIT 1),
          'A', q.id_carcaca_pesagem, q.codigo_almoxarifado, q.id_endereco_almoxarifado,
          kovra.sysdate(), kovra.sysdate(), kovra.usuario()
     FROM (VALUES (1), (2), (3)) pc(peca)
    WHERE NOT EXISTS (SELECT 1 FROM kovra_pcp.quarteio x
-                      WHERE x.id_registro_abate = p_id_registro_abate AND x.banda = p_banda::text
+                      WHERE x.id_registro_abate = p_id_registro_abate::bigint AND x.banda = p_banda::text
                         AND x.tipo_peca IN (pc.peca, CASE WHEN pc.peca = 2 THEN 9 END)
                         AND x.data_estorno IS NULL)
      AND (q.tipo_peca IS NULL OR q.tipo_peca <> pc.peca);
@@ -321,7 +321,7 @@ CREATE OR REPLACE FUNCTION kovra_pcp.pkg_quarteio__estornar_quarteio_automatico(
     p_banda numeric) RETURNS void
 LANGUAGE sql VOLATILE AS $$
   UPDATE kovra_pcp.quarteio SET data_estorno = kovra.sysdate(), usuario_estorno = kovra.usuario()
-   WHERE id_registro_abate = p_id_registro_abate AND banda = p_banda::text AND origem = 'A'
+   WHERE id_registro_abate = p_id_registro_abate::bigint AND banda = p_banda::text AND origem = 'A'
      AND data_estorno IS NULL
 $$;
 
@@ -330,15 +330,15 @@ $$;
 CREATE OR REPLACE FUNCTION kovra_pcp.pkg_pallet__desmontar_pallet(p_id_pallet numeric, p_opcao numeric DEFAULT 1) RETURNS void
 LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
-  PERFORM 1 FROM kovra_pcp.pallet WHERE id_pallet = p_id_pallet FOR UPDATE;
+  PERFORM 1 FROM kovra_pcp.pallet WHERE id_pallet = p_id_pallet::bigint FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Pallet % não encontrado.', p_id_pallet;
   END IF;
   INSERT INTO kovra_pcp.pallet_log (id_pallet, id_lote_entrada, operacao, data, usuario)
   SELECT p_id_pallet, le.id_lote_entrada, 'D', kovra.sysdate(), kovra.usuario()
-    FROM kovra_pcp.lote_entrada le WHERE le.id_pallet = p_id_pallet;
-  UPDATE kovra_pcp.lote_entrada SET id_pallet = NULL WHERE id_pallet = p_id_pallet;
-  UPDATE kovra_pcp.pallet SET data_desmontagem = kovra.sysdate() WHERE id_pallet = p_id_pallet;
+    FROM kovra_pcp.lote_entrada le WHERE le.id_pallet = p_id_pallet::bigint;
+  UPDATE kovra_pcp.lote_entrada SET id_pallet = NULL WHERE id_pallet = p_id_pallet::bigint;
+  UPDATE kovra_pcp.pallet SET data_desmontagem = kovra.sysdate() WHERE id_pallet = p_id_pallet::bigint;
 END $$;
 
 -- KOVRA_PCP.PKG_PARAMETRO_BALANCA_ITEM.SETAR_PORTA_SERIAL_BALANCA: stores the serial port found
@@ -347,7 +347,7 @@ CREATE OR REPLACE FUNCTION kovra_pcp.pkg_parametro_balanca_item__setar_porta_ser
     p_id_parametro_balanca_item numeric, p_porta text) RETURNS void
 LANGUAGE sql VOLATILE AS $$
   UPDATE kovra_pcp.parametro_balanca_item SET porta = p_porta
-   WHERE id_parametro_balanca_item = p_id_parametro_balanca_item
+   WHERE id_parametro_balanca_item = p_id_parametro_balanca_item::bigint
 $$;
 
 ------------------------------------------------------------------------------------------------
@@ -369,8 +369,8 @@ LANGUAGE sql STABLE AS $$
       FROM kovra_pcp.lote_entrada le
       LEFT JOIN kovra_mat.endereco_almoxarifado ea ON ea.id_endereco_almoxarifado = le.id_endereco_almoxarifado
       LEFT JOIN kovra_mat.camara c ON c.id_camara = coalesce(le.id_camara, ea.id_camara)
-      LEFT JOIN kovra_mat.material m ON m.codigo_material = p_codigo_material
-     WHERE le.numero_caixa = p_numero_caixa AND le.codigo_empresa = p_codigo_empresa
+      LEFT JOIN kovra_mat.material m ON m.codigo_material = p_codigo_material::bigint
+     WHERE le.numero_caixa = p_numero_caixa AND le.codigo_empresa = p_codigo_empresa::bigint
        AND coalesce(le.cancelado, 0) = 0
      ORDER BY coalesce(le.expedido, 0), le.id_lote_entrada DESC
      LIMIT 1), 0)
@@ -384,12 +384,12 @@ CREATE OR REPLACE FUNCTION kovra_pec.desclassifica_destino_abate(p_id_lote_abate
 LANGUAGE sql STABLE AS $$
   SELECT coalesce(d.sigla, d.descricao, p_id_destino_abate::text)
     FROM kovra_pec.destino_abate d
-   WHERE d.id_destino_abate = p_id_destino_abate
+   WHERE d.id_destino_abate = p_id_destino_abate::bigint
      AND EXISTS (SELECT 1 FROM kovra_pec.registro_abate ra
                    JOIN kovra_pec.historico_anomalia ha ON ha.id_registro_abate = ra.id_registro_abate
                    JOIN kovra_pec.destino_abate_motivo m ON m.id_destino_abate = d.id_destino_abate
                         AND m.motivo_desclassificacao = ha.motivo_desclassificacao AND coalesce(m.desclassifica, 0) = 1
-                  WHERE ra.id_lote_abate = p_id_lote_abate)
+                  WHERE ra.id_lote_abate = p_id_lote_abate::bigint)
 $$;
 
 -- KOVRA_FIS.PKG_CTE_PEDIDO.SALDO_PEDIDO_CTE: the weight still available on a transport-document
@@ -403,5 +403,5 @@ LANGUAGE sql STABLE AS $$
              JOIN kovra_ven.item_pedido ip ON ip.sequencial_pedido = p.sequencial_pedido
              JOIN kovra_ven.item_pedido_lote l ON l.sequencial_item_pedido = ip.sequencial_item_pedido
             WHERE r.id_cte_pedido = c.id_cte_pedido AND coalesce(r.situacao_romaneio, ' ') <> 'C'), 0)
-    FROM kovra_fis.cte_pedido c WHERE c.id_cte_pedido = p_id_cte_pedido
+    FROM kovra_fis.cte_pedido c WHERE c.id_cte_pedido = p_id_cte_pedido::bigint
 $$;

@@ -343,3 +343,13 @@ TEST_F(DataModule, LoggingInByItselfRunsTheAfterConnectStep) {
   EXPECT_EQ(q.value(1).toInt(), 7);
   Database1().fechar();
 }
+
+TEST_F(DataModule, SetaDataUtilizacaoLayoutStampsTheLayout) {
+  execAdmin("INSERT INTO kovra_ven.layout_exp (id_layout_exp, descricao) VALUES (9901, 'Teste') ON CONFLICT DO NOTHING");
+  SetaDataUtilizacaoLayout("DATA_BASE", 9901);
+  EXPECT_LE(qAbs(valorAdmin("SELECT data_utilizacao FROM kovra_ven.layout_exp WHERE id_layout_exp = 9901")
+                     .toDateTime()
+                     .secsTo(QDateTime::currentDateTime())),
+            60);
+  EXPECT_THROW(SetaDataUtilizacaoLayout("OUTRO_BANCO", 9901), Erro);
+}
