@@ -1,0 +1,57 @@
+#include "devices/ConexaoBalanca.h"
+
+#include "devices/Portas.h"
+#include "module/Erros.h"
+
+namespace kovra {
+
+ConexaoBalanca::ConexaoBalanca(QObject* pai)
+    : QObject(pai), ssClientBalanca(new QTcpSocket(this)), ComDataPacketBalanca(new EnquadradorPacotes(this)) {
+  ComDataPacketBalanca->IncludeStrings = true;
+  connect(ComDataPacketBalanca, &EnquadradorPacotes::pacote, this,
+          [this](const QString& p) { protegido([&] { entregar(p); }); });
+  connect(ssClientBalanca, &QTcpSocket::readyRead, this,
+          [this] { protegido([this] { entregar(QString::fromLatin1(ssClientBalanca->readAll())); }); });
+  // Socket errors are not reported while weighing.
+}
+
+ConexaoBalanca::~ConexaoBalanca() { ComDataPacketBalanca->definirDispositivo(nullptr); }
+
+void ConexaoBalanca::entregar(const QString& leitura) {
+  // A reading that arrives while the previous one is handled (a message box, events let run) is
+  // dropped: the scale sends the next one anyway.
+  if (m_processando || !processarLeituraBalanca) return;
+  m_processando = true;
+  struct Fim {
+    bool& f;
+    ~Fim() { f = false; }
+  } fim{m_processando};
+  processarLeituraBalanca(leitura);
+}
+
+void ConexaoBalanca::desanexar() { ComDataPacketBalanca->definirDispositivo(nullptr); }
+
+void ConexaoBalanca::abrirConexaoBalanca(const TParametrizacaoPeriferico& p, QSerialPort* porta) {
+  if (p.balancaComunicacao == QStringLiteral("S")) {
+    FecharPortaComunicacao(ssClientBalanca);
+    if (!porta) return;
+    ComPortBalanca = porta;
+    ComDataPacketBalanca->StartString = p.CaracterInicio ? QString(QChar(char16_t(p.CaracterInicio))) : QString();
+    ComDataPacketBalanca->StopString = p.CaracterFim ? QString(QChar(char16_t(p.CaracterFim))) : QString();
+    ComDataPacketBalanca->definirDispositivo(porta);
+    AbrirPortaComunicacao(porta, p);
+    DetectarPortaSerialBalanca(p, *porta);
+  } else if (p.balancaComunicacao == QStringLiteral("I") &&
+             ssClientBalanca->state() == QAbstractSocket::UnconnectedState) {
+    if (ComPortBalanca) FecharPortaComunicacao(ComPortBalanca);
+    AbrirPortaComunicacao(ssClientBalanca, p);
+    VerificarConexaoIP(ssClientBalanca);
+  }
+}
+
+void ConexaoBalanca::fechar() {
+  if (ComPortBalanca) FecharPortaComunicacao(ComPortBalanca);
+  FecharPortaComunicacao(ssClientBalanca);
+}
+
+}  // namespace kovra

@@ -1,0 +1,52 @@
+#pragma once
+// The data-packet framer of a serial port or socket: cuts the incoming bytes into packets by a
+// start string and a stop string, with or without the delimiters. While discarding, every byte
+// that arrives is thrown away.
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QIODevice;
+
+namespace kovra {
+
+class EnquadradorPacotes : public QObject {
+  Q_OBJECT
+ public:
+  explicit EnquadradorPacotes(QObject* pai = nullptr);
+
+  QString StartString;
+  QString StopString;
+  // The packet keeps its start and stop strings.
+  bool IncludeStrings = false;
+
+  // Attaches to the device (nullptr detaches). The bytes are read at each readyRead.
+  void definirDispositivo(QIODevice* dispositivo);
+  QIODevice* dispositivo() const { return m_dispositivo; }
+
+  // Throws away every byte that arrives until told otherwise (packets already received stay).
+  void definirDescartando(bool descartar);
+  bool descartando() const { return m_descartando; }
+  // Bytes thrown away while discarding, since the framer was made.
+  qint64 descartados() const { return m_descartados; }
+  // Drops a half-received packet.
+  void limpar() { m_buffer.clear(); }
+
+  // Feeds bytes as if they had arrived from the device.
+  void receber(const QByteArray& bytes);
+
+ signals:
+  void pacote(const QString& texto);
+
+ private:
+  void lerDispositivo();
+  QPointer<QIODevice> m_dispositivo;
+  QMetaObject::Connection m_conexao;
+  QString m_buffer;
+  bool m_descartando = false;
+  bool m_emitindo = false;
+  qint64 m_descartados = 0;
+};
+
+}  // namespace kovra

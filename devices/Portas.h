@@ -1,0 +1,63 @@
+#pragma once
+// The port layer of the scale and reader routines on QSerialPort and QTcpSocket: serial settings
+// as stored in the database, open and close, port existence, port detection with its write-back,
+// the TCP connection check, and the "PORT.INI" file of the user's module folder.
+//
+// Port names of the workstation parameters ("COM1".."COM20", "LPT1".."LPT4") are mapped to device
+// paths by, in this order: the environment variable KOVRA_PORTA_<NAME> (e.g. KOVRA_PORTA_COM3),
+// the key <NAME> of the section [Portas] of PORT.INI, and the default /dev/ttyS<n-1> or
+// /dev/lp<n-1>. Any other name (a path such as /dev/ttyUSB0) is used as it is.
+#include <QSerialPort>
+#include <QString>
+
+#include "devices/U_RotinaBalanca.h"
+
+class QTcpSocket;
+
+namespace kovra {
+
+inline const QString TituloAdvertencia = QStringLiteral(".:: Advertência ::.");
+inline const QString ArquivoPortas = QStringLiteral("PORT.INI");
+
+// The module's folder for this user, ending with "/" (PORT.INI lives there).
+QString DiretorioTemporario();
+// Device path of a port name (see above).
+QString caminhoDispositivo(const QString& nomePorta);
+
+// The port's name as the parameters give it ("COM3"); the device is set from its mapping.
+void definirNomePorta(QSerialPort& porta, const QString& nome);
+QString nomePorta(const QSerialPort& porta);
+
+// Settings of the scale record: baud rate only from the accepted set, data bits 5 to 8, stop
+// bits 1, 1.5 or 2, parity and flow control from their stored names.
+void configurarPortaBalanca(QSerialPort& porta, const TParametrizacaoPeriferico& p);
+QSerialPort::Parity paridadeSerial(TParidadePeriferico p);
+QSerialPort::FlowControl fluxoSerial(TControleFluxo f);
+QSerialPort::StopBits bitsParadaSerial(double bitsParada);
+
+// Saves / loads the port's settings (name, baud rate, data bits, stop bits, parity, flow
+// control) in `pasta` + `arquivo`, section `secao`. An empty folder means DiretorioTemporario().
+void GravarConfiguracaoPorta(const QSerialPort& porta, const QString& pasta, const QString& arquivo,
+                             const QString& secao = QStringLiteral("ComPort"));
+bool CarregarConfiguracaoPorta(QSerialPort& porta, const QString& pasta, const QString& arquivo,
+                               const QString& secao = QStringLiteral("ComPort"));
+
+// Opens the scale connection: a QSerialPort (true when it was opened) or a QTcpSocket (always
+// false: data arrives by event). Problems are shown as warnings and never raised.
+bool AbrirPortaComunicacao(QObject* conexao, const TParametrizacaoPeriferico& p);
+void FecharPortaComunicacao(QObject* conexao);
+// Whether the device of the port name can be opened for reading and writing.
+bool PortaSerialExiste(const QString& nomePorta);
+// Lets events run for up to 600 ms while the socket connects; warns when it did not.
+bool VerificarConexaoIP(QTcpSocket* socket);
+// Opens the port on `nome` and waits up to 31 × 4 ms for data; returns what was read.
+QString LerPortaSerial(QSerialPort& porta, const QString& nome);
+// With detection on, finds the port on which the scale sends data (the configured one first,
+// then COM1..COM20) and records a new name in the database.
+void DetectarPortaSerialBalanca(const TParametrizacaoPeriferico& p, QSerialPort& porta);
+void AtualizarPortaSerialBalanca(const TParametrizacaoPeriferico& p, const QString& nomePorta);
+
+// Lets the user interface process its events for `ms` milliseconds (never a blocking sleep).
+void esperarProcessandoEventos(int ms);
+
+}  // namespace kovra
