@@ -143,9 +143,9 @@ QVariant TF_PesquisaGlobal::GetResults(int indice) const {
 void TF_PesquisaGlobal::pesquisar() { abrirConsulta(); }
 
 void TF_PesquisaGlobal::escolher() {
+  // Without a current row (an empty list) OK hands back nothing: Open returns null.
   const int linha = Grade->currentIndex().row();
-  if (linha < 0) return;
-  Results = Q_Pesquisa->linha(linha);
+  Results = linha >= 0 ? Q_Pesquisa->linha(linha) : QVector<QVariant>{};
   accept();
 }
 

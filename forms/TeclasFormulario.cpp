@@ -49,11 +49,18 @@ bool moverParaProximo(QWidget* janela, QWidget* atual) {
 
 bool tratarEnter(QWidget* janela, QWidget* foco, const ModoEnter& modo) {
   if (!janela || !foco) return false;
-  // The focus may sit on an inner part of a grid (its viewport or an editor's parent).
+  // The focus may sit on an inner part of a grid: its viewport or a cell editor.
   QWidget* controle = foco;
-  if (!ehGrade(controle) && controle->parentWidget() && ehGrade(controle->parentWidget()) &&
-      static_cast<QAbstractItemView*>(controle->parentWidget())->viewport() == controle)
-    controle = controle->parentWidget();
+  bool editorDaGrade = false;
+  if (!ehGrade(foco)) {
+    for (QWidget* p = foco->parentWidget(); p && p != janela; p = p->parentWidget()) {
+      if (ehGrade(p)) {
+        controle = p;
+        editorDaGrade = foco != static_cast<QAbstractItemView*>(p)->viewport();
+        break;
+      }
+    }
+  }
   if (modo.gradeMudaColuna && ehGrade(controle)) {
     auto grade = static_cast<QAbstractItemView*>(controle);
     auto modelo = grade->model();
@@ -71,7 +78,9 @@ bool tratarEnter(QWidget* janela, QWidget* foco, const ModoEnter& modo) {
       }
       grade->setCurrentIndex(modelo->index(atual.row(), coluna, atual.parent()));
     }
-    return false;  // the grid sees the key as well
+    // The grid sees the key as well; a cell editor is closed (its value kept) by the move.
+    if (editorDaGrade) grade->setFocus(Qt::OtherFocusReason);
+    return editorDaGrade;
   }
   if (modo.poupaMultilinha && ehMultilinha(controle)) return false;
   moverParaProximo(janela, foco);

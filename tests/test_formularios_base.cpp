@@ -101,6 +101,18 @@ TYPED_TEST(BaseFormulario, EnterMovesThroughFieldsAndGridColumns) {
   t.grade->setColumnHidden(1, true);
   QTest::keyClick(t.grade, Qt::Key_Return);
   EXPECT_EQ(t.grade->currentIndex(), t.modelo.index(1, 2));
+  t.grade->setColumnHidden(1, false);
+  // Enter in a cell editor keeps the typed value and goes to the next column of the grid.
+  t.grade->setCurrentIndex(t.modelo.index(0, 0));
+  t.grade->edit(t.modelo.index(0, 0));
+  QWidget* editor = QApplication::focusWidget();
+  ASSERT_NE(editor, t.grade);
+  QTest::keyClicks(editor, "xyz");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(t.modelo.index(0, 0).data().toString(), "xyz");
+  EXPECT_EQ(t.grade->currentIndex(), t.modelo.index(0, 1));
+  EXPECT_TRUE(t.grade->hasFocus());
 
   // Multi-line text: TF_Single_Form5 keeps the line break, TF_Single_Form moves on.
   t.texto->setFocus();

@@ -130,6 +130,10 @@ TEST_F(Login, EmptyPasswordFailsEvenWithPasswordFileAndEnvironment) {
   EXPECT_TRUE(provarUsuarioBanco("SUP_FORM", "senha certa1"));
   // Another user's password proves nothing.
   EXPECT_FALSE(provarUsuarioBanco("SUP_SEM_DIREITO", "senha certa1"));
+  // Quotes in the typed name or password stay inside their values.
+  EXPECT_FALSE(provarUsuarioBanco("SUP_FORM' password='senha certa1", "x"));
+  EXPECT_FALSE(provarUsuarioBanco("SUP_FORM", "x' user='kovra_teste"));
+  for (const QString& n : QSqlDatabase::connectionNames()) EXPECT_FALSE(n.startsWith("kovra_login_")) << n.toStdString();
 
   TF_ExpedicaoLogin d;
   dialogos->agir([&](QDialog*) {

@@ -1,5 +1,6 @@
 // Search dialogs: operator lists and orders, the condition with the typed value bound, case
 // choice, single-match closing, multiple selection, title ordering and its failure message.
+#include <QApplication>
 #include <QComboBox>
 #include <QSqlDriver>
 #include <QHeaderView>
@@ -238,6 +239,43 @@ TEST_F(Pesquisa, Global5HidesRowidAndOrdersByTitle) {
   EXPECT_TRUE(rowidOculta);
   // Byte order of the test cluster's C collation: capitals first.
   EXPECT_EQ(ordem, QStringList({"Carne Bovina", "D'Ávila Cortes", "carne suína"}));
+}
+
+TEST_F(Pesquisa, KeysOfTheSearchDialogs) {
+  auto mostrar = [](QDialog* d) {
+    d->show();
+    QApplication::setActiveWindow(d);
+    (void)QTest::qWaitForWindowActive(d);
+  };
+  // F3 runs the search (one match: chosen at once).
+  dialogos->agir([&](QDialog* d) {
+    auto p = static_cast<TF_PesquisaGlobal5*>(d);
+    mostrar(p);
+    EXPECT_TRUE(p->E_Pesquisa->hasFocus());
+    p->CB_Operador->setCurrentText("Contendo");
+    QTest::keyClicks(p->E_Pesquisa, "bovina");
+    QTest::keyClick(p->E_Pesquisa, Qt::Key_F3);
+  });
+  EXPECT_EQ(F_PesquisaGlobal5()->Open(SqlItens, 1, 2, 1, pgWordSearch).toInt(), 1);
+  // Esc cancels: null.
+  dialogos->agir([&](QDialog* d) {
+    auto p = static_cast<TF_PesquisaGlobal2*>(d);
+    mostrar(p);
+    QTest::keyClick(p->Grade, Qt::Key_Escape);
+  });
+  EXPECT_TRUE(F_PesquisaGlobal2()->Open(SqlItens, 1, 2, 1, pgSingle).isNull());
+  // A double click on the grid chooses the row.
+  auto g = F_PesquisaGlobal();
+  g->SQL = QStringList{SqlItens + " WHERE nome LIKE :wordsearch ORDER BY codigo"};
+  g->ResultField = 2;
+  g->WordSearch = false;
+  dialogos->agir([&](QDialog* d) {
+    auto p = static_cast<TF_PesquisaGlobal*>(d);
+    EXPECT_FALSE(p->PanelPesquisa->isVisibleTo(p));
+    p->Grade->setCurrentIndex(p->Q_Pesquisa->index(1, 0));
+    emit p->Grade->doubleClicked(p->Q_Pesquisa->index(1, 0));
+  });
+  EXPECT_EQ(g->Open().toString(), "carne suína");
 }
 
 TEST_F(Pesquisa, MultipleSelection) {
