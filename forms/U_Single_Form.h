@@ -22,10 +22,11 @@ class QKeyEvent;
 
 namespace kovra {
 
-class TF_Single_Form : public TF_Global_Form {
-  Q_OBJECT
+// What both single-screen bases add to their frame: the exit button, the pop-up menu with its Esc
+// entry, and the key preview with the Enter handling.
+class SaidaFormulario {
  public:
-  explicit TF_Single_Form(QWidget* pai = nullptr);
+  virtual ~SaidaFormulario() = default;
 
   QToolButton* B_Sair = nullptr;
   QMenu* PopupMenu1 = nullptr;
@@ -40,32 +41,24 @@ class TF_Single_Form : public TF_Global_Form {
   virtual bool FormKeyPress(QWidget* foco, QKeyEvent* e);
 
  protected:
-  ModoEnter modoEnter{false, true};
-  void contextMenuEvent(QContextMenuEvent* e) override;
+  SaidaFormulario(TF_Global_Form* form, const QString& dica, const QString& textoMenu, ModoEnter modo);
+  ModoEnter modoEnter;
 
  private:
+  TF_Global_Form* m_form;
   PreviaTeclado* m_previa = nullptr;
 };
 
-class TF_Single_Form5 : public TF_Global_Form5 {
+class TF_Single_Form : public TF_Global_Form, public SaidaFormulario {
+  Q_OBJECT
+ public:
+  explicit TF_Single_Form(QWidget* pai = nullptr);
+};
+
+class TF_Single_Form5 : public TF_Global_Form5, public SaidaFormulario {
   Q_OBJECT
  public:
   explicit TF_Single_Form5(QWidget* pai = nullptr);
-
-  QToolButton* B_Sair = nullptr;
-  QMenu* PopupMenu1 = nullptr;
-  QAction* Sair1 = nullptr;
-
-  virtual void B_SairClick();
-  void Sair1Click();
-  virtual bool FormKeyPress(QWidget* foco, QKeyEvent* e);
-
- protected:
-  ModoEnter modoEnter{true, true};
-  void contextMenuEvent(QContextMenuEvent* e) override;
-
- private:
-  PreviaTeclado* m_previa = nullptr;
 };
 
 // True for Enter and Return (the character 13).
