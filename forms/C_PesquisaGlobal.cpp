@@ -69,26 +69,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* pai) : QDialog(pai) {
   principal->addWidget(PanelPesquisa);
 
   Q_Pesquisa = new ModeloPesquisa(this);
-  Grade = new QTableView(this);
-  Grade->setObjectName(QStringLiteral("Grade"));
-  Grade->setModel(Q_Pesquisa);
-  Grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-  Grade->setSelectionMode(QAbstractItemView::SingleSelection);
-  Grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Grade->verticalHeader()->hide();
-  principal->addWidget(Grade, 1);
-
-  auto botoes = new QHBoxLayout;
-  botoes->addStretch(1);
-  B_OK = new QPushButton(QStringLiteral("&OK"), this);
-  B_OK->setObjectName(QStringLiteral("B_OK"));
-  B_Cancela = new QPushButton(QStringLiteral("&Cancela"), this);
-  B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
-  for (auto b : {B_OK, B_Cancela}) {
-    b->setAutoDefault(false);
-    botoes->addWidget(b);
-  }
-  principal->addLayout(botoes);
+  montarGradeBotoes(this, principal, Q_Pesquisa, Grade, B_OK, B_Cancela);
 
   connect(B_OK, &QPushButton::clicked, this, [this] { protegido([this] { escolher(); }); });
   connect(B_Cancela, &QPushButton::clicked, this, [this] { protegido([this] { reject(); }); });

@@ -25,17 +25,7 @@ QStringList TF_PesquisaGlobal2::Operadores() {
 
 QVariant TF_PesquisaGlobal2::Open(const QString& sql, int resultField, int defaultField, int defaultOperator,
                                   int style) {
-  prepararAbertura(sql, defaultField, defaultOperator, style == pgWordSearch, 0);
-  QVariant resultado;
-  struct Fechar {
-    ModeloPesquisa* m;
-    ~Fechar() { m->fechar(); }
-  } fechar{Q_Pesquisa};
-  if (executarModal()) {
-    const int linha = Grade->currentIndex().row();
-    if (linha >= 0) resultado = Q_Pesquisa->valor(linha, resultField - 1);
-  }
-  return resultado;
+  return abrirValor(sql, resultField, defaultField, defaultOperator, style == pgWordSearch, 0);
 }
 
 void TF_PesquisaGlobal2::aoMostrar() {

@@ -23,17 +23,7 @@ bool TF_PesquisaGlobal5::colunaOculta(const QString& nome) const {
 
 QVariant TF_PesquisaGlobal5::Open(const QString& sql, int resultField, int defaultField, int defaultOperator,
                                   int style, int orderField) {
-  prepararAbertura(sql, defaultField, defaultOperator, style == pgWordSearch, orderField);
-  QVariant resultado;
-  struct Fechar {
-    ModeloPesquisa* m;
-    ~Fechar() { m->fechar(); }
-  } fechar{Q_Pesquisa};
-  if (executarModal()) {
-    const int linha = Grade->currentIndex().row();
-    if (linha >= 0) resultado = Q_Pesquisa->valor(linha, resultField - 1);
-  }
-  return resultado;
+  return abrirValor(sql, resultField, defaultField, defaultOperator, style == pgWordSearch, orderField);
 }
 
 void TF_PesquisaGlobal5::aoMostrar() {

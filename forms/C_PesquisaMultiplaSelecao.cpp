@@ -1,5 +1,7 @@
 #include "forms/C_PesquisaMultiplaSelecao.h"
 
+#include "forms/C_PesquisaGlobal5.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLayout>
@@ -34,11 +36,8 @@ TF_PesquisaMultiplaSelecao::TF_PesquisaMultiplaSelecao(QWidget* pai) : TF_Pesqui
   connect(B_Inverter, &QPushButton::clicked, this, [this] { protegido([this] { Q_Pesquisa->inverterSelecao(); }); });
 }
 
-QStringList TF_PesquisaMultiplaSelecao::Operadores() {
-  return {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-          QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
-          QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
-}
+// The same operators, in the same order, as TF_PesquisaGlobal5.
+QStringList TF_PesquisaMultiplaSelecao::Operadores() { return TF_PesquisaGlobal5::Operadores(); }
 
 std::optional<QStringList> TF_PesquisaMultiplaSelecao::Open(const QString& sql, int resultField, int defaultField,
                                                             int defaultOperator, int orderField) {

@@ -71,6 +71,30 @@ CondicaoPesquisa montarCondicao(const QString& coluna, const QString& operador, 
   return {lado + QLatin1Char(' ') + p.sql, p.valor};
 }
 
+void montarGradeBotoes(QDialog* d, QVBoxLayout* layout, ModeloPesquisa* modelo, QTableView*& grade, QPushButton*& ok,
+                       QPushButton*& cancela) {
+  grade = new QTableView(d);
+  grade->setObjectName(QStringLiteral("Grade"));
+  grade->setModel(modelo);
+  grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grade->setSelectionMode(QAbstractItemView::SingleSelection);
+  grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grade->verticalHeader()->hide();
+  layout->addWidget(grade, 1);
+
+  auto botoes = new QHBoxLayout;
+  botoes->addStretch(1);
+  ok = new QPushButton(QStringLiteral("&OK"), d);
+  ok->setObjectName(QStringLiteral("B_OK"));
+  cancela = new QPushButton(QStringLiteral("&Cancela"), d);
+  cancela->setObjectName(QStringLiteral("B_Cancela"));
+  for (auto b : {ok, cancela}) {
+    b->setAutoDefault(false);
+    botoes->addWidget(b);
+  }
+  layout->addLayout(botoes);
+}
+
 // --- ModeloPesquisa --------------------------------------------------------------------------
 
 void ModeloPesquisa::abrir(const QString& sql, const QHash<QString, QVariant>& parametros) {
@@ -236,27 +260,8 @@ TF_PesquisaAberta::TF_PesquisaAberta(QWidget* pai) : QDialog(pai) {
   principal->addWidget(PanelPesquisa);
 
   Q_Pesquisa = new ModeloPesquisa(this);
-  Grade = new QTableView(this);
-  Grade->setObjectName(QStringLiteral("Grade"));
-  Grade->setModel(Q_Pesquisa);
-  Grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-  Grade->setSelectionMode(QAbstractItemView::SingleSelection);
-  Grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Grade->verticalHeader()->hide();
+  montarGradeBotoes(this, principal, Q_Pesquisa, Grade, B_OK, B_Cancela);
   Grade->horizontalHeader()->setSectionsClickable(true);
-  principal->addWidget(Grade, 1);
-
-  auto botoes = new QHBoxLayout;
-  botoes->addStretch(1);
-  B_OK = new QPushButton(QStringLiteral("&OK"), this);
-  B_OK->setObjectName(QStringLiteral("B_OK"));
-  B_Cancela = new QPushButton(QStringLiteral("&Cancela"), this);
-  B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
-  for (auto b : {B_OK, B_Cancela}) {
-    b->setAutoDefault(false);
-    botoes->addWidget(b);
-  }
-  principal->addLayout(botoes);
 
   connect(B_OK, &QPushButton::clicked, this, [this] { protegido([this] { escolher(); }); });
   connect(B_Cancela, &QPushButton::clicked, this, [this] { protegido([this] { reject(); }); });
@@ -349,6 +354,21 @@ void TF_PesquisaAberta::ordenarPorColuna(int colunaGrade) {
 }
 
 void TF_PesquisaAberta::escolher() { accept(); }
+
+QVariant TF_PesquisaAberta::abrirValor(const QString& sql, int resultField, int defaultField, int defaultOperator,
+                                       bool comPainel, int orderField) {
+  prepararAbertura(sql, defaultField, defaultOperator, comPainel, orderField);
+  QVariant resultado;
+  struct Fechar {
+    ModeloPesquisa* m;
+    ~Fechar() { m->fechar(); }
+  } fechar{Q_Pesquisa};
+  if (executarModal()) {
+    const int linha = Grade->currentIndex().row();
+    if (linha >= 0) resultado = Q_Pesquisa->valor(linha, resultField - 1);
+  }
+  return resultado;
+}
 
 bool TF_PesquisaAberta::executarModal() {
   Interacao i;

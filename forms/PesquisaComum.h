@@ -19,6 +19,7 @@ class QPushButton;
 class QRadioButton;
 class QTableView;
 class QKeyEvent;
+class QVBoxLayout;
 
 namespace kovra {
 
@@ -100,6 +101,11 @@ class ModeloPesquisa : public QAbstractTableModel {
   QVector<bool> m_sel;
 };
 
+// The grid of a search dialog's rows (whole rows selected, read-only) and its "&OK" and
+// "&Cancela" buttons below it, added to `layout`.
+void montarGradeBotoes(QDialog* d, QVBoxLayout* layout, ModeloPesquisa* modelo, QTableView*& grade, QPushButton*& ok,
+                       QPushButton*& cancela);
+
 // The base of the search dialogs that take their statement in Open.
 class TF_PesquisaAberta : public QDialog {
   Q_OBJECT
@@ -141,6 +147,11 @@ class TF_PesquisaAberta : public QDialog {
   void prepararAbertura(const QString& sql, int defaultField, int defaultOperator, bool comPainel, int orderField);
   // Shows the dialog modally through the seam; true when a row was chosen.
   bool executarModal();
+  // Open of the single-value dialogs: builds and opens the statement, shows the dialog and returns
+  // column ResultField (1-based) of the chosen row; null when cancelled. The statement is closed
+  // either way.
+  QVariant abrirValor(const QString& sql, int resultField, int defaultField, int defaultOperator, bool comPainel,
+                      int orderField);
   void reabrir();
   // Whether a column of the statement is offered in the column choice and shown in the grid.
   virtual bool colunaOculta(const QString& nome) const;
