@@ -73,6 +73,14 @@ QString opcoesSemCredenciais(const QString& opcoes) {
 
 }  // namespace
 
+bool sessaoDoPapel(const QSqlDatabase& db, const QString& papel) {
+  if (!db.isOpen() || papel.isEmpty()) return false;
+  QSqlQuery q(db);
+  const bool igual = q.exec(QStringLiteral("SELECT session_user::text")) && q.next() && q.value(0).toString() == papel;
+  q.finish();
+  return igual;
+}
+
 bool provarUsuarioBanco(const QString& usuario, const QString& senha) {
   const QString papel = papelDoUsuario(usuario);
   if (papel.isEmpty() || senha.isEmpty()) return false;
@@ -91,11 +99,7 @@ bool provarUsuarioBanco(const QString& usuario, const QString& senha) {
         abriu = db.open();
       }
       db.setPassword(QString());
-      if (abriu) {
-        QSqlQuery q(db);
-        provado = q.exec(QStringLiteral("SELECT session_user::text")) && q.next() && q.value(0).toString() == papel;
-        q.finish();
-      }
+      if (abriu) provado = sessaoDoPapel(db, papel);
       db.close();
     }
   } catch (...) {
@@ -158,7 +162,7 @@ TF_LoginBanco::TF_LoginBanco(QWidget* pai) : TFilter(pai) {
 }
 
 TF_LoginBanco::~TF_LoginBanco() {
-  Senha->clear();
+  Senha->setText(QString());  // also forgets the field's undo history
   if (QSqlDatabase::contains(Database_Login)) QSqlDatabase::removeDatabase(Database_Login);
 }
 
@@ -172,7 +176,7 @@ void TF_LoginBanco::verificar() {
   Usuario->setText(Usuario->text().toUpper());
   const QString usuario = Usuario->text().trimmed();
   QString senha = Senha->text();
-  Senha->clear();
+  Senha->setText(QString());  // also forgets the field's undo history
   const bool provado = provarUsuarioBanco(usuario, senha);
   senha.fill(QLatin1Char('\0'));
   senha.clear();
@@ -195,7 +199,7 @@ bool TF_LoginBanco::executar() {
   Conectou = false;
   m_usuarioProvado.clear();
   Usuario->setText(UsuarioBanco());
-  Senha->clear();
+  Senha->setText(QString());  // also forgets the field's undo history
   Interacao i;
   i.tipo = nomeClasseFormulario(this);
   i.titulo = windowTitle();

@@ -25,6 +25,7 @@
 #include "forms/U_Filter.h"
 
 class QLabel;
+class QSqlDatabase;
 class QLineEdit;
 class QKeyEvent;
 class QMenu;
@@ -36,6 +37,9 @@ namespace kovra {
 // as `usuario` with `senha`. True only when the session opened with that password and its
 // session_user is the role of `usuario`. Never raises.
 bool provarUsuarioBanco(const QString& usuario, const QString& senha);
+// Whether the session of an open connection is exactly the role `papel` (its session_user, which
+// SET ROLE does not change).
+bool sessaoDoPapel(const QSqlDatabase& db, const QString& papel);
 // The PostgreSQL role of a user name as the ERP writes it (trimmed, lower case).
 QString papelDoUsuario(const QString& usuario);
 

@@ -6,8 +6,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtGlobal>
 
 #include "forms/U_ExpedicaoLogin.h"
 #include "forms/U_Login_Aprovacao.h"
@@ -212,6 +214,69 @@ TEST_F(Login, VerificaSenhaKeysAndRights) {
   EXPECT_FALSE(usuarioTemDireito("SUP_%", "LIBERAR_EXPEDICAO"));
   EXPECT_TRUE(usuarioTemDireito(" sup_form ", "liberar_expedicao"));
   EXPECT_THROW(usuarioTemDireito("SUP_FORM", "1=1 OR liberar_expedicao"), kovra::Erro);
+}
+
+// The check accepts a session only when its session_user is exactly the role proved: never
+// another role of the same server, a name that merely differs in case, or a closed connection.
+TEST_F(Login, TheSessionUserMustBeTheTypedUser) {
+  QSqlDatabase db = abrirConexao("prova_sessao", "sup_form", "senha certa1");
+  ASSERT_TRUE(db.isOpen());
+  EXPECT_TRUE(sessaoDoPapel(db, "sup_form"));
+  EXPECT_FALSE(sessaoDoPapel(db, "SUP_FORM"));
+  EXPECT_FALSE(sessaoDoPapel(db, "sup_x"));
+  EXPECT_FALSE(sessaoDoPapel(db, ""));
+  // SET ROLE changes the current user, not the session's.
+  QSqlQuery(db).exec("SET ROLE kovra_user");
+  EXPECT_TRUE(sessaoDoPapel(db, "sup_form"));
+  EXPECT_FALSE(sessaoDoPapel(db, "kovra_user"));
+  db.close();
+  EXPECT_FALSE(sessaoDoPapel(db, "sup_form"));
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase("prova_sessao");
+}
+
+// Nothing the program says (warnings, messages, dialog details) ever carries a typed password, and
+// nothing keeps it after the check.
+namespace {
+QStringList mensagensQt;
+void guardarMensagem(QtMsgType, const QMessageLogContext&, const QString& m) { mensagensQt << m; }
+}  // namespace
+
+TEST_F(Login, NoPasswordIsLoggedShownOrKept) {
+  mensagensQt.clear();
+  const QtMessageHandler anterior = qInstallMessageHandler(guardarMensagem);
+  TF_Login_Aprovacao d;
+  dialogos->agir([&](QDialog*) {
+    mostrar(&d);
+    d.Usuario->setText("SUP_FORM");
+    digitar(d.Senha, "segredo errado9");
+    QTest::keyClick(d.Senha, Qt::Key_Return);
+    EXPECT_TRUE(d.Senha->text().isEmpty());
+    d.Usuario->setText("NINGUEM_AQUI");
+    digitar(d.Senha, "segredo errado9");
+    QTest::keyClick(d.Senha, Qt::Key_Return);
+    d.Usuario->setText("SUP_FORM");
+    digitar(d.Senha, "senha certa1");
+    QTest::keyClick(d.Senha, Qt::Key_Return);
+  });
+  EXPECT_TRUE(d.executar());
+  qInstallMessageHandler(anterior);
+  EXPECT_EQ(erros(), QStringList({Erro, Erro}));
+  QStringList ditos = mensagensQt;
+  for (const auto& i : dialogos->registradas) {
+    ditos << i.titulo << i.texto;
+    for (auto it = i.detalhes.begin(); it != i.detalhes.end(); ++it) ditos << it.value().toString();
+  }
+  for (const QString& t : ditos) {
+    EXPECT_FALSE(t.contains("segredo errado9")) << t.toStdString();
+    EXPECT_FALSE(t.contains("senha certa1")) << t.toStdString();
+  }
+  EXPECT_TRUE(d.Senha->text().isEmpty());
+  EXPECT_FALSE(d.Senha->isUndoAvailable());
+  for (const QString& n : QSqlDatabase::connectionNames()) {
+    EXPECT_FALSE(n.startsWith("kovra_login_")) << n.toStdString();
+    EXPECT_NE(QSqlDatabase::database(n, false).password(), "senha certa1") << n.toStdString();
+  }
 }
 
 }  // namespace
