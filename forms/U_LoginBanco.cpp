@@ -26,35 +26,6 @@ QString papelDoUsuario(const QString& usuario) { return usuario.trimmed().toLowe
 
 namespace {
 
-// Takes PGPASSWORD and PGPASSFILE out of the environment (PGPASSFILE pointing at nothing) for
-// the life of the object and puts them back afterwards.
-class AmbienteSemSenha {
- public:
-  AmbienteSemSenha() {
-    guardar("PGPASSWORD", m_senha, m_temSenha);
-    guardar("PGPASSFILE", m_arquivo, m_temArquivo);
-    qunsetenv("PGPASSWORD");
-    qputenv("PGPASSFILE", "/dev/null");
-  }
-  ~AmbienteSemSenha() {
-    restaurar("PGPASSWORD", m_senha, m_temSenha);
-    restaurar("PGPASSFILE", m_arquivo, m_temArquivo);
-    m_senha.fill('\0');
-  }
-
- private:
-  static void guardar(const char* nome, QByteArray& valor, bool& tem) {
-    tem = qEnvironmentVariableIsSet(nome);
-    if (tem) valor = qgetenv(nome);
-  }
-  static void restaurar(const char* nome, const QByteArray& valor, bool tem) {
-    if (tem) qputenv(nome, valor);
-    else qunsetenv(nome);
-  }
-  QByteArray m_senha, m_arquivo;
-  bool m_temSenha = false, m_temArquivo = false;
-};
-
 // The module connection's options without anything that names a user, password or source of one.
 QString opcoesSemCredenciais(const QString& opcoes) {
   static const QStringList proibidas = {QStringLiteral("passfile"), QStringLiteral("password"),
@@ -93,11 +64,10 @@ bool provarUsuarioBanco(const QString& usuario, const QString& senha) {
       db.setUserName(papel);
       db.setPassword(senha);
       db.setConnectOptions(opcoesSemCredenciais(principal.connectOptions()));
-      bool abriu = false;
-      {
-        AmbienteSemSenha ambiente;
-        abriu = db.open();
-      }
+      // The typed password is always given (never empty here), so libpq never falls back on
+      // PGPASSWORD; the password file is named as none. The process environment is left alone: other
+      // threads of the program may be reading it.
+      const bool abriu = db.open();
       db.setPassword(QString());
       if (abriu) provado = sessaoDoPapel(db, papel);
       db.close();

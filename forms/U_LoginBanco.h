@@ -14,8 +14,8 @@
 //  - Typed password letters are turned into lower case (the ERP's rule for these dialogs).
 //  - An empty user name or password is refused without trying: libpq would otherwise take a
 //    password from a password file or the environment. The attempt itself also ignores both: the
-//    connection names no password file (passfile=/dev/null) and PGPASSWORD/PGPASSFILE are taken
-//    out of the environment for the attempt and put back afterwards.
+//    typed password is always given to the connection, which names no password file
+//    (passfile=/dev/null), so neither PGPASSWORD nor a password file is ever consulted.
 //  - The connection has a unique name and is closed and removed at once; the password is never
 //    logged, shown or kept (the field is emptied after every try).
 //  - A server that trusts a plant user without a password cannot be detected by this client
