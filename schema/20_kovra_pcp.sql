@@ -72,7 +72,9 @@ ALTER TABLE kovra_pcp.lote_entrada_estorno
   ADD COLUMN IF NOT EXISTS codigo_empresa  bigint,
   ADD COLUMN IF NOT EXISTS id_lote_entrada bigint,
   ADD COLUMN IF NOT EXISTS data            timestamp(0),
-  ADD COLUMN IF NOT EXISTS usuario         text;
+  ADD COLUMN IF NOT EXISTS usuario         text,
+  ADD COLUMN IF NOT EXISTS data_estorno    timestamp(0),
+  ADD COLUMN IF NOT EXISTS usuario_estorno text;
 
 CREATE SEQUENCE IF NOT EXISTS kovra_pcp.sq_hist_bloqueio_lote_entrada;
 CREATE TABLE IF NOT EXISTS kovra_pcp.hist_bloqueio_lote_entrada (id_hist_bloqueio_lote_entrada bigint PRIMARY KEY DEFAULT nextval('kovra_pcp.sq_hist_bloqueio_lote_entrada'));
@@ -379,6 +381,8 @@ CREATE SEQUENCE IF NOT EXISTS kovra_pcp.sq_arquivos_grf_impressao;
 CREATE TABLE IF NOT EXISTS kovra_pcp.arquivos_grf_impressao (id_arquivos_grf_impressao bigint PRIMARY KEY DEFAULT nextval('kovra_pcp.sq_arquivos_grf_impressao'));
 ALTER TABLE kovra_pcp.arquivos_grf_impressao
   ADD COLUMN IF NOT EXISTS id_pacote_grf     bigint,
+  ADD COLUMN IF NOT EXISTS id_arquivos_grf   bigint,
+  ADD COLUMN IF NOT EXISTS nome_arquivo      text,
   ADD COLUMN IF NOT EXISTS data_impressao    timestamp(0),
   ADD COLUMN IF NOT EXISTS usuario_impressao text,
   ADD COLUMN IF NOT EXISTS estacao_trabalho  text,
@@ -432,12 +436,17 @@ ALTER TABLE kovra_pcp.linha_producao
   ADD COLUMN IF NOT EXISTS tipo_processo       text,
   ADD COLUMN IF NOT EXISTS codigo_empresa      bigint,
   ADD COLUMN IF NOT EXISTS codigo_fabrica      bigint,
-  ADD COLUMN IF NOT EXISTS codigo_almoxarifado bigint;
+  ADD COLUMN IF NOT EXISTS codigo_almoxarifado bigint,
+  -- storage address of what the line produces, and the warehouse of the station's weighing
+  ADD COLUMN IF NOT EXISTS id_endereco_almoxarifado     bigint,
+  ADD COLUMN IF NOT EXISTS codigo_almoxarifado_producao bigint;
 
+-- The users allowed on a production line; PADRAO = 1 marks a user's default line.
 CREATE TABLE IF NOT EXISTS kovra_pcp.usuario_linha_producao ();
 ALTER TABLE kovra_pcp.usuario_linha_producao
   ADD COLUMN IF NOT EXISTS id_linha_producao bigint,
-  ADD COLUMN IF NOT EXISTS usuario           text;
+  ADD COLUMN IF NOT EXISTS usuario           text,
+  ADD COLUMN IF NOT EXISTS padrao            smallint DEFAULT 0;
 
 CREATE TABLE IF NOT EXISTS kovra_pcp.prateleira (id_prateleira bigint PRIMARY KEY);
 ALTER TABLE kovra_pcp.prateleira

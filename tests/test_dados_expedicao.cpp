@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "tests/support/BancoTeste.h"
@@ -76,6 +77,34 @@ auto emOutraThread(F f) {
   std::thread(std::move(tarefa)).detach();
   return futuro;
 }
+
+// Waits, up to 30 s, until a session of this database waits for a row lock; false when none did
+// (or the other station finished first, without waiting).
+bool esperarEstacaoEmEspera(const std::atomic<bool>& terminou) {
+  for (int i = 0; i < 600 && !terminou; ++i) {
+    if (valorAdmin("SELECT count(*) FROM pg_stat_activity"
+                   " WHERE datname = current_database() AND wait_event_type = 'Lock'").toInt() > 0)
+      return true;
+    QThread::msleep(50);
+  }
+  return false;
+}
+
+// Station B ships one box on a thread of its own, so it may wait for station A's locks.
+struct EnvioNaOutraEstacao {
+  std::shared_ptr<std::atomic<bool>> terminou = std::make_shared<std::atomic<bool>>(false);
+  std::future<QString> erro;  // the error text, empty when the box was shipped
+  EnvioNaOutraEstacao(qint64 linha, const QString& caixa, const QString& peso) {
+    erro = emOutraThread([terminou = terminou, linha, caixa, peso]() -> QString {
+      Sessao s("estacao_b");
+      s.exec("SET lock_timeout = '20s'");
+      const QString e = s.enviar(linha, caixa, peso);
+      *terminou = true;
+      return e;
+    });
+  }
+  bool esperandoBloqueio() const { return esperarEstacaoEmEspera(*terminou); }
+};
 
 class DadosExpedicao : public ::testing::Test {
  protected:
@@ -158,18 +187,11 @@ TEST_F(DadosExpedicao, SecondStationWaitsForTheLineAndCountsTheFirstStationsLabe
   ASSERT_TRUE(a.db().transaction());
   ASSERT_EQ(a.enviar(1, "00000010", "10.010"), "");
 
-  std::atomic<bool> bTerminou{false};
-  auto b = emOutraThread([&bTerminou]() -> QString {
-    Sessao s("estacao_b");
-    s.exec("SET lock_timeout = '20s'");
-    const QString erro = s.enviar(1, "00000011", "10.011");
-    bTerminou = true;
-    return erro;
-  });
-  QThread::msleep(700);
-  EXPECT_FALSE(bTerminou) << "the second station did not wait for the line";
+  EnvioNaOutraEstacao b(1, "00000011", "10.011");
+  EXPECT_TRUE(b.esperandoBloqueio()) << "the second station did not wait for the line";
+  EXPECT_FALSE(*b.terminou);
   ASSERT_TRUE(a.db().commit());
-  EXPECT_EQ(b.get(), "");
+  EXPECT_EQ(b.erro.get(), "");
   EXPECT_EQ(a.valor("SELECT quantidade_expedido || '/' || quantidade_peso FROM kovra_ven.item_pedido"
                     " WHERE sequencial_item_pedido = 1").toString(), "2/20.021");
 }
@@ -209,14 +231,11 @@ TEST_F(DadosExpedicao, ABoxShipsOnceEvenWhenTwoStationsReadItAtTheSameMoment) {
   Sessao a("estacao_a");
   ASSERT_TRUE(a.db().transaction());
   ASSERT_EQ(a.enviar(1, "00000020", "10.020"), "");
-  auto b = emOutraThread([]() -> QString {
-    Sessao s("estacao_b");
-    s.exec("SET lock_timeout = '20s'");
-    return s.enviar(2, "00000020", "10.020");
-  });
-  QThread::msleep(500);
+  // The second station reads the box while the first one still holds it.
+  EnvioNaOutraEstacao b(2, "00000020", "10.020");
+  EXPECT_TRUE(b.esperandoBloqueio());
   ASSERT_TRUE(a.db().commit());
-  const QString erro = b.get();
+  const QString erro = b.erro.get();
   EXPECT_TRUE(erro.contains("Este produto já foi expedido no Pedido: 1, Romaneio: ")) << erro.toStdString();
   EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra_ven.item_pedido_lote WHERE numero_caixa = '00000020'").toInt(), 1);
   EXPECT_EQ(valorAdmin("SELECT quantidade_expedido FROM kovra_ven.item_pedido WHERE sequencial_item_pedido = 2").toInt(), 0);
