@@ -50,7 +50,7 @@ ALTER TABLE kovra_pcp.lote_entrada
   ADD COLUMN IF NOT EXISTS procedencia                  bigint,
   ADD COLUMN IF NOT EXISTS producao                     text,
   ADD COLUMN IF NOT EXISTS especie_movimento            text,
-  ADD COLUMN IF NOT EXISTS tipo_movimento               text,
+  ADD COLUMN IF NOT EXISTS tipo_movimento               bigint,
   ADD COLUMN IF NOT EXISTS id_idioma                    bigint,
   ADD COLUMN IF NOT EXISTS id_item_recepcao_produto     bigint,
   ADD COLUMN IF NOT EXISTS id_item_lote_devolucao       bigint,
@@ -505,3 +505,13 @@ ALTER TABLE kovra_pcp.recepcao_item_rastreado
 
 -- Numbers of the labels the station itself creates.
 CREATE SEQUENCE IF NOT EXISTS kovra_pcp.sq_numero_caixa;
+
+-- Columns whose type changed since their first version: a stock unit's movement type is the code
+-- of a kovra_mat.tipo_movimentacao, as the production parameters keep it.
+DO $$
+BEGIN
+  IF (SELECT data_type FROM information_schema.columns WHERE table_schema = 'kovra_pcp'
+         AND table_name = 'lote_entrada' AND column_name = 'tipo_movimento') = 'text' THEN
+    ALTER TABLE kovra_pcp.lote_entrada ALTER COLUMN tipo_movimento TYPE bigint USING nullif(trim(tipo_movimento), '')::bigint;
+  END IF;
+END $$;
