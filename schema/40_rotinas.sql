@@ -56,12 +56,14 @@ CREATE OR REPLACE FUNCTION kovra.horas(p_intervalo interval) RETURNS numeric
 LANGUAGE sql IMMUTABLE AS $$ SELECT trunc(extract(epoch FROM p_intervalo) / 3600) $$;
 
 -- KOVRA.PKG_RPL.ENABLE_REPLICATION_MODE / DISABLE_REPLICATION_MODE: the session's replication
--- mode. While it is on, the shipped-lot bookkeeping triggers leave direct corrections of stock
--- units alone. A rolled-back transaction also undoes the switch.
+-- mode. While it is on, the shipped-lot bookkeeping triggers leave direct corrections alone. The
+-- switch lasts at most to the end of the transaction that turned it on (commit or rollback), so a
+-- writer that never reaches its DISABLE cannot leave the box-ships-once guard off for the rest of
+-- the session.
 CREATE OR REPLACE FUNCTION kovra.pkg_rpl__enable_replication_mode() RETURNS void
-LANGUAGE sql VOLATILE AS $$ SELECT set_config('kovra.replicacao', '1', false) $$;
+LANGUAGE sql VOLATILE AS $$ SELECT set_config('kovra.replicacao', '1', true) $$;
 CREATE OR REPLACE FUNCTION kovra.pkg_rpl__disable_replication_mode() RETURNS void
-LANGUAGE sql VOLATILE AS $$ SELECT set_config('kovra.replicacao', '0', false) $$;
+LANGUAGE sql VOLATILE AS $$ SELECT set_config('kovra.replicacao', '0', true) $$;
 CREATE OR REPLACE FUNCTION kovra.pkg_rpl__replication_mode() RETURNS integer
 LANGUAGE sql STABLE AS $$ SELECT CASE WHEN current_setting('kovra.replicacao', true) = '1' THEN 1 ELSE 0 END $$;
 

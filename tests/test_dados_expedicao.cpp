@@ -256,6 +256,20 @@ TEST_F(DadosExpedicao, ABoxShipsOnceEvenWhenTwoStationsReadItAtTheSameMoment) {
   EXPECT_EQ(a.enviar(1, "SEM-ETIQUETA", "3.5"), "");
 }
 
+TEST_F(DadosExpedicao, ReplicationModeStandsAsideOnlyUntilTheEndOfItsTransaction) {
+  Sessao a("estacao_a");
+  const QString expedido = "SELECT expedido FROM kovra_pcp.lote_entrada WHERE codigo_empresa = 1 AND numero_caixa = ?";
+  ASSERT_TRUE(a.db().transaction());
+  a.exec("SELECT kovra.pkg_rpl__enable_replication_mode()");
+  EXPECT_EQ(a.enviar(1, "00000030", "10.030"), "");
+  EXPECT_EQ(a.valor(expedido, {"00000030"}).toInt(), 0);
+  // The writer commits without turning the mode off: the next label is guarded again.
+  ASSERT_TRUE(a.db().commit());
+  EXPECT_EQ(a.valor("SELECT kovra.pkg_rpl__replication_mode()").toInt(), 0);
+  EXPECT_EQ(a.enviar(1, "00000031", "10.031"), "");
+  EXPECT_EQ(a.valor(expedido, {"00000031"}).toInt(), 1);
+}
+
 TEST_F(DadosExpedicao, CampaignReservationFillsOnlyTheCallersKey97) {
   execAdmin(R"(
     INSERT INTO kovra_ven.campanha_fifo (id_campanha_fifo, codigo_empresa, descricao, tipo_faixa, data_vigencia_final)
