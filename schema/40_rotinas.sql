@@ -144,22 +144,21 @@ LANGUAGE sql STABLE AS $$ SELECT CASE WHEN current_setting('kovra.recepcao_trian
 -- KOVRA_VEN.PKG_ITEM_PEDIDO_LOTE.ATUALIZA_PEDIDO_SIMILAR / DESFAZER_PEDIDO_SIMILAR: apply and undo
 -- the load closing on the orders similar to the given one (orders of the same customer, manifest
 -- and company that are billed together). Closing marks them FECHADO = 1; undoing clears it.
+-- Sets FECHADO on the given order and its similar ones, leaving alone orders in the situation given.
+CREATE OR REPLACE FUNCTION kovra_ven.marcar_pedidos_similares(p_sequencial_pedido numeric, p_fechado integer,
+    p_situacao_intocada text) RETURNS void
+LANGUAGE sql VOLATILE AS $$
+  UPDATE kovra_ven.pedido s SET fechado = p_fechado
+    FROM kovra_ven.pedido p
+   WHERE p.sequencial_pedido = p_sequencial_pedido::bigint
+     AND s.sequencial_romaneio = p.sequencial_romaneio AND s.codigo_cliente = p.codigo_cliente
+     AND s.codigo_empresa = p.codigo_empresa AND coalesce(s.situacao, ' ') <> p_situacao_intocada
+$$;
+-- Closing leaves cancelled orders alone; undoing it leaves invoiced orders closed.
 CREATE OR REPLACE FUNCTION kovra_ven.pkg_item_pedido_lote__atualiza_pedido_similar(p_sequencial_pedido numeric) RETURNS void
-LANGUAGE sql VOLATILE AS $$
-  UPDATE kovra_ven.pedido s SET fechado = 1
-    FROM kovra_ven.pedido p
-   WHERE p.sequencial_pedido = p_sequencial_pedido::bigint
-     AND s.sequencial_romaneio = p.sequencial_romaneio AND s.codigo_cliente = p.codigo_cliente
-     AND s.codigo_empresa = p.codigo_empresa AND coalesce(s.situacao, ' ') <> 'C'
-$$;
+LANGUAGE sql VOLATILE AS $$ SELECT kovra_ven.marcar_pedidos_similares(p_sequencial_pedido, 1, 'C') $$;
 CREATE OR REPLACE FUNCTION kovra_ven.pkg_item_pedido_lote__desfazer_pedido_similar(p_sequencial_pedido numeric) RETURNS void
-LANGUAGE sql VOLATILE AS $$
-  UPDATE kovra_ven.pedido s SET fechado = 0
-    FROM kovra_ven.pedido p
-   WHERE p.sequencial_pedido = p_sequencial_pedido::bigint
-     AND s.sequencial_romaneio = p.sequencial_romaneio AND s.codigo_cliente = p.codigo_cliente
-     AND s.codigo_empresa = p.codigo_empresa AND coalesce(s.situacao, ' ') <> 'F'
-$$;
+LANGUAGE sql VOLATILE AS $$ SELECT kovra_ven.marcar_pedidos_similares(p_sequencial_pedido, 0, 'F') $$;
 
 -- KOVRA_VEN.PKG_ROMANEIO.ENCERRAR_EXPEDICAO_ROMANEIO: ends the shipping of a manifest: every order
 -- line of its orders still open (EXPEDIDO = 0) is ended, and remembered as ended by this step.

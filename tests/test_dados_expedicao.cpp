@@ -312,3 +312,33 @@ TEST(DadosRotinas, CompanyPermissionPerUser) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DadosRotinas, ClosingAndEndingAManifestAreUndoneExactly) {
+  execAdmin(R"(
+    TRUNCATE kovra_ven.item_pedido_lote, kovra_ven.item_pedido, kovra_ven.pedido;
+    INSERT INTO kovra_ven.pedido (sequencial_pedido, sequencial_romaneio, codigo_cliente, codigo_empresa, situacao, fechado) VALUES
+      (1, 7, 100, 1, 'A', 0), (2, 7, 100, 1, 'F', 0), (3, 7, 100, 1, 'C', 0), (4, 7, 200, 1, 'A', 0), (5, 8, 100, 1, 'A', 0),
+      (6, 7, 100, 2, 'A', 0);
+    INSERT INTO kovra_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, expedido) VALUES
+      (11, 1, 0), (12, 1, 1), (41, 4, 0), (51, 5, 0);
+  )");
+  const QString fechados = "SELECT string_agg(sequencial_pedido::text, ',' ORDER BY sequencial_pedido) FROM kovra_ven.pedido WHERE fechado = 1";
+  // Closing marks the orders of the same customer, manifest and company, but not a cancelled one.
+  execAdmin("SELECT kovra_ven.pkg_item_pedido_lote__atualiza_pedido_similar(1)");
+  EXPECT_EQ(valorAdmin(fechados).toString(), "1,2");
+  // Undoing it reopens them, but an invoiced order stays closed.
+  execAdmin("SELECT kovra_ven.pkg_item_pedido_lote__desfazer_pedido_similar(1)");
+  EXPECT_EQ(valorAdmin(fechados).toString(), "2");
+
+  const QString abertas = "SELECT string_agg(sequencial_item_pedido::text, ',' ORDER BY sequencial_item_pedido)"
+                          " FROM kovra_ven.item_pedido WHERE expedido = 0";
+  execAdmin("SELECT kovra_ven.pkg_romaneio__encerrar_expedicao_romaneio(7)");
+  EXPECT_EQ(valorAdmin(abertas).toString(), "51");
+  // Undoing the ending reopens only the lines the ending closed.
+  execAdmin("SELECT kovra_ven.pkg_romaneio__desfaz_encerr_exped_romaneio(7)");
+  EXPECT_EQ(valorAdmin(abertas).toString(), "11,41,51");
+}
+
+}  // namespace
