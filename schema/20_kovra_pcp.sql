@@ -146,7 +146,7 @@ ALTER TABLE kovra_pcp.quarteio
   ADD COLUMN IF NOT EXISTS id_carcaca_pesagem       bigint,
   ADD COLUMN IF NOT EXISTS codigo_almoxarifado      bigint,
   ADD COLUMN IF NOT EXISTS id_endereco_almoxarifado bigint,
-  ADD COLUMN IF NOT EXISTS banda                    text,
+  ADD COLUMN IF NOT EXISTS banda                    smallint,
   ADD COLUMN IF NOT EXISTS tipo_peca                numeric,
   ADD COLUMN IF NOT EXISTS sequencial_produto       bigint,
   ADD COLUMN IF NOT EXISTS origem                   text,
@@ -507,11 +507,17 @@ ALTER TABLE kovra_pcp.recepcao_item_rastreado
 CREATE SEQUENCE IF NOT EXISTS kovra_pcp.sq_numero_caixa;
 
 -- Columns whose type changed since their first version: a stock unit's movement type is the code
--- of a kovra_mat.tipo_movimentacao, as the production parameters keep it.
+-- of a kovra_mat.tipo_movimentacao, as the production parameters keep it; a quarter's side is the
+-- number 1 or 2 (labels print it as "A"/"1" or "B"/"2").
 DO $$
 BEGIN
   IF (SELECT data_type FROM information_schema.columns WHERE table_schema = 'kovra_pcp'
          AND table_name = 'lote_entrada' AND column_name = 'tipo_movimento') = 'text' THEN
     ALTER TABLE kovra_pcp.lote_entrada ALTER COLUMN tipo_movimento TYPE bigint USING nullif(trim(tipo_movimento), '')::bigint;
+  END IF;
+  IF (SELECT data_type FROM information_schema.columns WHERE table_schema = 'kovra_pcp'
+         AND table_name = 'quarteio' AND column_name = 'banda') = 'text' THEN
+    ALTER TABLE kovra_pcp.quarteio ALTER COLUMN banda TYPE smallint
+      USING CASE upper(trim(banda)) WHEN 'A' THEN 1 WHEN 'B' THEN 2 ELSE nullif(trim(banda), '')::smallint END;
   END IF;
 END $$;

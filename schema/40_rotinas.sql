@@ -302,7 +302,7 @@ BEGIN
   INSERT INTO kovra_pcp.quarteio (id_quarteio, id_registro_abate, banda, tipo_peca, sequencial_produto, origem,
                                   id_carcaca_pesagem, codigo_almoxarifado, id_endereco_almoxarifado,
                                   data_movimentacao, data_criacao, usuario_criacao)
-  SELECT nextval('kovra_pcp.sq_quarteio'), p_id_registro_abate, p_banda::text, pc.peca,
+  SELECT nextval('kovra_pcp.sq_quarteio'), p_id_registro_abate, p_banda, pc.peca,
          (SELECT pe.sequencial_produto FROM kovra_pcp.parametro_quarteio_especie pe
             JOIN kovra_pec.registro_abate ra ON ra.id_especie = pe.id_especie_gado
            WHERE ra.id_registro_abate = p_id_registro_abate::bigint AND pe.tipo_peca = pc.peca::text LIMIT 1),
@@ -310,7 +310,7 @@ BEGIN
          kovra.sysdate(), kovra.sysdate(), kovra.usuario()
     FROM (VALUES (1), (2), (3)) pc(peca)
    WHERE NOT EXISTS (SELECT 1 FROM kovra_pcp.quarteio x
-                      WHERE x.id_registro_abate = p_id_registro_abate::bigint AND x.banda = p_banda::text
+                      WHERE x.id_registro_abate = p_id_registro_abate::bigint AND x.banda = p_banda
                         AND x.tipo_peca IN (pc.peca, CASE WHEN pc.peca = 2 THEN 9 END)
                         AND x.data_estorno IS NULL)
      AND (q.tipo_peca IS NULL OR q.tipo_peca <> pc.peca);
@@ -322,7 +322,7 @@ CREATE OR REPLACE FUNCTION kovra_pcp.pkg_quarteio__estornar_quarteio_automatico(
     p_banda numeric) RETURNS void
 LANGUAGE sql VOLATILE AS $$
   UPDATE kovra_pcp.quarteio SET data_estorno = kovra.sysdate(), usuario_estorno = kovra.usuario()
-   WHERE id_registro_abate = p_id_registro_abate::bigint AND banda = p_banda::text AND origem = 'A'
+   WHERE id_registro_abate = p_id_registro_abate::bigint AND banda = p_banda AND origem = 'A'
      AND data_estorno IS NULL
 $$;
 

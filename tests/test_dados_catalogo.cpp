@@ -569,6 +569,7 @@ TEST(DadosCatalogo, TypesKeepTheirMeaning) {
       {"lote_entrada", "expedido", "smallint"},           {"lote_entrada", "numero_caixa", "text"},
       {"romaneio", "situacao_romaneio", "character"},     {"item_pedido", "quantidade_expedido", "numeric"},
       {"parametro_balanca", "bits_parada", "numeric"},    {"funcionario", "liberar_expedicao", "smallint"},
+      {"quarteio", "banda", "smallint"},                  {"lote_entrada", "tipo_movimento", "bigint"},
   };
   for (const Caso& c : casos) {
     QSqlQuery q(admin());

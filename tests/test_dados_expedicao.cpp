@@ -342,3 +342,31 @@ TEST(DadosRotinas, ClosingAndEndingAManifestAreUndoneExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DadosRotinas, AutomaticQuarteringCompletesOneSideOnceAndIsReversedBySide) {
+  execAdmin(R"(
+    TRUNCATE kovra_pcp.quarteio, kovra_pec.registro_abate, kovra_pcp.parametro_quarteio_especie;
+    INSERT INTO kovra_pec.registro_abate (id_registro_abate, id_especie) VALUES (1, 1);
+    INSERT INTO kovra_pcp.parametro_quarteio_especie (id_especie_gado, tipo_peca, sequencial_produto)
+      VALUES (1, '1', 501), (1, '2', 502), (1, '3', 503);
+    INSERT INTO kovra_pcp.quarteio (id_quarteio, id_registro_abate, banda, tipo_peca, sequencial_produto, origem, codigo_almoxarifado)
+      VALUES (10, 1, 1, 1, 501, 'E', 2);
+  )");
+  const QString automaticos = "SELECT coalesce(string_agg(concat(banda, ':', tipo_peca, ':', sequencial_produto, ':', codigo_almoxarifado),"
+                              " ',' ORDER BY banda, tipo_peca), '-') FROM kovra_pcp.quarteio WHERE origem = 'A' AND data_estorno IS NULL";
+  // The hind quarter of side 1 was weighed: the rib and the fore quarter of that side follow.
+  execAdmin("SELECT kovra_pcp.pkg_quarteio__gerar_quarteio_automatico(1, 1, 10, 501)");
+  EXPECT_EQ(valorAdmin(automaticos).toString(), "1:2:502:2,1:3:503:2");
+  execAdmin("SELECT kovra_pcp.pkg_quarteio__gerar_quarteio_automatico(1, 1, 10, 501)");
+  EXPECT_EQ(valorAdmin(automaticos).toString(), "1:2:502:2,1:3:503:2");
+  // Reversing side 2 touches nothing; reversing side 1 reverses only its automatic pieces.
+  execAdmin("SELECT kovra_pcp.pkg_quarteio__estornar_quarteio_automatico(1, 2)");
+  EXPECT_EQ(valorAdmin(automaticos).toString(), "1:2:502:2,1:3:503:2");
+  execAdmin("SELECT kovra_pcp.pkg_quarteio__estornar_quarteio_automatico(1, 1)");
+  EXPECT_EQ(valorAdmin(automaticos).toString(), "-");
+  EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra_pcp.quarteio WHERE origem = 'E' AND data_estorno IS NULL").toInt(), 1);
+}
+
+}  // namespace
