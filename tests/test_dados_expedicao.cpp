@@ -370,3 +370,44 @@ TEST(DadosRotinas, AutomaticQuarteringCompletesOneSideOnceAndIsReversedBySide) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DadosRotinas, PalletTakenApartLeavesItsUnitsLogged) {
+  execAdmin(R"(
+    TRUNCATE kovra_pcp.pallet, kovra_pcp.pallet_log, kovra_ven.item_pedido_lote, kovra_pcp.lote_entrada;
+    INSERT INTO kovra_pcp.pallet (id_pallet, codigo_empresa, desmontar_automatico) VALUES (1, 1, 1);
+    INSERT INTO kovra_pcp.lote_entrada (codigo_empresa, numero_caixa, id_pallet) VALUES (1, 'P1', 1), (1, 'P2', 1), (1, 'FORA', NULL);
+  )");
+  execAdmin("SELECT kovra_pcp.pkg_pallet__desmontar_pallet(1, 1)");
+  EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra_pcp.lote_entrada WHERE id_pallet IS NOT NULL").toInt(), 0);
+  EXPECT_EQ(valorAdmin("SELECT string_agg(le.numero_caixa || ':' || pl.operacao, ',' ORDER BY le.numero_caixa)"
+                       " FROM kovra_pcp.pallet_log pl JOIN kovra_pcp.lote_entrada le USING (id_lote_entrada)").toString(),
+            "P1:D,P2:D");
+  EXPECT_EQ(valorAdmin("SELECT data_desmontagem IS NOT NULL FROM kovra_pcp.pallet WHERE id_pallet = 1").toBool(), true);
+  QSqlQuery q(admin());
+  EXPECT_FALSE(q.exec("SELECT kovra_pcp.pkg_pallet__desmontar_pallet(99, 1)")) << "an unknown pallet is an error";
+}
+
+TEST(DadosRotinas, SaleBlockOfAStockUnit) {
+  execAdmin(R"(
+    TRUNCATE kovra_ven.item_pedido_lote, kovra_pcp.lote_entrada, kovra_mat.camara, kovra_mat.material;
+    INSERT INTO kovra_mat.camara (id_camara, disponivel_venda) VALUES (1, 1), (2, 0);
+    INSERT INTO kovra_mat.material (codigo_material, horas_liberacao_producao) VALUES (10, 0), (11, 48);
+    INSERT INTO kovra_pcp.lote_entrada (codigo_empresa, numero_caixa, id_camara, data_producao) VALUES
+      (1, 'LIVRE', 1, now() - interval '1 day'), (1, 'MATURANDO', 2, now() - interval '1 day'),
+      (1, 'RECENTE', 1, now() - interval '47 hours'), (1, 'LIBERADA', 1, now() - interval '49 hours');
+  )");
+  struct Caso { int material; const char* caixa; int esperado; };
+  const Caso casos[] = {{10, "LIVRE", 0}, {10, "MATURANDO", 1}, {11, "RECENTE", 2}, {11, "LIBERADA", 0}, {10, "NENHUMA", 0}};
+  for (const Caso& c : casos) {
+    QSqlQuery q(admin());
+    q.prepare("SELECT kovra_mat.pkg_saldo_estoque__valida_bloqueio_producao(1, ?, ?)");
+    q.addBindValue(c.material);
+    q.addBindValue(QString::fromUtf8(c.caixa));
+    ASSERT_TRUE(q.exec() && q.next()) << c.caixa;
+    EXPECT_EQ(q.value(0).toInt(), c.esperado) << c.caixa;
+  }
+}
+
+}  // namespace
