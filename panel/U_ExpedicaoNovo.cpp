@@ -605,9 +605,10 @@ void TF_ExpedicaoNovo::conferirPesagem(qint64 romaneio) {
   Consulta q;
   q.add(PRG + QStringLiteral(" SELECT pi.id_pesagem_item, COALESCE(pi.peso_entrada, 0) AS peso_entrada,"));
   q.add(QStringLiteral("        COALESCE(pi.peso_saida, 0) AS peso_saida, pi.justificativa,"));
+  // An item not yet weighed out (no exit weight) has no difference and is never divergent.
   q.add(QStringLiteral("        CASE WHEN COALESCE(pi.peso_entrada, 0) <> 0"));
-  q.add(QStringLiteral("              AND (COALESCE(pi.peso_saida, 0) - COALESCE(pi.peso_entrada, 0) > lim.superior"));
-  q.add(QStringLiteral("                OR COALESCE(pi.peso_saida, 0) - COALESCE(pi.peso_entrada, 0) < -lim.inferior)"));
+  q.add(QStringLiteral("              AND (pi.peso_saida - COALESCE(pi.peso_entrada, 0) > lim.superior"));
+  q.add(QStringLiteral("                OR pi.peso_saida - COALESCE(pi.peso_entrada, 0) < -lim.inferior)"));
   q.add(QStringLiteral("             THEN 1 ELSE 0 END AS divergente"));
   q.add(QStringLiteral("   FROM kovra_pec.pesagem_item pi"));
   q.add(QStringLiteral("   JOIN kovra_pec.pesagem pe ON pe.id_pesagem = pi.id_pesagem"));

@@ -458,6 +458,9 @@ TEST_F(Painel, OpeningTheStationGates) {
          "Atenção! O Caminhão encontra-se com diferença de peso fora do limite de tolerância e necessita ser liberado "
          "para prosseguimento da expedição!");
   execAdmin("UPDATE kovra_pec.pesagem_item SET justificativa = 'Carga de gelo' WHERE id_pesagem_item = 1");
+  // A newer weighing with its entry only (no exit weight yet) is neither divergent nor refused.
+  execAdmin("INSERT INTO kovra_pec.pesagem_item (id_pesagem_item, id_pesagem, peso_entrada, peso_saida) VALUES "
+            "(3, 71, 9000, NULL)");
 
   // 6. Customers' tax registration.
   consulta.bloqueados = true;

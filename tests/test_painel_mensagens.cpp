@@ -79,7 +79,7 @@ TEST(MensagensFormato, NumbersInTheContextFormat) {
       {"##,##0", QString("12345"), "12.345"},      {"0.00", QVariant(), ""},
       {"0.00", QString("abc"), ""},                 {",0.000", 2.5, "2,500"}};
   for (const auto& [formato, valor, esperado] : casos)
-    EXPECT_EQ(formatarNumero(formato, valor), esperado) << formato.toStdString() << " " << valor.toString().toStdString();
+    EXPECT_EQ(formatarQuantia(formato, valor), esperado) << formato.toStdString() << " " << valor.toString().toStdString();
 }
 
 // Each question: its text, id, height and options; the option chosen on the real dialog gives
