@@ -340,10 +340,12 @@ void TF_ExpedicaoNovo::montarTela() {
   // The grid follows the list's current record (reopening returns to a manifest, printing to the
   // first row).
   connect(Q_Romaneio, &ConjuntoDados::registroMudou, this, [this](int linha) {
-    if (!m_estadoLinhaLigado || linha < 0 || linha >= Grid->model()->rowCount()) return;
-    if (Grid->selectionModel()->currentIndex().row() == linha) return;
-    Grid->selectionModel()->setCurrentIndex(Grid->model()->index(linha, 0),
-                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    protegido([&] {
+      if (!m_estadoLinhaLigado || linha < 0 || linha >= Grid->model()->rowCount()) return;
+      if (Grid->selectionModel()->currentIndex().row() == linha) return;
+      Grid->selectionModel()->setCurrentIndex(Grid->model()->index(linha, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    });
   });
   connect(Q_Romaneio, &QAbstractItemModel::modelReset, this, [this] {
     protegido([this] {
@@ -368,7 +370,9 @@ void TF_ExpedicaoNovo::montarTela() {
   }
   Grid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-    if (!PopupGrid->actions().isEmpty()) PopupGrid->popup(Grid->viewport()->mapToGlobal(p));
+    protegido([&] {
+      if (!PopupGrid->actions().isEmpty()) PopupGrid->popup(Grid->viewport()->mapToGlobal(p));
+    });
   });
 
   connect(DBLookupCombo_Empresa, &QComboBox::activated, this, [this] { protegido([this] { atualizarLista(); }); });

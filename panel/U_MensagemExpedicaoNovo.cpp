@@ -232,7 +232,7 @@ void TF_MensagemExpedicaoNovo::prepararPergunta(int id, int altura, const QStrin
     b->setMinimumHeight(34);
     b->setProperty("tag", o.tag);
     b->setAutoDefault(true);
-    connect(b, &QPushButton::clicked, this, [this, tag = o.tag] { escolher(tag); });
+    connect(b, &QPushButton::clicked, this, [this, tag = o.tag] { protegido([&] { escolher(tag); }); });
     m_areaOpcoes->layout()->addWidget(b);
     m_botoes << b;
   }
@@ -247,18 +247,23 @@ void TF_MensagemExpedicaoNovo::escolher(int tag) {
 
 void TF_MensagemExpedicaoNovo::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (!m_botoes.isEmpty()) m_botoes.first()->setFocus();
-  else if (m_painel->isVisible()) m_painel->setFocus();
-  else m_memo->setFocus();
+  protegido([this] {
+    if (!m_botoes.isEmpty()) m_botoes.first()->setFocus();
+    else if (m_painel->isVisible()) m_painel->setFocus();
+    else m_memo->setFocus();
+  });
 }
 
 void TF_MensagemExpedicaoNovo::keyPressEvent(QKeyEvent* e) {
-  if (m_enterFecha && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-    m_resposta = 0;
-    done(0);
-    return;
-  }
-  QDialog::keyPressEvent(e);
+  bool tratada = false;
+  protegido([&] {
+    if (m_enterFecha && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+      m_resposta = 0;
+      done(0);
+      tratada = true;
+    }
+  });
+  if (!tratada) QDialog::keyPressEvent(e);
 }
 
 QStringList TF_MensagemExpedicaoNovo::barraProduto() const {
