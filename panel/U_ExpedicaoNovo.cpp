@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "forms/Formatacao.h"
 #include "forms/U_ExpedicaoLogin.h"
 #include "module/Dados.h"
 #include "module/Dialogos.h"
@@ -219,7 +220,7 @@ void TF_ExpedicaoNovo::montarTela() {
                          {QStringLiteral("EXPEDIDOS"), QStringLiteral("Expedidos")}};
   Q_Romaneio->formatador = [](const QString& campo, const QVariant& v, int role) -> QVariant {
     if (role == Qt::DisplayRole && (campo == QLatin1String("QUANTIDADE_GANCHO") || campo == QLatin1String("QUANTIDADE_PALLET")))
-      return v.isNull() ? QVariant() : QVariant(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(inteiro(v)));
+      return v.isNull() ? QVariant() : QVariant(formatarValor(v, QStringLiteral("##,##0")));
     return {};
   };
   Q_Romaneio->antesDeAbrir = [this](ConjuntoDados& q) {
@@ -525,6 +526,11 @@ void TF_ExpedicaoNovo::B_ImprimirClick() {
   QSet<int> linhas;
   for (const QModelIndex& i : selecionadas) linhas.insert(i.row());
   m_estadoLinhaLigado = false;
+  // The row-state step comes back on whatever happens during the walk.
+  struct Religar {
+    bool& ligado;
+    ~Religar() { ligado = true; }
+  } religar{m_estadoLinhaLigado};
   QList<qint64> chaves;
   for (int r = 0; r < Q_Romaneio->quantidade(); ++r) {
     if (!linhas.contains(r)) continue;

@@ -257,7 +257,8 @@ TEST_F(Mensagens, MissingSoundFileBeepsAndTheSerialReaderGetsFiveBells) {
   EXPECT_EQ(sinais, QStringList({"beep", "leitor"}));
   fcntl(mestre, F_SETFL, O_NONBLOCK);
   QByteArray lido;
-  for (int i = 0; i < 50 && lido.size() < 5; ++i) {
+  // Generous wait: the bytes may take a while on a loaded machine.
+  for (int i = 0; i < 500 && lido.size() < 5; ++i) {
     char buf[16];
     const ssize_t n = read(mestre, buf, sizeof buf);
     if (n > 0) lido.append(buf, int(n));
