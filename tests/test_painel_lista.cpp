@@ -562,3 +562,28 @@ TEST_F(Painel, ThePasswordStepUsesTheShippingLogin) {
   p->B_Detalhes->click();
   EXPECT_EQ(linhasLog(801), 1);
 }
+
+// A manifest is ended when no line of any of its orders, cancelled ones included, is still to ship.
+TEST_F(Painel, EndedManifestCountsTheCancelledOrdersLines) {
+  struct Caso {
+    qint64 romaneio;
+    std::function<void(qint64)> montar;
+    bool encerrado;
+  };
+  const QList<Caso> casos = {
+      {901, [this](qint64 r) { pedido(r, 9011, "A", {1, 1}); }, true},
+      {902, [this](qint64 r) { pedido(r, 9021, "A", {1}); pedido(r, 9022, "C", {0}); }, false},
+      {903, [this](qint64 r) { pedido(r, 9031, "A", {1, 0}); }, false},
+  };
+  for (const Caso& c : casos) {
+    romaneio(c.romaneio);
+    c.montar(c.romaneio);
+  }
+  TF_ExpedicaoNovo* p = abrir();
+  p->CB_Concluido->setChecked(true);
+  p->atualizarLista();
+  for (const Caso& c : casos) {
+    posicionar(c.romaneio);
+    EXPECT_EQ(p->romaneioEncerrado(), c.encerrado) << c.romaneio;
+  }
+}
