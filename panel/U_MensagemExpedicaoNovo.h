@@ -75,7 +75,7 @@ QString ArquivoSomErro();
 void definirArquivoSomErro(const QString& arquivo);
 // Plays the error sound (or the beep when the file is missing) and beeps the serial reader.
 void sinalizarErro();
-// Writes the BEL character five times to the reader port (Part of the reader feedback).
+// Writes the BEL character five times to the reader port: the serial reader's beep.
 void enviarAvisoLeitor();
 // Observes the signals given ("som:<file>", "beep", "leitor"), for tests.
 void definirObservadorSinal(std::function<void(const QString&)> observador);
