@@ -144,7 +144,7 @@ const Colunas colunas[] = {
      "observacoes placa_carreta placa_carreta2 placa_veiculo quantidade_gancheira "
      "quantidade_gancho quantidade_pallet selo_fiscal_digito selo_fiscal_numero "
      "selo_fiscal_serie sequencial_regiao_venda sequencial_romaneio sequencial_romaneio_mestre "
-     "sequencial_transportadora situacao_romaneio tipo_transporte uf_placa"},
+     "sequencial_transportadora situacao_romaneio tipo_transporte uf_placa valor_frete"},
     {"kovra_ven.v_romaneio",
      "entregador_nome entregador_nome2 expedido horario_lacre motorista_nome "
      "razao_social_transportadora regiao_nome veiculo_descricao"},
