@@ -91,7 +91,10 @@ TF_Preview::TF_Preview(QWidget* pai) : TF_Single_Form(pai) {
     E_Pagina->setFocus();
     E_Pagina->selectAll();
   });
-  A_Zoom = acao(QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { CB_Zoom->setFocus(); });
+  A_Zoom = acao(QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] {
+    CB_Zoom->setFocus();
+    CB_Zoom->showPopup();
+  });
 
   connect(B_Primeira, &QToolButton::clicked, this, [this] { protegido([this] { irParaPagina(1); }); });
   connect(B_Anterior, &QToolButton::clicked, this, [this] { protegido([this] { irParaPagina(m_pagina - 1); }); });
@@ -284,6 +287,11 @@ bool TF_Preview::teclaPagina(QKeyEvent* e) {
 
 bool TF_Preview::FormKeyPress(QWidget* foco, QKeyEvent* e) {
   if (foco == E_Pagina && e->type() == QEvent::KeyPress) {
+    // The page field would take Ctrl+Z as its own undo: the menu's shortcut goes first.
+    if (e->key() == Qt::Key_Z && e->modifiers() == Qt::ControlModifier) {
+      A_Zoom->trigger();
+      return true;
+    }
     if (teclaEnter(e)) {
       bool r = false;
       protegido([&] {

@@ -221,6 +221,23 @@ TEST_F(Lista, ListFilterReadOnlyAndOrdering) {
   EXPECT_TRUE(lista.B_Exclui->isEnabled());
 }
 
+TEST_F(Lista, CriterionCannotEndTheReadOnlyTransaction) {
+  // A list without parameters: a criterion that closes the statement and appends others (one
+  // ending the read-only transaction, one writing) is refused as a whole; nothing is written.
+  const QString semParametros = QStringLiteral("SELECT id, nome FROM kovra.teste_filtro");
+  TF_FiltroGlobal f;
+  f.preparar(semParametros, {}, semParametros, {}, {}, {});
+  f.E_Criterio->setPlainText(
+      "1 = 1) and 1 = 0; COMMIT; INSERT INTO kovra.teste_filtro_escrita VALUES (1); SELECT 1 WHERE (1 = 1");
+  f.B_OK->click();
+  ASSERT_EQ(dialogos->textos().size(), 1);
+  EXPECT_TRUE(dialogos->textos()[0].startsWith("Erro no filtro!\r"));
+  EXPECT_NE(f.result(), QDialog::Accepted);
+  EXPECT_EQ(f.resultado, semParametros);
+  EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra.teste_filtro_escrita").toInt(), 0);
+  EXPECT_FALSE(Database1().emTransacao());
+}
+
 TEST(ListaOrdenacao, StatementOrderedByOneColumn) {
   const QStringList base = {"SELECT a, b", "FROM t"};
   const QStringList porA = sqlOrdenadoPor(base, "\"a\"");

@@ -102,6 +102,22 @@ TEST(Preview, NavigationGoToPageAndZoom) {
   EXPECT_TRUE(QFileInfo::exists(dir.filePath("demo.pdf")));
 }
 
+TEST(Preview, MenuKeysAlsoFromThePageField) {
+  TF_Preview f;
+  f.carregar(listagemDemo());
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f) || qgetenv("QT_QPA_PLATFORM") == "offscreen");
+  f.activateWindow();
+  f.E_Pagina->setFocus();
+  f.E_Pagina->setText("3");
+  QTest::keyClick(f.E_Pagina, Qt::Key_Z, Qt::ControlModifier);  // "Zoom", not the field's undo
+  EXPECT_EQ(f.focusWidget(), f.CB_Zoom);
+  EXPECT_EQ(f.E_Pagina->text(), "3");
+  f.CB_Zoom->hidePopup();
+  QTest::keyClick(f.CB_Zoom, Qt::Key_G, Qt::ControlModifier);  // "Ir para página ..."
+  EXPECT_TRUE(f.E_Pagina->hasFocus());
+}
+
 TEST(Preview, EscClosesThroughTheExitButton) {
   TF_Preview f;
   f.carregar(listagemDemo());
