@@ -1,7 +1,6 @@
 #include "forms/U_DetailGrid.h"
 
 #include <QCloseEvent>
-#include <QTimer>
 #include <QWidgetAction>
 #include <QToolBar>
 
@@ -36,6 +35,7 @@ bool editando(const ConjuntoDados* q) {
 
 TF_DetailGrid2::TF_DetailGrid2(QWidget* pai) : TF_Single_Form(pai) {
   modoEnter = ModoEnter{true, true};
+  m_validacoes = new ValidacoesSaida(this);
   B_Novo = adicionarBotao(QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("Novo registro"));
   B_Grava = adicionarBotao(QStringLiteral("B_Grava"), QStringLiteral("&Grava"), QStringLiteral("Gravar o registro"));
   // The exit button stays the first of the tool bar; the new buttons follow it.
@@ -69,6 +69,9 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* pai) : TF_DetailGrid2(pai) {
 }
 
 void TF_DetailGrid2::lerRestricoes() {
+  // States saved by an earlier read-only opening come back first, so that a second read-only
+  // opening never saves the disabled states as the ones to restore.
+  restaurarObjetos();
   const RestricoesSessao r = lerRestricoesSessao();
   NO_Insert = r.NO_Insert;
   NO_Update = r.NO_Update;
@@ -86,12 +89,11 @@ int TF_DetailGrid2::abrirModal() {
 }
 
 int TF_DetailGrid2::NovoRegistro(ConjuntoDados* q) {
-  lerRestricoes();
+  lerRestricoes();  // also restores the states saved by a read-only opening
   if (NO_Insert) {
     aviso(SemInclusao);
     abortar();
   }
-  restaurarObjetos();
   MainTable = q;
   SaveObjectsNow = false;
   Novo();
@@ -181,24 +183,7 @@ void TF_DetailGrid2::ExcluiRegistro(ConjuntoDados* q) {
   q->confirmarAtualizacoes();
 }
 
-void TF_DetailGrid2::ExecutaOnExit() {
-  QWidget* w = focusWidget();
-  if (!w || !m_saidas.contains(w)) return;
-  const auto aoSair = m_saidas.value(w);
-  m_saidaSuspensa = true;
-  w->clearFocus();
-  m_saidaSuspensa = false;
-  auto devolverFoco = [w] {
-    if (w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus) w->setFocus();
-  };
-  try {
-    aoSair();
-  } catch (...) {
-    devolverFoco();
-    throw;
-  }
-  devolverFoco();
-}
+void TF_DetailGrid2::ExecutaOnExit() { m_validacoes->executarDoFoco(); }
 
 void TF_DetailGrid2::B_NovoClick() {
   if (variante5) ExecutaOnExit();
@@ -311,22 +296,7 @@ void TF_DetailGrid2::vincularCampo(QLineEdit* edit, const QString& campo, std::f
 }
 
 void TF_DetailGrid2::definirValidacaoSaida(QWidget* w, std::function<void()> aoSair) {
-  m_saidas.insert(w, std::move(aoSair));
-  w->installEventFilter(this);
-}
-
-bool TF_DetailGrid2::eventFilter(QObject* alvo, QEvent* e) {
-  if (e->type() == QEvent::FocusOut && !m_saidaSuspensa && m_saidas.contains(alvo)) {
-    const auto aoSair = m_saidas.value(alvo);
-    bool ok = false;
-    protegido([&] {
-      aoSair();
-      ok = true;
-    });
-    if (!ok)
-      if (auto w = qobject_cast<QWidget*>(alvo)) QTimer::singleShot(0, w, [w] { w->setFocus(); });
-  }
-  return TF_Single_Form::eventFilter(alvo, e);
+  m_validacoes->definir(w, std::move(aoSair));
 }
 
 void TF_DetailGrid2::atualizarCampos() {
