@@ -112,8 +112,10 @@ QVector<QVector<int>> Relatorio::paginar() const {
   double y = topo;
   for (int i = 0; i < corpo.size(); ++i) {
     const auto& b = corpo[i];
+    // A band kept with the next one (group headers, nested ones too) needs room for the whole
+    // chain up to the first band that is not kept.
     double necessario = b.altura;
-    if (b.manterComProxima && i + 1 < corpo.size()) necessario += corpo[i + 1].altura;
+    for (int j = i; corpo[j].manterComProxima && j + 1 < corpo.size(); ++j) necessario += corpo[j + 1].altura;
     const bool vazia = paginas.last().isEmpty();
     if (!vazia && (b.novaPaginaAntes || y + necessario > fundo + 1e-6)) {
       paginas.append(QVector<int>());

@@ -72,6 +72,15 @@ TEST(Relatorio, PaginationKeepsGroupHeadersAndForcedBreaks) {
     EXPECT_EQ(paginas[1], QVector<int>({23, 24}));
   }
   {
+    // Nested headers (chamber, address) move together with their first row.
+    Relatorio r = relatorioFixo();
+    for (int i = 0; i < 22; ++i) r.corpo << banda(10, {});
+    r.corpo << banda(10, QStringLiteral("Câmara"), true) << banda(10, QStringLiteral("Endereço"), true) << banda(10, {});
+    const auto paginas = r.paginar();
+    ASSERT_EQ(paginas.size(), 2);
+    EXPECT_EQ(paginas[1], QVector<int>({22, 23, 24}));
+  }
+  {
     // A forced break, a band taller than a page, and an empty report (one page).
     Relatorio r = relatorioFixo();
     r.corpo << banda(10, {}) << banda(10, {}, false, true) << banda(400, {}) << banda(5, {});
