@@ -4,6 +4,7 @@
 #include <QWidgetAction>
 #include <QToolBar>
 
+#include "forms/MenuFormulario.h"
 #include "forms/U_Filter.h"
 #include "module/Dialogos.h"
 #include "module/Erros.h"
@@ -46,14 +47,8 @@ TF_DetailGrid2::TF_DetailGrid2(QWidget* pai) : TF_Single_Form(pai) {
     a->setShortcutContext(ctx);
     return a;
   };
-  Novo1 = acao(QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert), Qt::WindowShortcut);
-  Grava1 = acao(QStringLiteral("Grava1"), QStringLiteral("&Grava"), QKeySequence(Qt::CTRL | Qt::Key_S), Qt::WindowShortcut);
-  PopupMenu1->insertAction(Sair1, Novo1);
-  PopupMenu1->insertAction(Sair1, Grava1);
-  addAction(Novo1);
-  addAction(Grava1);
-  connect(Novo1, &QAction::triggered, this, [this] { B_Novo->click(); });
-  connect(Grava1, &QAction::triggered, this, [this] { B_Grava->click(); });
+  Novo1 = entradaMenuBotao(this, QStringLiteral("Novo1"), B_Novo, QKeySequence(Qt::Key_Insert));
+  Grava1 = entradaMenuBotao(this, QStringLiteral("Grava1"), B_Grava, QKeySequence(Qt::CTRL | Qt::Key_S));
   // The inner grids' menu: derived forms connect these to their own handlers.
   Adiciona1 = acao(QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"), QKeySequence(Qt::Key_Insert), Qt::WidgetShortcut);
   Modifica1 = acao(QStringLiteral("Modifica1"), QStringLiteral("&Modifica"), QKeySequence(Qt::ALT | Qt::Key_Return),
