@@ -201,26 +201,27 @@ bool TF_DetailGrid2::temAlteracoes() const {
 }
 
 void TF_DetailGrid2::closeEvent(QCloseEvent* e) {
-  if (!m_fechando && temAlteracoes()) {
-    switch (perguntaSimNaoCancela(TextoDadosAlterados)) {
-      case QMessageBox::Yes: {
-        bool gravou = false;
-        protegido([&] {
-          Grava();
-          gravou = true;
-        });
-        if (!gravou) {
-          e->ignore();
-          return;
+  if (!m_fechando) {
+    // Any failure (the question, the save, the cancel hook) keeps the editor open.
+    bool fechar = false;
+    protegido([&] {
+      if (temAlteracoes()) {
+        switch (perguntaSimNaoCancela(TextoDadosAlterados)) {
+          case QMessageBox::Yes:
+            Grava();
+            break;
+          case QMessageBox::No:
+            Cancela();
+            break;
+          default:
+            return;
         }
-        break;
       }
-      case QMessageBox::No:
-        Cancela();
-        break;
-      default:
-        e->ignore();
-        return;
+      fechar = true;
+    });
+    if (!fechar) {
+      e->ignore();
+      return;
     }
   }
   m_fechando = true;
