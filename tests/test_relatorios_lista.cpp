@@ -238,6 +238,17 @@ TEST_F(Lista, CriterionCannotEndTheReadOnlyTransaction) {
   EXPECT_FALSE(Database1().emTransacao());
 }
 
+TEST_F(Lista, ReadOnlyInsideAnOpenTransactionKeepsItsWorkAndItsWrites) {
+  emTransacao([] {
+    executarSql("INSERT INTO kovra.teste_filtro_escrita VALUES (7)");
+    EXPECT_THROW(emTransacaoSomenteLeitura([] { executarSql("INSERT INTO kovra.teste_filtro_escrita VALUES (8)"); }),
+                 ErroBanco);
+    emTransacaoSomenteLeitura([] { EXPECT_EQ(valorUnico("SELECT count(*) FROM kovra.teste_filtro").toInt(), 3); });
+    executarSql("INSERT INTO kovra.teste_filtro_escrita VALUES (9)");  // the open transaction writes again
+  });
+  EXPECT_EQ(valorAdmin("SELECT string_agg(n::text, ',' ORDER BY n) FROM kovra.teste_filtro_escrita").toString(), "7,9");
+}
+
 TEST(ListaOrdenacao, StatementOrderedByOneColumn) {
   const QStringList base = {"SELECT a, b", "FROM t"};
   const QStringList porA = sqlOrdenadoPor(base, "\"a\"");
