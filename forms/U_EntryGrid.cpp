@@ -1,7 +1,6 @@
 #include "forms/U_EntryGrid.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QVBoxLayout>
 
@@ -79,9 +78,9 @@ void TF_EntryGrid2::showEvent(QShowEvent* e) {
   protegido([this] { abrirLista(); });
 }
 
-void TF_EntryGrid2::closeEvent(QCloseEvent* e) {
-  TF_Single_Form::closeEvent(e);
-  if (e->isAccepted() && MainTable) MainTable->fechar();
+void TF_EntryGrid2::done(int resultado) {
+  TF_Single_Form::done(resultado);
+  if (MainTable) MainTable->fechar();
 }
 
 void TF_EntryGrid2::Filtro() {

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QStandardItemModel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "forms/U_DetailGrid.h"
@@ -211,6 +212,12 @@ TEST_F(Lista, ListFilterReadOnlyAndOrdering) {
   EXPECT_EQ(q.campo(0, "PESO").toString().toDouble(), 20.25);
   EXPECT_EQ(q.SQL.join('\n').count("ORDER BY \""), 1);
   EXPECT_EQ(q.SQL.last(), "ORDER BY \"peso\"");
+
+  // Esc (the dialog's reject) ends the list and closes its query as "&Sair" does.
+  lista.show();
+  QTest::keyClick(&lista, Qt::Key_Escape);
+  EXPECT_FALSE(lista.isVisible());
+  EXPECT_FALSE(q.ativo());
 
   // May not update: "&Visualiza".
   executarSql("SELECT kovra.pkg_kovra__set_no_update(1)");
