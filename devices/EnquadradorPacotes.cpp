@@ -1,6 +1,7 @@
 #include "devices/EnquadradorPacotes.h"
 
 #include <QIODevice>
+#include <QScopedValueRollback>
 
 #include "module/Erros.h"
 
@@ -37,11 +38,7 @@ void EnquadradorPacotes::receber(const QByteArray& bytes) {
   // A packet handler that lets events run must not receive the next packet inside itself: the
   // bytes wait in the buffer and are cut when the handler returns.
   if (m_emitindo) return;
-  m_emitindo = true;
-  struct Fim {
-    bool& f;
-    ~Fim() { f = false; }
-  } fim_{m_emitindo};
+  const QScopedValueRollback<bool> emitindo(m_emitindo, true);
   for (;;) {
     if (m_descartando) return;
     int inicio = 0;

@@ -145,7 +145,9 @@ int main(int argc, char** argv) {
         if (l.isEmpty()) return;
         if (l == QLatin1String("sair")) {
           app.quit();
-        } else if (l == QLatin1String("estavel") || l == QLatin1String("e")) {
+          return;
+        }
+        if (l == QLatin1String("estavel") || l == QLatin1String("e")) {
           estavel = true;
         } else if (l == QLatin1String("instavel") || l == QLatin1String("i")) {
           estavel = false;
