@@ -241,6 +241,23 @@ TEST_F(Dispositivos, ReaderPacketDuringProcessingIsDropped) {
   }
 }
 
+TEST_F(Dispositivos, ReaderHalfLabelCutByProcessingIsNotGluedToTheNext) {
+  ConexaoLeitor leitor;
+  leitor.definirParametros(leitorSerial("/nao/aberta"));
+  leitor.ComDataPacket1->StopString = "\r\n";  // as opening sets it
+  QStringList pacotes;
+  leitor.lerPacoteLeitor = [&](const QString& p) {
+    pacotes << p;
+    leitor.suspenderLeitorSerial();
+    leitor.ComDataPacket1->receber("UETA2\r\n");  // the rest of the second label, thrown away
+    leitor.liberarLeitorSerial();
+  };
+  leitor.ComDataPacket1->receber("ETIQUETA1\r\nETIQ");
+  leitor.lerPacoteLeitor = [&](const QString& p) { pacotes << p; };
+  leitor.ComDataPacket1->receber("ETIQUETA3\r\n");
+  EXPECT_EQ(pacotes, QStringList({"ETIQUETA1", "ETIQUETA3"}));
+}
+
 TEST_F(Dispositivos, ReaderFeedbackWritesExactlyFiveBel) {
   struct Caso {
     QString tipo;
