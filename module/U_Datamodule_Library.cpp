@@ -115,7 +115,7 @@ QString escolherNomeEstacao(const QString& clientName, const QString& nomeComput
   const QString t = clientName.trimmed();
   const bool usarComputador = t.isEmpty() || t == QLatin1String("Console") || t == QLatin1String("MS Sans Serif") ||
                               t.size() < 4 || clientName.contains('?') || clientName.contains(QChar(0x00FF));
-  return (usarComputador ? nomeComputador : clientName).toUpper();
+  return (usarComputador ? nomeComputador : t).toUpper();
 }
 
 QString NomeEstacao() {

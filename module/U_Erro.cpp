@@ -99,7 +99,8 @@ void TF_Erro::Translate(const QString& textoErro) {
 }
 
 // ---------------------------------------------------------------------------------------------
-TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* pai) : QDialog(pai) {
+TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* pai)
+    : TF_Single_Form5(pai) {
   setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
   setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
   resize(900, 480);
@@ -117,22 +118,21 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
                                {QStringLiteral("ESPECIE"), QStringLiteral("Espécie")},
                                {QStringLiteral("DOCUMENTO"), QStringLiteral("Documento")},
                                {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição")}};
-  auto* layout = new QVBoxLayout(this);
-  Grid = new QTableView(this);
+  B_Imprime = adicionarBotao(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                             QStringLiteral("Imprimir o relatório"));
+  auto* layout = new QVBoxLayout(corpo());
+  Grid = new QTableView(corpo());
   Grid->setModel(Q_Inconsistencia);
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   Grid->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(Grid, 1);
   auto* rodape = new QHBoxLayout;
-  L_Total = new QLabel(this);
+  L_Total = new QLabel(corpo());
   rodape->addWidget(L_Total);
   rodape->addStretch();
-  B_Imprime = new QPushButton(QStringLiteral("&Imprime"), this);
-  B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
-  rodape->addWidget(B_Imprime);
   layout->addLayout(rodape);
-  connect(B_Imprime, &QPushButton::clicked, this, [this] { protegido([this] { imprimir(); }); });
+  connect(B_Imprime, &QToolButton::clicked, this, [this] { protegido([this] { imprimir(); }); });
 
   sEmpresaContabil = NomeEmpresa(EmpresaAtual());
   const QString hoje = DataHoraServidor().toString(QStringLiteral("dd/MM/yyyy"));

@@ -9,6 +9,7 @@
 #include <QLabel>
 
 #include "forms/Relatorio.h"
+#include "forms/U_Single_Form.h"
 #include "module/Dados.h"
 
 namespace kovra {
@@ -33,7 +34,7 @@ class TF_Erro : public QDialog {
   void copiarInformacoesTecnicas();
 };
 
-class TF_ProcessarContabilizacaoInconsistencia : public QDialog {
+class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
   Q_OBJECT
  public:
   explicit TF_ProcessarContabilizacaoInconsistencia(QWidget* pai = nullptr);
@@ -43,7 +44,7 @@ class TF_ProcessarContabilizacaoInconsistencia : public QDialog {
   ConjuntoDados* Q_Inconsistencia = nullptr;
   QTableView* Grid = nullptr;
   QLabel* L_Total = nullptr;
-  QPushButton* B_Imprime = nullptr;
+  QToolButton* B_Imprime = nullptr;
 
   void abrirLista();
   // The printed list "Relação Inconsistências Contabilização" (company, period, one row per

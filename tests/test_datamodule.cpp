@@ -86,7 +86,7 @@ TEST(NomeEstacao, ChoiceOfName) {
       {"", "PC-BALANCA"},          {"   ", "PC-BALANCA"},      {"Console", "PC-BALANCA"},
       {"console", "CONSOLE"},      {"MS Sans Serif", "PC-BALANCA"}, {"abc", "PC-BALANCA"},
       {"doca3", "DOCA3"},          {"doca?3", "PC-BALANCA"},    {"doca\u00ff3", "PC-BALANCA"},
-      {" ab ", "PC-BALANCA"},
+      {" ab ", "PC-BALANCA"},      {" doca3 ", "DOCA3"},
   };
   for (const auto& c : casos)
     EXPECT_EQ(escolherNomeEstacao(QString::fromUtf8(c.cliente), "pc-balanca"), QString::fromUtf8(c.esperado))

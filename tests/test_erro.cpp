@@ -71,6 +71,8 @@ TEST_F(ErroDialogo, AccountingErrorsListTheInconsistenciesAndAlwaysClearThem) {
     ASSERT_NE(lista, nullptr);
     EXPECT_EQ(lista->windowTitle(), "Inconsistências Contábeis");
     EXPECT_EQ(lista->L_Total->text(), "Total:2");
+    EXPECT_EQ(lista->B_Imprime->text(), "&Imprime");
+    EXPECT_EQ(lista->B_Imprime->toolTip(), "Imprimir o relatório");
     EXPECT_EQ(lista->Q_Inconsistencia->campo(0, "CHAVE").toString(), "K0");
     EXPECT_EQ(lista->Q_Inconsistencia->campo(1, "DESCRICAO").toString().size(), 250);
     EXPECT_EQ(lista->sPeriodoContabil.size(), QString("dd/mm/yyyy a dd/mm/yyyy").size());
