@@ -21,6 +21,11 @@ void EnquadradorPacotes::definirDescartando(bool descartar) {
   m_descartando = descartar;
 }
 
+void EnquadradorPacotes::descartarIncompleto() {
+  const int ultimo = StopString.isEmpty() ? -1 : int(m_buffer.lastIndexOf(StopString));
+  m_buffer.truncate(ultimo < 0 ? 0 : ultimo + int(StopString.size()));
+}
+
 void EnquadradorPacotes::lerDispositivo() {
   if (!m_dispositivo) return;
   const QByteArray bytes = m_dispositivo->readAll();

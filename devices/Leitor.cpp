@@ -179,7 +179,7 @@ void ConexaoLeitor::liberarLeitorSerial() {
   } catch (...) {
   }
   // A label cut in half by the discarding must not be glued to the next one.
-  ComDataPacket1->limpar();
+  ComDataPacket1->descartarIncompleto();
   ComDataPacket1->definirDescartando(false);
 }
 

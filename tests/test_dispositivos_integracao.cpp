@@ -256,6 +256,19 @@ TEST_F(Dispositivos, ReaderHalfLabelCutByProcessingIsNotGluedToTheNext) {
   leitor.lerPacoteLeitor = [&](const QString& p) { pacotes << p; };
   leitor.ComDataPacket1->receber("ETIQUETA3\r\n");
   EXPECT_EQ(pacotes, QStringList({"ETIQUETA1", "ETIQUETA3"}));
+
+  // A whole label that came with the first, before the processing began, is still read.
+  pacotes.clear();
+  bool primeira = true;
+  leitor.lerPacoteLeitor = [&](const QString& p) {
+    pacotes << p;
+    if (!std::exchange(primeira, false)) return;
+    leitor.suspenderLeitorSerial();
+    leitor.liberarLeitorSerial();
+  };
+  leitor.ComDataPacket1->receber("ETIQUETA4\r\nETIQUETA5\r\nETIQ");
+  leitor.ComDataPacket1->receber("ETIQUETA6\r\n");
+  EXPECT_EQ(pacotes, QStringList({"ETIQUETA4", "ETIQUETA5", "ETIQUETA6"}));
 }
 
 TEST_F(Dispositivos, ReaderFeedbackWritesExactlyFiveBel) {
