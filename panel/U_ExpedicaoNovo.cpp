@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "forms/Formatacao.h"
 #include "forms/U_ExpedicaoLogin.h"
 #include "module/Dados.h"
 #include "module/Dialogos.h"
@@ -219,7 +220,7 @@ void TF_ExpedicaoNovo::montarTela() {
                          {QStringLiteral("EXPEDIDOS"), QStringLiteral("Expedidos")}};
   Q_Romaneio->formatador = [](const QString& campo, const QVariant& v, int role) -> QVariant {
     if (role == Qt::DisplayRole && (campo == QLatin1String("QUANTIDADE_GANCHO") || campo == QLatin1String("QUANTIDADE_PALLET")))
-      return v.isNull() ? QVariant() : QVariant(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(inteiro(v)));
+      return v.isNull() ? QVariant() : QVariant(formatarValor(v, QStringLiteral("##,##0")));
     return {};
   };
   Q_Romaneio->antesDeAbrir = [this](ConjuntoDados& q) {
@@ -340,10 +341,12 @@ void TF_ExpedicaoNovo::montarTela() {
   // The grid follows the list's current record (reopening returns to a manifest, printing to the
   // first row).
   connect(Q_Romaneio, &ConjuntoDados::registroMudou, this, [this](int linha) {
-    if (!m_estadoLinhaLigado || linha < 0 || linha >= Grid->model()->rowCount()) return;
-    if (Grid->selectionModel()->currentIndex().row() == linha) return;
-    Grid->selectionModel()->setCurrentIndex(Grid->model()->index(linha, 0),
-                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    protegido([&] {
+      if (!m_estadoLinhaLigado || linha < 0 || linha >= Grid->model()->rowCount()) return;
+      if (Grid->selectionModel()->currentIndex().row() == linha) return;
+      Grid->selectionModel()->setCurrentIndex(Grid->model()->index(linha, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    });
   });
   connect(Q_Romaneio, &QAbstractItemModel::modelReset, this, [this] {
     protegido([this] {
@@ -368,7 +371,9 @@ void TF_ExpedicaoNovo::montarTela() {
   }
   Grid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-    if (!PopupGrid->actions().isEmpty()) PopupGrid->popup(Grid->viewport()->mapToGlobal(p));
+    protegido([&] {
+      if (!PopupGrid->actions().isEmpty()) PopupGrid->popup(Grid->viewport()->mapToGlobal(p));
+    });
   });
 
   connect(DBLookupCombo_Empresa, &QComboBox::activated, this, [this] { protegido([this] { atualizarLista(); }); });
@@ -521,6 +526,11 @@ void TF_ExpedicaoNovo::B_ImprimirClick() {
   QSet<int> linhas;
   for (const QModelIndex& i : selecionadas) linhas.insert(i.row());
   m_estadoLinhaLigado = false;
+  // The row-state step comes back on whatever happens during the walk.
+  struct Religar {
+    bool& ligado;
+    ~Religar() { ligado = true; }
+  } religar{m_estadoLinhaLigado};
   QList<qint64> chaves;
   for (int r = 0; r < Q_Romaneio->quantidade(); ++r) {
     if (!linhas.contains(r)) continue;
@@ -605,9 +615,10 @@ void TF_ExpedicaoNovo::conferirPesagem(qint64 romaneio) {
   Consulta q;
   q.add(PRG + QStringLiteral(" SELECT pi.id_pesagem_item, COALESCE(pi.peso_entrada, 0) AS peso_entrada,"));
   q.add(QStringLiteral("        COALESCE(pi.peso_saida, 0) AS peso_saida, pi.justificativa,"));
+  // An item not yet weighed out (no exit weight) has no difference and is never divergent.
   q.add(QStringLiteral("        CASE WHEN COALESCE(pi.peso_entrada, 0) <> 0"));
-  q.add(QStringLiteral("              AND (COALESCE(pi.peso_saida, 0) - COALESCE(pi.peso_entrada, 0) > lim.superior"));
-  q.add(QStringLiteral("                OR COALESCE(pi.peso_saida, 0) - COALESCE(pi.peso_entrada, 0) < -lim.inferior)"));
+  q.add(QStringLiteral("              AND (pi.peso_saida - COALESCE(pi.peso_entrada, 0) > lim.superior"));
+  q.add(QStringLiteral("                OR pi.peso_saida - COALESCE(pi.peso_entrada, 0) < -lim.inferior)"));
   q.add(QStringLiteral("             THEN 1 ELSE 0 END AS divergente"));
   q.add(QStringLiteral("   FROM kovra_pec.pesagem_item pi"));
   q.add(QStringLiteral("   JOIN kovra_pec.pesagem pe ON pe.id_pesagem = pi.id_pesagem"));

@@ -13,7 +13,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "forms/Formatacao.h"
 #include "module/Dados.h"
+#include "module/Erros.h"
 #include "module/Dialogos.h"
 #include "module/Modulo.h"
 #include "module/U_Datamodule_Library.h"
@@ -60,54 +62,14 @@ const ContextoMensagem& contextoMensagem() { return contexto(); }
 void definirEstacaoMensagens(const EstacaoMensagens& e) { estacao() = e; }
 const EstacaoMensagens& estacaoMensagens() { return estacao(); }
 
-QString formatarNumero(const QString& formato, const QVariant& valor) {
+QString formatarQuantia(const QString& formato, const QVariant& valor) {
   if (!valor.isValid() || valor.isNull()) return {};
-  QString t = valor.typeId() == QMetaType::Double || valor.typeId() == QMetaType::Float
-                  ? QString::number(valor.toDouble(), 'f', 9)
-                  : valor.toString().trimmed();
-  if (t.isEmpty()) return {};
-  bool negativo = false;
-  if (t.startsWith('-') || t.startsWith('+')) {
-    negativo = t.startsWith('-');
-    t.remove(0, 1);
+  if (valor.typeId() != QMetaType::QString) return formatarValor(valor, formato);
+  try {
+    return formatarNumero(valor.toString().trimmed(), formato);
+  } catch (const Erro&) {
+    return {};  // not a number: the bar shows nothing
   }
-  // Scientific notation is not expected from the database; fall back to a double for it.
-  if (t.contains('e', Qt::CaseInsensitive)) return formatarNumero(formato, QString::number(valor.toDouble(), 'f', 9));
-  const int ponto = t.indexOf('.');
-  QString inteiro = ponto < 0 ? t : t.left(ponto);
-  QString fracao = ponto < 0 ? QString() : t.mid(ponto + 1);
-  for (QChar c : inteiro + fracao)
-    if (!c.isDigit()) return {};
-  if (inteiro.isEmpty()) inteiro = QStringLiteral("0");
-  const int pf = formato.indexOf('.');
-  const int casas = pf < 0 ? 0 : int(formato.size() - pf - 1);
-  const bool agrupar = formato.left(pf < 0 ? formato.size() : pf).contains(',');
-  // Round half away from zero on the digits.
-  QString digitos = inteiro + fracao.leftJustified(casas, '0', true);
-  const bool sobe = fracao.size() > casas && fracao.at(casas) >= '5';
-  if (sobe) {
-    int i = int(digitos.size()) - 1;
-    for (; i >= 0; --i) {
-      if (digitos[i] == '9') digitos[i] = '0';
-      else {
-        digitos[i] = QChar(digitos[i].unicode() + 1);
-        break;
-      }
-    }
-    if (i < 0) digitos.prepend('1');
-  }
-  QString parteInteira = digitos.left(digitos.size() - casas);
-  const QString parteFracao = digitos.right(casas);
-  while (parteInteira.size() > 1 && parteInteira.startsWith('0')) parteInteira.remove(0, 1);
-  if (agrupar)
-    for (int i = int(parteInteira.size()) - 3; i > 0; i -= 3) parteInteira.insert(i, '.');
-  QString r = parteInteira;
-  if (casas > 0) r += ',' + parteFracao;
-  bool zero = true;
-  for (QChar c : r)
-    if (c.isDigit() && c != '0') zero = false;
-  if (negativo && !zero) r.prepend('-');
-  return r;
 }
 
 // --- Signal ------------------------------------------------------------------------------------
@@ -270,7 +232,7 @@ void TF_MensagemExpedicaoNovo::prepararPergunta(int id, int altura, const QStrin
     b->setMinimumHeight(34);
     b->setProperty("tag", o.tag);
     b->setAutoDefault(true);
-    connect(b, &QPushButton::clicked, this, [this, tag = o.tag] { escolher(tag); });
+    connect(b, &QPushButton::clicked, this, [this, tag = o.tag] { protegido([&] { escolher(tag); }); });
     m_areaOpcoes->layout()->addWidget(b);
     m_botoes << b;
   }
@@ -285,18 +247,23 @@ void TF_MensagemExpedicaoNovo::escolher(int tag) {
 
 void TF_MensagemExpedicaoNovo::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (!m_botoes.isEmpty()) m_botoes.first()->setFocus();
-  else if (m_painel->isVisible()) m_painel->setFocus();
-  else m_memo->setFocus();
+  protegido([this] {
+    if (!m_botoes.isEmpty()) m_botoes.first()->setFocus();
+    else if (m_painel->isVisible()) m_painel->setFocus();
+    else m_memo->setFocus();
+  });
 }
 
 void TF_MensagemExpedicaoNovo::keyPressEvent(QKeyEvent* e) {
-  if (m_enterFecha && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-    m_resposta = 0;
-    done(0);
-    return;
-  }
-  QDialog::keyPressEvent(e);
+  bool tratada = false;
+  protegido([&] {
+    if (m_enterFecha && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+      m_resposta = 0;
+      done(0);
+      tratada = true;
+    }
+  });
+  if (!tratada) QDialog::keyPressEvent(e);
 }
 
 QStringList TF_MensagemExpedicaoNovo::barraProduto() const {
@@ -338,7 +305,7 @@ DadosBarra lerPallet(const QString& codBarra) {
   d.produto = q.campo(QStringLiteral("TIPO")).toString() == QLatin1String("N")
                   ? q.campo(QStringLiteral("CODIGO_PRODUTO")).toString()
                   : QStringLiteral("Misto");
-  d.peso = formatarNumero(QStringLiteral(",0.000"), q.campo(QStringLiteral("PESO")).isNull()
+  d.peso = formatarQuantia(QStringLiteral(",0.000"), q.campo(QStringLiteral("PESO")).isNull()
                                                         ? QVariant(QStringLiteral("0"))
                                                         : q.campo(QStringLiteral("PESO")));
   return d;
@@ -363,7 +330,7 @@ DadosBarra lerEtiqueta(const QString& codBarra) {
     q.abrir();
     if (!q.eof()) {
       d.produto = q.campo(QStringLiteral("CODIGO_PRODUTO")).toString();
-      d.peso = formatarNumero(QStringLiteral(",0.000"), q.campo(QStringLiteral("PESO")));
+      d.peso = formatarQuantia(QStringLiteral(",0.000"), q.campo(QStringLiteral("PESO")));
       d.data = q.campo(QStringLiteral("DATA_IMPRESSA")).toDate();
     } else {
       Consulta p;
@@ -380,7 +347,7 @@ DadosBarra lerEtiqueta(const QString& codBarra) {
       p.abrir();
       if (!p.eof()) d.produto = p.campo(0).toString();
       else d.produto = campos->codigoProduto;
-      d.peso = formatarNumero(QStringLiteral(",0.000"), campos->pesoLiquido);
+      d.peso = formatarQuantia(QStringLiteral(",0.000"), campos->pesoLiquido);
       d.data = campos->dataProducao;
     }
   }
@@ -401,10 +368,10 @@ void TF_MensagemExpedicaoNovo::preencherBarras() {
   m_barraProduto[2]->setText(QStringLiteral(" Peso : ") + d.peso);
   m_barraProduto[3]->setText(QStringLiteral(" Data : ") +
                              (d.data.isValid() ? d.data.toString(QStringLiteral("dd/MM/yyyy")) : QString()));
-  m_barraQuantidade[0]->setText(QStringLiteral(" Quantia Pedida : ") + formatarNumero(c.formato, c.pedida));
-  m_barraQuantidade[1]->setText(QStringLiteral(" Quantia Expedida : ") + formatarNumero(c.formato, c.expedida));
-  m_barraQuantidade[2]->setText(QStringLiteral(" Quantia Mínima : ") + formatarNumero(c.formato, c.minima));
-  m_barraQuantidade[3]->setText(QStringLiteral(" Quantia Máxima : ") + formatarNumero(c.formato, c.maxima));
+  m_barraQuantidade[0]->setText(QStringLiteral(" Quantia Pedida : ") + formatarQuantia(c.formato, c.pedida));
+  m_barraQuantidade[1]->setText(QStringLiteral(" Quantia Expedida : ") + formatarQuantia(c.formato, c.expedida));
+  m_barraQuantidade[2]->setText(QStringLiteral(" Quantia Mínima : ") + formatarQuantia(c.formato, c.minima));
+  m_barraQuantidade[3]->setText(QStringLiteral(" Quantia Máxima : ") + formatarQuantia(c.formato, c.maxima));
 }
 
 int TF_MensagemExpedicaoNovo::mostrar() {

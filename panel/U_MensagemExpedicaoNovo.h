@@ -35,10 +35,10 @@ void definirContextoMensagem(const QString& codBarra, const QVariant& pedida, co
                              const QVariant& minima, const QVariant& maxima, const QString& formato);
 const ContextoMensagem& contextoMensagem();
 
-// A number (exact decimal text or a number) in a numeric format of the ERP ("0.00", ",0.000",
-// "##,##0"): decimals after the point, grouping when a comma is present; written the Brazilian
-// way ("1.010,000"). Rounds half away from zero on the exact decimal. Empty for null/invalid.
-QString formatarNumero(const QString& formato, const QVariant& valor);
+// A quantity of the bars (exact decimal text or a number) in the context's number format
+// ("0.00", ",0.000", "##,##0"), written the Brazilian way ("1.010,000"); empty for null or for
+// text that is not a number.
+QString formatarQuantia(const QString& formato, const QVariant& valor);
 
 // --- What the dialogs read from the loading station ------------------------------------------
 // Fields of a label decoded with the station's barcode layout.
@@ -75,7 +75,7 @@ QString ArquivoSomErro();
 void definirArquivoSomErro(const QString& arquivo);
 // Plays the error sound (or the beep when the file is missing) and beeps the serial reader.
 void sinalizarErro();
-// Writes the BEL character five times to the reader port (Part of the reader feedback).
+// Writes the BEL character five times to the reader port: the serial reader's beep.
 void enviarAvisoLeitor();
 // Observes the signals given ("som:<file>", "beep", "leitor"), for tests.
 void definirObservadorSinal(std::function<void(const QString&)> observador);

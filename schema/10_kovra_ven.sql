@@ -70,6 +70,7 @@ ALTER TABLE kovra_ven.romaneio
   ADD COLUMN IF NOT EXISTS placa_carreta2             text,
   ADD COLUMN IF NOT EXISTS tipo_transporte            text,
   ADD COLUMN IF NOT EXISTS frete                      text,
+  ADD COLUMN IF NOT EXISTS valor_frete                numeric,
   ADD COLUMN IF NOT EXISTS exportacao                 smallint DEFAULT 0,
   ADD COLUMN IF NOT EXISTS embarcacao                 text,
   ADD COLUMN IF NOT EXISTS numero_container           text,

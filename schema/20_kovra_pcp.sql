@@ -50,7 +50,7 @@ ALTER TABLE kovra_pcp.lote_entrada
   ADD COLUMN IF NOT EXISTS procedencia                  bigint,
   ADD COLUMN IF NOT EXISTS producao                     text,
   ADD COLUMN IF NOT EXISTS especie_movimento            text,
-  ADD COLUMN IF NOT EXISTS tipo_movimento               text,
+  ADD COLUMN IF NOT EXISTS tipo_movimento               bigint,
   ADD COLUMN IF NOT EXISTS id_idioma                    bigint,
   ADD COLUMN IF NOT EXISTS id_item_recepcao_produto     bigint,
   ADD COLUMN IF NOT EXISTS id_item_lote_devolucao       bigint,
@@ -72,7 +72,9 @@ ALTER TABLE kovra_pcp.lote_entrada_estorno
   ADD COLUMN IF NOT EXISTS codigo_empresa  bigint,
   ADD COLUMN IF NOT EXISTS id_lote_entrada bigint,
   ADD COLUMN IF NOT EXISTS data            timestamp(0),
-  ADD COLUMN IF NOT EXISTS usuario         text;
+  ADD COLUMN IF NOT EXISTS usuario         text,
+  ADD COLUMN IF NOT EXISTS data_estorno    timestamp(0),
+  ADD COLUMN IF NOT EXISTS usuario_estorno text;
 
 CREATE SEQUENCE IF NOT EXISTS kovra_pcp.sq_hist_bloqueio_lote_entrada;
 CREATE TABLE IF NOT EXISTS kovra_pcp.hist_bloqueio_lote_entrada (id_hist_bloqueio_lote_entrada bigint PRIMARY KEY DEFAULT nextval('kovra_pcp.sq_hist_bloqueio_lote_entrada'));
@@ -144,7 +146,7 @@ ALTER TABLE kovra_pcp.quarteio
   ADD COLUMN IF NOT EXISTS id_carcaca_pesagem       bigint,
   ADD COLUMN IF NOT EXISTS codigo_almoxarifado      bigint,
   ADD COLUMN IF NOT EXISTS id_endereco_almoxarifado bigint,
-  ADD COLUMN IF NOT EXISTS banda                    text,
+  ADD COLUMN IF NOT EXISTS banda                    smallint,
   ADD COLUMN IF NOT EXISTS tipo_peca                numeric,
   ADD COLUMN IF NOT EXISTS sequencial_produto       bigint,
   ADD COLUMN IF NOT EXISTS origem                   text,
@@ -379,6 +381,8 @@ CREATE SEQUENCE IF NOT EXISTS kovra_pcp.sq_arquivos_grf_impressao;
 CREATE TABLE IF NOT EXISTS kovra_pcp.arquivos_grf_impressao (id_arquivos_grf_impressao bigint PRIMARY KEY DEFAULT nextval('kovra_pcp.sq_arquivos_grf_impressao'));
 ALTER TABLE kovra_pcp.arquivos_grf_impressao
   ADD COLUMN IF NOT EXISTS id_pacote_grf     bigint,
+  ADD COLUMN IF NOT EXISTS id_arquivos_grf   bigint,
+  ADD COLUMN IF NOT EXISTS nome_arquivo      text,
   ADD COLUMN IF NOT EXISTS data_impressao    timestamp(0),
   ADD COLUMN IF NOT EXISTS usuario_impressao text,
   ADD COLUMN IF NOT EXISTS estacao_trabalho  text,
@@ -432,12 +436,17 @@ ALTER TABLE kovra_pcp.linha_producao
   ADD COLUMN IF NOT EXISTS tipo_processo       text,
   ADD COLUMN IF NOT EXISTS codigo_empresa      bigint,
   ADD COLUMN IF NOT EXISTS codigo_fabrica      bigint,
-  ADD COLUMN IF NOT EXISTS codigo_almoxarifado bigint;
+  ADD COLUMN IF NOT EXISTS codigo_almoxarifado bigint,
+  -- storage address of what the line produces, and the warehouse of the station's weighing
+  ADD COLUMN IF NOT EXISTS id_endereco_almoxarifado     bigint,
+  ADD COLUMN IF NOT EXISTS codigo_almoxarifado_producao bigint;
 
+-- The users allowed on a production line; PADRAO = 1 marks a user's default line.
 CREATE TABLE IF NOT EXISTS kovra_pcp.usuario_linha_producao ();
 ALTER TABLE kovra_pcp.usuario_linha_producao
   ADD COLUMN IF NOT EXISTS id_linha_producao bigint,
-  ADD COLUMN IF NOT EXISTS usuario           text;
+  ADD COLUMN IF NOT EXISTS usuario           text,
+  ADD COLUMN IF NOT EXISTS padrao            smallint DEFAULT 0;
 
 CREATE TABLE IF NOT EXISTS kovra_pcp.prateleira (id_prateleira bigint PRIMARY KEY);
 ALTER TABLE kovra_pcp.prateleira
@@ -496,3 +505,19 @@ ALTER TABLE kovra_pcp.recepcao_item_rastreado
 
 -- Numbers of the labels the station itself creates.
 CREATE SEQUENCE IF NOT EXISTS kovra_pcp.sq_numero_caixa;
+
+-- Columns whose type changed since their first version: a stock unit's movement type is the code
+-- of a kovra_mat.tipo_movimentacao, as the production parameters keep it; a quarter's side is the
+-- number 1 or 2 (labels print it as "A"/"1" or "B"/"2").
+DO $$
+BEGIN
+  IF (SELECT data_type FROM information_schema.columns WHERE table_schema = 'kovra_pcp'
+         AND table_name = 'lote_entrada' AND column_name = 'tipo_movimento') = 'text' THEN
+    ALTER TABLE kovra_pcp.lote_entrada ALTER COLUMN tipo_movimento TYPE bigint USING nullif(trim(tipo_movimento), '')::bigint;
+  END IF;
+  IF (SELECT data_type FROM information_schema.columns WHERE table_schema = 'kovra_pcp'
+         AND table_name = 'quarteio' AND column_name = 'banda') = 'text' THEN
+    ALTER TABLE kovra_pcp.quarteio ALTER COLUMN banda TYPE smallint
+      USING CASE upper(trim(banda)) WHEN 'A' THEN 1 WHEN 'B' THEN 2 ELSE nullif(trim(banda), '')::smallint END;
+  END IF;
+END $$;

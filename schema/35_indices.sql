@@ -60,7 +60,8 @@ CREATE INDEX IF NOT EXISTS grupo_produto_substituido ON kovra_ven.grupo_produto 
 CREATE INDEX IF NOT EXISTS campanha_fifo_item_produto ON kovra_ven.campanha_fifo_item (sequencial_produto, id_campanha_fifo);
 
 -- Barcode layouts by barcode length; station parameters by company and station name.
-CREATE INDEX IF NOT EXISTS parametro_codigo_barras_tamanho ON kovra_pcp.parametro_codigo_barras (codigo_empresa, campo_chave);
+DROP INDEX IF EXISTS kovra_pcp.parametro_codigo_barras_tamanho;  -- its first version led with the company
+CREATE INDEX IF NOT EXISTS parametro_codigo_barras_campo_chave ON kovra_pcp.parametro_codigo_barras (campo_chave);
 CREATE INDEX IF NOT EXISTS item_parametro_codigo_barras_layout ON kovra_pcp.item_parametro_codigo_barras (id_parametro_codigo_barras, coluna_relacionada);
 CREATE UNIQUE INDEX IF NOT EXISTS parametro_balanca_estacao ON kovra_pcp.parametro_balanca (codigo_empresa, estacao);
 CREATE INDEX IF NOT EXISTS parametro_balanca_item_parametro ON kovra_pcp.parametro_balanca_item (id_parametro_balanca);

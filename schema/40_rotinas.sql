@@ -56,12 +56,14 @@ CREATE OR REPLACE FUNCTION kovra.horas(p_intervalo interval) RETURNS numeric
 LANGUAGE sql IMMUTABLE AS $$ SELECT trunc(extract(epoch FROM p_intervalo) / 3600) $$;
 
 -- KOVRA.PKG_RPL.ENABLE_REPLICATION_MODE / DISABLE_REPLICATION_MODE: the session's replication
--- mode. While it is on, the shipped-lot bookkeeping triggers leave direct corrections of stock
--- units alone. A rolled-back transaction also undoes the switch.
+-- mode. While it is on, the shipped-lot bookkeeping triggers leave direct corrections alone. The
+-- switch lasts at most to the end of the transaction that turned it on (commit or rollback), so a
+-- writer that never reaches its DISABLE cannot leave the box-ships-once guard off for the rest of
+-- the session.
 CREATE OR REPLACE FUNCTION kovra.pkg_rpl__enable_replication_mode() RETURNS void
-LANGUAGE sql VOLATILE AS $$ SELECT set_config('kovra.replicacao', '1', false) $$;
+LANGUAGE sql VOLATILE AS $$ SELECT set_config('kovra.replicacao', '1', true) $$;
 CREATE OR REPLACE FUNCTION kovra.pkg_rpl__disable_replication_mode() RETURNS void
-LANGUAGE sql VOLATILE AS $$ SELECT set_config('kovra.replicacao', '0', false) $$;
+LANGUAGE sql VOLATILE AS $$ SELECT set_config('kovra.replicacao', '0', true) $$;
 CREATE OR REPLACE FUNCTION kovra.pkg_rpl__replication_mode() RETURNS integer
 LANGUAGE sql STABLE AS $$ SELECT CASE WHEN current_setting('kovra.replicacao', true) = '1' THEN 1 ELSE 0 END $$;
 
@@ -142,22 +144,21 @@ LANGUAGE sql STABLE AS $$ SELECT CASE WHEN current_setting('kovra.recepcao_trian
 -- KOVRA_VEN.PKG_ITEM_PEDIDO_LOTE.ATUALIZA_PEDIDO_SIMILAR / DESFAZER_PEDIDO_SIMILAR: apply and undo
 -- the load closing on the orders similar to the given one (orders of the same customer, manifest
 -- and company that are billed together). Closing marks them FECHADO = 1; undoing clears it.
+-- Sets FECHADO on the given order and its similar ones, leaving alone orders in the situation given.
+CREATE OR REPLACE FUNCTION kovra_ven.marcar_pedidos_similares(p_sequencial_pedido numeric, p_fechado integer,
+    p_situacao_intocada text) RETURNS void
+LANGUAGE sql VOLATILE AS $$
+  UPDATE kovra_ven.pedido s SET fechado = p_fechado
+    FROM kovra_ven.pedido p
+   WHERE p.sequencial_pedido = p_sequencial_pedido::bigint
+     AND s.sequencial_romaneio = p.sequencial_romaneio AND s.codigo_cliente = p.codigo_cliente
+     AND s.codigo_empresa = p.codigo_empresa AND coalesce(s.situacao, ' ') <> p_situacao_intocada
+$$;
+-- Closing leaves cancelled orders alone; undoing it leaves invoiced orders closed.
 CREATE OR REPLACE FUNCTION kovra_ven.pkg_item_pedido_lote__atualiza_pedido_similar(p_sequencial_pedido numeric) RETURNS void
-LANGUAGE sql VOLATILE AS $$
-  UPDATE kovra_ven.pedido s SET fechado = 1
-    FROM kovra_ven.pedido p
-   WHERE p.sequencial_pedido = p_sequencial_pedido::bigint
-     AND s.sequencial_romaneio = p.sequencial_romaneio AND s.codigo_cliente = p.codigo_cliente
-     AND s.codigo_empresa = p.codigo_empresa AND coalesce(s.situacao, ' ') <> 'C'
-$$;
+LANGUAGE sql VOLATILE AS $$ SELECT kovra_ven.marcar_pedidos_similares(p_sequencial_pedido, 1, 'C') $$;
 CREATE OR REPLACE FUNCTION kovra_ven.pkg_item_pedido_lote__desfazer_pedido_similar(p_sequencial_pedido numeric) RETURNS void
-LANGUAGE sql VOLATILE AS $$
-  UPDATE kovra_ven.pedido s SET fechado = 0
-    FROM kovra_ven.pedido p
-   WHERE p.sequencial_pedido = p_sequencial_pedido::bigint
-     AND s.sequencial_romaneio = p.sequencial_romaneio AND s.codigo_cliente = p.codigo_cliente
-     AND s.codigo_empresa = p.codigo_empresa AND coalesce(s.situacao, ' ') <> 'F'
-$$;
+LANGUAGE sql VOLATILE AS $$ SELECT kovra_ven.marcar_pedidos_similares(p_sequencial_pedido, 0, 'F') $$;
 
 -- KOVRA_VEN.PKG_ROMANEIO.ENCERRAR_EXPEDICAO_ROMANEIO: ends the shipping of a manifest: every order
 -- line of its orders still open (EXPEDIDO = 0) is ended, and remembered as ended by this step.
@@ -301,7 +302,7 @@ BEGIN
   INSERT INTO kovra_pcp.quarteio (id_quarteio, id_registro_abate, banda, tipo_peca, sequencial_produto, origem,
                                   id_carcaca_pesagem, codigo_almoxarifado, id_endereco_almoxarifado,
                                   data_movimentacao, data_criacao, usuario_criacao)
-  SELECT nextval('kovra_pcp.sq_quarteio'), p_id_registro_abate, p_banda::text, pc.peca,
+  SELECT nextval('kovra_pcp.sq_quarteio'), p_id_registro_abate, p_banda, pc.peca,
          (SELECT pe.sequencial_produto FROM kovra_pcp.parametro_quarteio_especie pe
             JOIN kovra_pec.registro_abate ra ON ra.id_especie = pe.id_especie_gado
            WHERE ra.id_registro_abate = p_id_registro_abate::bigint AND pe.tipo_peca = pc.peca::text LIMIT 1),
@@ -309,7 +310,7 @@ BEGIN
          kovra.sysdate(), kovra.sysdate(), kovra.usuario()
     FROM (VALUES (1), (2), (3)) pc(peca)
    WHERE NOT EXISTS (SELECT 1 FROM kovra_pcp.quarteio x
-                      WHERE x.id_registro_abate = p_id_registro_abate::bigint AND x.banda = p_banda::text
+                      WHERE x.id_registro_abate = p_id_registro_abate::bigint AND x.banda = p_banda
                         AND x.tipo_peca IN (pc.peca, CASE WHEN pc.peca = 2 THEN 9 END)
                         AND x.data_estorno IS NULL)
      AND (q.tipo_peca IS NULL OR q.tipo_peca <> pc.peca);
@@ -321,7 +322,7 @@ CREATE OR REPLACE FUNCTION kovra_pcp.pkg_quarteio__estornar_quarteio_automatico(
     p_banda numeric) RETURNS void
 LANGUAGE sql VOLATILE AS $$
   UPDATE kovra_pcp.quarteio SET data_estorno = kovra.sysdate(), usuario_estorno = kovra.usuario()
-   WHERE id_registro_abate = p_id_registro_abate::bigint AND banda = p_banda::text AND origem = 'A'
+   WHERE id_registro_abate = p_id_registro_abate::bigint AND banda = p_banda AND origem = 'A'
      AND data_estorno IS NULL
 $$;
 

@@ -8,3 +8,6 @@ GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA
   TO kovra_user;
 REVOKE ALL ON kovra.kovra_session_dados, kovra.clausula_in_dados,
   kovra_ven.item_pedido_lote_quarteio_tmp_dados FROM kovra_user;
+-- Rights and company permissions are granted by the administrator, never by the plant users
+-- themselves: kovra_user reads them (approvals, company selector) but cannot change them.
+REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON kovra_rh.funcionario, kovra.usuario_empresa FROM kovra_user;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "tests/support/BancoTeste.h"
@@ -76,6 +77,34 @@ auto emOutraThread(F f) {
   std::thread(std::move(tarefa)).detach();
   return futuro;
 }
+
+// Waits, up to 30 s, until a session of this database waits for a row lock; false when none did
+// (or the other station finished first, without waiting).
+bool esperarEstacaoEmEspera(const std::atomic<bool>& terminou) {
+  for (int i = 0; i < 600 && !terminou; ++i) {
+    if (valorAdmin("SELECT count(*) FROM pg_stat_activity"
+                   " WHERE datname = current_database() AND wait_event_type = 'Lock'").toInt() > 0)
+      return true;
+    QThread::msleep(50);
+  }
+  return false;
+}
+
+// Station B ships one box on a thread of its own, so it may wait for station A's locks.
+struct EnvioNaOutraEstacao {
+  std::shared_ptr<std::atomic<bool>> terminou = std::make_shared<std::atomic<bool>>(false);
+  std::future<QString> erro;  // the error text, empty when the box was shipped
+  EnvioNaOutraEstacao(qint64 linha, const QString& caixa, const QString& peso) {
+    erro = emOutraThread([terminou = terminou, linha, caixa, peso]() -> QString {
+      Sessao s("estacao_b");
+      s.exec("SET lock_timeout = '20s'");
+      const QString e = s.enviar(linha, caixa, peso);
+      *terminou = true;
+      return e;
+    });
+  }
+  bool esperandoBloqueio() const { return esperarEstacaoEmEspera(*terminou); }
+};
 
 class DadosExpedicao : public ::testing::Test {
  protected:
@@ -158,18 +187,11 @@ TEST_F(DadosExpedicao, SecondStationWaitsForTheLineAndCountsTheFirstStationsLabe
   ASSERT_TRUE(a.db().transaction());
   ASSERT_EQ(a.enviar(1, "00000010", "10.010"), "");
 
-  std::atomic<bool> bTerminou{false};
-  auto b = emOutraThread([&bTerminou]() -> QString {
-    Sessao s("estacao_b");
-    s.exec("SET lock_timeout = '20s'");
-    const QString erro = s.enviar(1, "00000011", "10.011");
-    bTerminou = true;
-    return erro;
-  });
-  QThread::msleep(700);
-  EXPECT_FALSE(bTerminou) << "the second station did not wait for the line";
+  EnvioNaOutraEstacao b(1, "00000011", "10.011");
+  EXPECT_TRUE(b.esperandoBloqueio()) << "the second station did not wait for the line";
+  EXPECT_FALSE(*b.terminou);
   ASSERT_TRUE(a.db().commit());
-  EXPECT_EQ(b.get(), "");
+  EXPECT_EQ(b.erro.get(), "");
   EXPECT_EQ(a.valor("SELECT quantidade_expedido || '/' || quantidade_peso FROM kovra_ven.item_pedido"
                     " WHERE sequencial_item_pedido = 1").toString(), "2/20.021");
 }
@@ -209,14 +231,11 @@ TEST_F(DadosExpedicao, ABoxShipsOnceEvenWhenTwoStationsReadItAtTheSameMoment) {
   Sessao a("estacao_a");
   ASSERT_TRUE(a.db().transaction());
   ASSERT_EQ(a.enviar(1, "00000020", "10.020"), "");
-  auto b = emOutraThread([]() -> QString {
-    Sessao s("estacao_b");
-    s.exec("SET lock_timeout = '20s'");
-    return s.enviar(2, "00000020", "10.020");
-  });
-  QThread::msleep(500);
+  // The second station reads the box while the first one still holds it.
+  EnvioNaOutraEstacao b(2, "00000020", "10.020");
+  EXPECT_TRUE(b.esperandoBloqueio());
   ASSERT_TRUE(a.db().commit());
-  const QString erro = b.get();
+  const QString erro = b.erro.get();
   EXPECT_TRUE(erro.contains("Este produto já foi expedido no Pedido: 1, Romaneio: ")) << erro.toStdString();
   EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra_ven.item_pedido_lote WHERE numero_caixa = '00000020'").toInt(), 1);
   EXPECT_EQ(valorAdmin("SELECT quantidade_expedido FROM kovra_ven.item_pedido WHERE sequencial_item_pedido = 2").toInt(), 0);
@@ -235,6 +254,20 @@ TEST_F(DadosExpedicao, ABoxShipsOnceEvenWhenTwoStationsReadItAtTheSameMoment) {
   // A box without a stock unit (unlabelled product) is not held back.
   EXPECT_EQ(a.enviar(1, "SEM-ETIQUETA", "3.5"), "");
   EXPECT_EQ(a.enviar(1, "SEM-ETIQUETA", "3.5"), "");
+}
+
+TEST_F(DadosExpedicao, ReplicationModeStandsAsideOnlyUntilTheEndOfItsTransaction) {
+  Sessao a("estacao_a");
+  const QString expedido = "SELECT expedido FROM kovra_pcp.lote_entrada WHERE codigo_empresa = 1 AND numero_caixa = ?";
+  ASSERT_TRUE(a.db().transaction());
+  a.exec("SELECT kovra.pkg_rpl__enable_replication_mode()");
+  EXPECT_EQ(a.enviar(1, "00000030", "10.030"), "");
+  EXPECT_EQ(a.valor(expedido, {"00000030"}).toInt(), 0);
+  // The writer commits without turning the mode off: the next label is guarded again.
+  ASSERT_TRUE(a.db().commit());
+  EXPECT_EQ(a.valor("SELECT kovra.pkg_rpl__replication_mode()").toInt(), 0);
+  EXPECT_EQ(a.enviar(1, "00000031", "10.031"), "");
+  EXPECT_EQ(a.valor(expedido, {"00000031"}).toInt(), 1);
 }
 
 TEST_F(DadosExpedicao, CampaignReservationFillsOnlyTheCallersKey97) {
@@ -276,6 +309,105 @@ TEST(DadosRotinas, CompanyPermissionPerUser) {
   EXPECT_EQ(s.valor(todas).toString(), "110");  // no row: every existing company
   execAdmin(QStringLiteral("INSERT INTO kovra.usuario_empresa VALUES ('%1', 2)").arg(cluster().user));
   EXPECT_EQ(s.valor(todas).toString(), "010");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DadosRotinas, ClosingAndEndingAManifestAreUndoneExactly) {
+  execAdmin(R"(
+    TRUNCATE kovra_ven.item_pedido_lote, kovra_ven.item_pedido, kovra_ven.pedido;
+    INSERT INTO kovra_ven.pedido (sequencial_pedido, sequencial_romaneio, codigo_cliente, codigo_empresa, situacao, fechado) VALUES
+      (1, 7, 100, 1, 'A', 0), (2, 7, 100, 1, 'F', 0), (3, 7, 100, 1, 'C', 0), (4, 7, 200, 1, 'A', 0), (5, 8, 100, 1, 'A', 0),
+      (6, 7, 100, 2, 'A', 0);
+    INSERT INTO kovra_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, expedido) VALUES
+      (11, 1, 0), (12, 1, 1), (41, 4, 0), (51, 5, 0);
+  )");
+  const QString fechados = "SELECT string_agg(sequencial_pedido::text, ',' ORDER BY sequencial_pedido) FROM kovra_ven.pedido WHERE fechado = 1";
+  // Closing marks the orders of the same customer, manifest and company, but not a cancelled one.
+  execAdmin("SELECT kovra_ven.pkg_item_pedido_lote__atualiza_pedido_similar(1)");
+  EXPECT_EQ(valorAdmin(fechados).toString(), "1,2");
+  // Undoing it reopens them, but an invoiced order stays closed.
+  execAdmin("SELECT kovra_ven.pkg_item_pedido_lote__desfazer_pedido_similar(1)");
+  EXPECT_EQ(valorAdmin(fechados).toString(), "2");
+
+  const QString abertas = "SELECT string_agg(sequencial_item_pedido::text, ',' ORDER BY sequencial_item_pedido)"
+                          " FROM kovra_ven.item_pedido WHERE expedido = 0";
+  execAdmin("SELECT kovra_ven.pkg_romaneio__encerrar_expedicao_romaneio(7)");
+  EXPECT_EQ(valorAdmin(abertas).toString(), "51");
+  // Undoing the ending reopens only the lines the ending closed.
+  execAdmin("SELECT kovra_ven.pkg_romaneio__desfaz_encerr_exped_romaneio(7)");
+  EXPECT_EQ(valorAdmin(abertas).toString(), "11,41,51");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DadosRotinas, AutomaticQuarteringCompletesOneSideOnceAndIsReversedBySide) {
+  execAdmin(R"(
+    TRUNCATE kovra_pcp.quarteio, kovra_pec.registro_abate, kovra_pcp.parametro_quarteio_especie;
+    INSERT INTO kovra_pec.registro_abate (id_registro_abate, id_especie) VALUES (1, 1);
+    INSERT INTO kovra_pcp.parametro_quarteio_especie (id_especie_gado, tipo_peca, sequencial_produto)
+      VALUES (1, '1', 501), (1, '2', 502), (1, '3', 503);
+    INSERT INTO kovra_pcp.quarteio (id_quarteio, id_registro_abate, banda, tipo_peca, sequencial_produto, origem, codigo_almoxarifado)
+      VALUES (10, 1, 1, 1, 501, 'E', 2);
+  )");
+  const QString automaticos = "SELECT coalesce(string_agg(concat(banda, ':', tipo_peca, ':', sequencial_produto, ':', codigo_almoxarifado),"
+                              " ',' ORDER BY banda, tipo_peca), '-') FROM kovra_pcp.quarteio WHERE origem = 'A' AND data_estorno IS NULL";
+  // The hind quarter of side 1 was weighed: the rib and the fore quarter of that side follow.
+  execAdmin("SELECT kovra_pcp.pkg_quarteio__gerar_quarteio_automatico(1, 1, 10, 501)");
+  EXPECT_EQ(valorAdmin(automaticos).toString(), "1:2:502:2,1:3:503:2");
+  execAdmin("SELECT kovra_pcp.pkg_quarteio__gerar_quarteio_automatico(1, 1, 10, 501)");
+  EXPECT_EQ(valorAdmin(automaticos).toString(), "1:2:502:2,1:3:503:2");
+  // Reversing side 2 touches nothing; reversing side 1 reverses only its automatic pieces.
+  execAdmin("SELECT kovra_pcp.pkg_quarteio__estornar_quarteio_automatico(1, 2)");
+  EXPECT_EQ(valorAdmin(automaticos).toString(), "1:2:502:2,1:3:503:2");
+  execAdmin("SELECT kovra_pcp.pkg_quarteio__estornar_quarteio_automatico(1, 1)");
+  EXPECT_EQ(valorAdmin(automaticos).toString(), "-");
+  EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra_pcp.quarteio WHERE origem = 'E' AND data_estorno IS NULL").toInt(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DadosRotinas, PalletTakenApartLeavesItsUnitsLogged) {
+  execAdmin(R"(
+    TRUNCATE kovra_pcp.pallet, kovra_pcp.pallet_log, kovra_ven.item_pedido_lote, kovra_pcp.lote_entrada;
+    INSERT INTO kovra_pcp.pallet (id_pallet, codigo_empresa, desmontar_automatico) VALUES (1, 1, 1);
+    INSERT INTO kovra_pcp.lote_entrada (codigo_empresa, numero_caixa, id_pallet) VALUES (1, 'P1', 1), (1, 'P2', 1), (1, 'FORA', NULL);
+  )");
+  execAdmin("SELECT kovra_pcp.pkg_pallet__desmontar_pallet(1, 1)");
+  EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra_pcp.lote_entrada WHERE id_pallet IS NOT NULL").toInt(), 0);
+  EXPECT_EQ(valorAdmin("SELECT string_agg(le.numero_caixa || ':' || pl.operacao, ',' ORDER BY le.numero_caixa)"
+                       " FROM kovra_pcp.pallet_log pl JOIN kovra_pcp.lote_entrada le USING (id_lote_entrada)").toString(),
+            "P1:D,P2:D");
+  EXPECT_EQ(valorAdmin("SELECT data_desmontagem IS NOT NULL FROM kovra_pcp.pallet WHERE id_pallet = 1").toBool(), true);
+  QSqlQuery q(admin());
+  EXPECT_FALSE(q.exec("SELECT kovra_pcp.pkg_pallet__desmontar_pallet(99, 1)")) << "an unknown pallet is an error";
+}
+
+TEST(DadosRotinas, SaleBlockOfAStockUnit) {
+  execAdmin(R"(
+    TRUNCATE kovra_ven.item_pedido_lote, kovra_pcp.lote_entrada, kovra_mat.camara, kovra_mat.material;
+    INSERT INTO kovra_mat.camara (id_camara, disponivel_venda) VALUES (1, 1), (2, 0);
+    INSERT INTO kovra_mat.material (codigo_material, horas_liberacao_producao) VALUES (10, 0), (11, 48);
+    INSERT INTO kovra_pcp.lote_entrada (codigo_empresa, numero_caixa, id_camara, data_producao) VALUES
+      (1, 'LIVRE', 1, now() - interval '1 day'), (1, 'MATURANDO', 2, now() - interval '1 day'),
+      (1, 'RECENTE', 1, now() - interval '47 hours'), (1, 'LIBERADA', 1, now() - interval '49 hours');
+  )");
+  struct Caso { int material; const char* caixa; int esperado; };
+  const Caso casos[] = {{10, "LIVRE", 0}, {10, "MATURANDO", 1}, {11, "RECENTE", 2}, {11, "LIBERADA", 0}, {10, "NENHUMA", 0}};
+  for (const Caso& c : casos) {
+    QSqlQuery q(admin());
+    q.prepare("SELECT kovra_mat.pkg_saldo_estoque__valida_bloqueio_producao(1, ?, ?)");
+    q.addBindValue(c.material);
+    q.addBindValue(QString::fromUtf8(c.caixa));
+    ASSERT_TRUE(q.exec() && q.next()) << c.caixa;
+    EXPECT_EQ(q.value(0).toInt(), c.esperado) << c.caixa;
+  }
 }
 
 }  // namespace

@@ -458,6 +458,9 @@ TEST_F(Painel, OpeningTheStationGates) {
          "Atenção! O Caminhão encontra-se com diferença de peso fora do limite de tolerância e necessita ser liberado "
          "para prosseguimento da expedição!");
   execAdmin("UPDATE kovra_pec.pesagem_item SET justificativa = 'Carga de gelo' WHERE id_pesagem_item = 1");
+  // A newer weighing with its entry only (no exit weight yet) is neither divergent nor refused.
+  execAdmin("INSERT INTO kovra_pec.pesagem_item (id_pesagem_item, id_pesagem, peso_entrada, peso_saida) VALUES "
+            "(3, 71, 9000, NULL)");
 
   // 6. Customers' tax registration.
   consulta.bloqueados = true;
@@ -558,4 +561,29 @@ TEST_F(Painel, ThePasswordStepUsesTheShippingLogin) {
   dialogos->agir(entrar("senha painel1"));
   p->B_Detalhes->click();
   EXPECT_EQ(linhasLog(801), 1);
+}
+
+// A manifest is ended when no line of any of its orders, cancelled ones included, is still to ship.
+TEST_F(Painel, EndedManifestCountsTheCancelledOrdersLines) {
+  struct Caso {
+    qint64 romaneio;
+    std::function<void(qint64)> montar;
+    bool encerrado;
+  };
+  const QList<Caso> casos = {
+      {901, [this](qint64 r) { pedido(r, 9011, "A", {1, 1}); }, true},
+      {902, [this](qint64 r) { pedido(r, 9021, "A", {1}); pedido(r, 9022, "C", {0}); }, false},
+      {903, [this](qint64 r) { pedido(r, 9031, "A", {1, 0}); }, false},
+  };
+  for (const Caso& c : casos) {
+    romaneio(c.romaneio);
+    c.montar(c.romaneio);
+  }
+  TF_ExpedicaoNovo* p = abrir();
+  p->CB_Concluido->setChecked(true);
+  p->atualizarLista();
+  for (const Caso& c : casos) {
+    posicionar(c.romaneio);
+    EXPECT_EQ(p->romaneioEncerrado(), c.encerrado) << c.romaneio;
+  }
 }

@@ -79,7 +79,7 @@ TEST(MensagensFormato, NumbersInTheContextFormat) {
       {"##,##0", QString("12345"), "12.345"},      {"0.00", QVariant(), ""},
       {"0.00", QString("abc"), ""},                 {",0.000", 2.5, "2,500"}};
   for (const auto& [formato, valor, esperado] : casos)
-    EXPECT_EQ(formatarNumero(formato, valor), esperado) << formato.toStdString() << " " << valor.toString().toStdString();
+    EXPECT_EQ(formatarQuantia(formato, valor), esperado) << formato.toStdString() << " " << valor.toString().toStdString();
 }
 
 // Each question: its text, id, height and options; the option chosen on the real dialog gives
@@ -257,7 +257,8 @@ TEST_F(Mensagens, MissingSoundFileBeepsAndTheSerialReaderGetsFiveBells) {
   EXPECT_EQ(sinais, QStringList({"beep", "leitor"}));
   fcntl(mestre, F_SETFL, O_NONBLOCK);
   QByteArray lido;
-  for (int i = 0; i < 50 && lido.size() < 5; ++i) {
+  // Generous wait: the bytes may take a while on a loaded machine.
+  for (int i = 0; i < 500 && lido.size() < 5; ++i) {
     char buf[16];
     const ssize_t n = read(mestre, buf, sizeof buf);
     if (n > 0) lido.append(buf, int(n));

@@ -252,6 +252,10 @@ INSERT INTO kovra.processo_notificacao (id_processo_notificacao, descricao, reme
 INSERT INTO kovra.auto_texto (id_auto_texto, descricao, assunto, mensagem) VALUES
   (1, 'LIBERAÇÃO DE CARGA MÁXIMA', 'Liberação de carga - Romaneio <<SEQUENCIAL_ROMANEIO>>',
    'O romaneio <<SEQUENCIAL_ROMANEIO>> foi liberado acima da capacidade por <<USUARIO>>: <<MOTIVO_LIBERACAO>>.');
+-- Electronic-document gateway of the head office. The password is not in the database: the
+-- installation holds it in the environment variable named here.
+INSERT INTO kovra_nfe.parametros (codigo_empresa, edoc_host, edoc_porta, edoc_usuario, edoc_senha, edoc_grupo)
+VALUES (1, '127.0.0.1', '8085', 'serraazul', 'KOVRA_SEGREDO_EDOC', 'SERRAAZUL');
 INSERT INTO kovra_ven.parametro_exportacao (codigo_empresa, tipo_tolerancia_expedicao, percent_tolerancia_expedicao,
   peso_tolerancia_expedicao, mascara_certificado_sanitario, mascara_numero_container)
 VALUES (1, 'P', 2, 150, '999999/9999', 'AAAA999999-9');
@@ -269,9 +273,17 @@ INSERT INTO kovra_pcp.parametro_lote (id_parametro_lote, codigo_empresa, descric
 VALUES (1, 1, 'PRODUÇÃO DESOSSA', 'D', 'P', 'E', 'D', 0, 0, NULL), (2, 1, 'QUARTEIO', 'Q', 'P', 'Q', 'Q', 0, 0, NULL),
        (3, 1, 'TENDAL', 'T', 'P', 'T', 'T', 0, 0, NULL), (4, 1, 'SOBRA DE PRODUÇÃO', 'S', 'P', 'E', 'D', 1, 0, NULL),
        (5, 2, 'PRODUÇÃO FILIAL', 'F', 'P', 'E', 'D', 0, 0, NULL);
-INSERT INTO kovra_pcp.linha_producao (id_linha_producao, descricao, ativa, tipo_processo, codigo_empresa, codigo_fabrica, codigo_almoxarifado)
-VALUES (1, 'DESOSSA', 1, 'D', 1, 1, 1), (2, 'QUARTEIO / BALANÇA EXPEDIÇÃO', 1, 'Q', 1, 1, 2), (3, 'DESOSSA FILIAL', 1, 'D', 2, 2, 1);
-INSERT INTO kovra_pcp.usuario_linha_producao (id_linha_producao, usuario) VALUES (1, 'SUPERVISOR'), (2, 'SUPERVISOR'), (2, 'CONFERENTE');
+INSERT INTO kovra_pcp.linha_producao (id_linha_producao, descricao, ativa, tipo_processo, codigo_empresa, codigo_fabrica,
+  codigo_almoxarifado, id_endereco_almoxarifado, codigo_almoxarifado_producao)
+VALUES (1, 'DESOSSA', 1, 'D', 1, 1, 1, 1, 1), (2, 'QUARTEIO / BALANÇA EXPEDIÇÃO', 1, 'Q', 1, 1, 2, 2, 2),
+       (3, 'DESOSSA FILIAL', 1, 'D', 2, 2, 1, 4, 1), (4, 'TENDAL - EXPEDIÇÃO DE CARCAÇAS', 1, 'T', 1, 1, 2, 2, 2);
+INSERT INTO kovra_pcp.usuario_linha_producao (id_linha_producao, usuario, padrao) VALUES (1, 'SUPERVISOR', 1), (2, 'SUPERVISOR', 0), (2, 'CONFERENTE', 1), (4, 'SUPERVISOR', 0), (4, 'OPERADOR', 1);
+-- The open production order of the hook-rail line.
+INSERT INTO kovra_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, id_linha_producao, origem, data)
+VALUES (1, 1, 4, 'T', date_trunc('day', now())::timestamp(0));
+INSERT INTO kovra_pcp.historico_horas_tabela_pcp (id_tabela_pcp, situacao, data_inicio)
+VALUES (1, 'A', (date_trunc('day', now()) + interval '5 hours')::timestamp(0));
+SELECT setval('kovra_pcp.sq_tabela_pcp', 100);
 INSERT INTO kovra_pec.parametros (codigo_empresa, habilitado_ue) VALUES (1, 1), (2, 0);
 INSERT INTO kovra_pec.especie_gado (id_especie_gado, descricao, sexo, sequencial_produto) VALUES
   (1, 'BOI', 'M', 102001), (2, 'VACA', 'F', 102004);
@@ -318,10 +330,10 @@ SELECT s.id + (e.codigo_empresa - 1) * 10, e.codigo_empresa, s.estacao, s.balanc
        s.leitor, s.porta_leitor, 8, 1, 9600, 'NENHUM', 'NENHUM', '', chr(13), s.feedback, 0, 0,
        s.impressora, NULL, s.resolucao, 0, 'L', 0, s.sem_porta
   FROM (VALUES
-    (1, upper(:'estacao'), 1, 'TOLEDO 9091', 'BALANÇA PLATAFORMA 1', '/dev/ttyS0', 'L', NULL, 0, '/tmp/etiqueta-demo.zpl', '1', 1),
+    (1, upper(:'estacao'), 1, 'TOLEDO 9091', 'BALANÇA PLATAFORMA 1', '/dev/ttyS0', 'L', NULL, 0, 'LPT1', '1', 1),
     (2, 'EXPEDICAO01', 1, 'TOLEDO 9091', 'BALANÇA DOCA 1', '/dev/ttyS0', 'S', '/dev/ttyS1', 1, 'LPT1', '2', 0),
     (3, 'EXPEDICAO02', 2, 'FILIZOLA ID-U', 'BALANÇA DOCA 2', '/dev/ttyUSB0', 'L', NULL, 0, 'TSPRN', '3', 0),
-    (4, 'BALANCA01', 3, 'PRIX 3 FIT (TCP)', 'BALANÇA TENDAL', NULL, 'L', NULL, 0, '/tmp/etiqueta-demo.zpl', '1', 1)) s(id, estacao,
+    (4, 'BALANCA01', 3, 'PRIX 3 FIT (TCP)', 'BALANÇA TENDAL', NULL, 'L', NULL, 0, 'LPT1', '1', 1)) s(id, estacao,
       balanca, modelo, descricao, porta, leitor, porta_leitor, feedback, impressora, resolucao, sem_porta)
   CROSS JOIN kovra_fis.empresa e
  WHERE e.codigo_empresa = 1 OR s.id = 1;
@@ -330,7 +342,7 @@ INSERT INTO kovra_pcp.parametro_balanca_item (id_parametro_balanca, id_balanca, 
   ip, ip_porta, protocolo_captura_peso, comando_leitura_balanca, detectar_porta_serial, tamanho_buffer, forma_envio_peso)
 VALUES (2, 1, 'BALANÇA DOCA 1 - PLATAFORMA', 1, 'S', '/dev/ttyS0', NULL, NULL, 0, 0, 1, 64, 0),
        (2, 2, 'BALANÇA DOCA 1 - MESA', 0, 'S', '/dev/ttyUSB1', NULL, NULL, 0, 0, 0, 64, 0),
-       (4, 3, 'BALANÇA TENDAL (REDE)', 1, 'I', NULL, '192.168.10.50', 4001, 1, 1, 0, 0, 1);
+       (4, 3, 'BALANÇA TENDAL (REDE)', 1, 'I', NULL, '127.0.0.1', 4001, 1, 1, 0, 0, 1);
 
 -- Stoppage reasons and reversal reasons.
 INSERT INTO kovra_pcp.motivo_paralisacao (descricao_motivo, observacao) VALUES
