@@ -1,5 +1,7 @@
 #include "devices/ConexaoBalanca.h"
 
+#include <QScopedValueRollback>
+
 #include "devices/Portas.h"
 #include "module/Erros.h"
 
@@ -21,11 +23,7 @@ void ConexaoBalanca::entregar(const QString& leitura) {
   // A reading that arrives while the previous one is handled (a message box, events let run) is
   // dropped: the scale sends the next one anyway.
   if (m_processando || !processarLeituraBalanca) return;
-  m_processando = true;
-  struct Fim {
-    bool& f;
-    ~Fim() { f = false; }
-  } fim{m_processando};
+  const QScopedValueRollback<bool> processando(m_processando, true);
   processarLeituraBalanca(leitura);
 }
 

@@ -24,7 +24,7 @@ TDialogoPortaSerial::TDialogoPortaSerial(const QSerialPort& porta, QWidget* pai)
   for (int n = 1; n <= 20; ++n) cbPorta->addItem(QStringLiteral("COM%1").arg(n));
   cbPorta->setCurrentText(nomePorta(porta));
   cbBaud = new QComboBox(this);
-  for (int t : {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000})
+  for (int t : TaxasBalanca)
     cbBaud->addItem(QString::number(t), t);
   selecionar(cbBaud, porta.baudRate());
   cbDados = new QComboBox(this);

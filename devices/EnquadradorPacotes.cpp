@@ -1,6 +1,7 @@
 #include "devices/EnquadradorPacotes.h"
 
 #include <QIODevice>
+#include <QScopedValueRollback>
 
 #include "module/Erros.h"
 
@@ -20,6 +21,11 @@ void EnquadradorPacotes::definirDescartando(bool descartar) {
   m_descartando = descartar;
 }
 
+void EnquadradorPacotes::descartarIncompleto() {
+  const int ultimo = StopString.isEmpty() ? -1 : int(m_buffer.lastIndexOf(StopString));
+  m_buffer.truncate(ultimo < 0 ? 0 : ultimo + int(StopString.size()));
+}
+
 void EnquadradorPacotes::lerDispositivo() {
   if (!m_dispositivo) return;
   const QByteArray bytes = m_dispositivo->readAll();
@@ -37,11 +43,7 @@ void EnquadradorPacotes::receber(const QByteArray& bytes) {
   // A packet handler that lets events run must not receive the next packet inside itself: the
   // bytes wait in the buffer and are cut when the handler returns.
   if (m_emitindo) return;
-  m_emitindo = true;
-  struct Fim {
-    bool& f;
-    ~Fim() { f = false; }
-  } fim_{m_emitindo};
+  const QScopedValueRollback<bool> emitindo(m_emitindo, true);
   for (;;) {
     if (m_descartando) return;
     int inicio = 0;

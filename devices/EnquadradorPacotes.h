@@ -30,8 +30,11 @@ class EnquadradorPacotes : public QObject {
   bool descartando() const { return m_descartando; }
   // Bytes thrown away while discarding, since the framer was made.
   qint64 descartados() const { return m_descartados; }
-  // Drops a half-received packet.
+  // Drops everything not yet handed over.
   void limpar() { m_buffer.clear(); }
+  // Drops a half-received packet (whatever follows the last stop string), keeping whole packets
+  // that are still to be handed over.
+  void descartarIncompleto();
 
   // Feeds bytes as if they had arrived from the device.
   void receber(const QByteArray& bytes);

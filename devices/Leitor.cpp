@@ -178,6 +178,8 @@ void ConexaoLeitor::liberarLeitorSerial() {
     }
   } catch (...) {
   }
+  // A label cut in half by the discarding must not be glued to the next one.
+  ComDataPacket1->descartarIncompleto();
   ComDataPacket1->definirDescartando(false);
 }
 

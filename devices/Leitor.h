@@ -46,10 +46,10 @@ void mostrarMensagemLeitorPadrao(const QString& texto, int tamanhoFonte);
 void abrirConexaoLeitor(QSerialPort* ComPort, EnquadradorPacotes* ComDataPacket, const ParametrosLeitor& p,
                         const MostrarMensagemLeitor& mostrar = mostrarMensagemLeitorPadrao);
 
-// Sound files are settings: KOVRA_SOM_OK / KOVRA_SOM_PEDIDO / KOVRA_SOM_ERRO, else the keys OK /
-// Pedido / Erro of the
-// section [Sons] of PORT.INI; the player program is KOVRA_SOM_PLAYER or [Sons] Player, else
-// "aplay". Without a file (or a player) the system beep sounds.
+// Sound files are settings: KOVRA_SOM_OK / KOVRA_SOM_PEDIDO, else the keys ArquivoOK /
+// ArquivoPedido of the section [Sons] of expedicao.ini in the user's module folder; the player
+// program is KOVRA_SOM_PLAYER or [Sons] Player, else "aplay". Without a file (or a player) the
+// system beep sounds.
 enum class Som { OK, Pedido };
 QString arquivoSom(Som som);
 // Where sounds go: the file to play, or an empty text for the beep. Replaceable (tests).

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTcpSocket>
@@ -89,9 +90,7 @@ QSerialPort::StopBits bitsParadaSerial(double bitsParada) {
 
 void configurarPortaBalanca(QSerialPort& porta, const TParametrizacaoPeriferico& p) {
   definirNomePorta(porta, p.PortaComunicacao);
-  static const int taxas[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
-                              19200, 38400, 56000, 57600, 115200, 128000, 256000};
-  for (int t : taxas)
+  for (int t : TaxasBalanca)
     if (p.BitsSegundos == t) porta.setBaudRate(t);
   if (p.BitsDados >= 5 && p.BitsDados <= 8) porta.setDataBits(QSerialPort::DataBits(p.BitsDados));
   porta.setStopBits(bitsParadaSerial(p.BitsParada));
@@ -296,10 +295,7 @@ void DetectarPortaSerialBalanca(const TParametrizacaoPeriferico& p, QSerialPort&
   // The probe lets events run: a second detection must not start inside the first.
   static bool detectando = false;
   if (detectando) return;
-  detectando = true;
-  struct Fim {
-    ~Fim() { detectando = false; }
-  } fim;
+  const QScopedValueRollback<bool> emDeteccao(detectando, true);
 
   if (!LerPortaSerial(porta, nomePorta(porta)).isEmpty()) return;
   QString encontrada;

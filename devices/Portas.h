@@ -28,6 +28,10 @@ QString caminhoDispositivo(const QString& nomePorta);
 void definirNomePorta(QSerialPort& porta, const QString& nome);
 QString nomePorta(const QSerialPort& porta);
 
+// Baud rates a scale port accepts (and the settings dialog offers).
+inline constexpr int TaxasBalanca[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
+                                       19200, 38400, 56000, 57600, 115200, 128000, 256000};
+
 // Settings of the scale record: baud rate only from the accepted set, data bits 5 to 8, stop
 // bits 1, 1.5 or 2, parity and flow control from their stored names.
 void configurarPortaBalanca(QSerialPort& porta, const TParametrizacaoPeriferico& p);

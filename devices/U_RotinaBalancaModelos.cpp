@@ -145,4 +145,35 @@ void JanelaPesagem::registrar(Peso peso, int tamanho) {
   if (contador >= tamanho) contador = 0;
 }
 
+JanelaPesagem::Decisao JanelaPesagem::lider(Peso peso, Peso limitePeso, bool novaPesagem) {
+  if (limitePeso > peso) {
+    reiniciar();
+    return {};
+  }
+  registrar(peso, 2);
+  if (novaPesagem && nPeso1 > Peso{} && iguais2()) return {true, nPeso2};
+  return {};
+}
+
+JanelaPesagem::Decisao JanelaPesagem::tresLeituras(Peso peso, Peso liquido, bool novaPesagem) {
+  if (peso > Peso{}) registrar(peso, 3);
+  if (novaPesagem && liquido > Peso::deGramas(1000) && nPeso1 > Peso{} && iguais3()) return {true, nPeso1};
+  return {};
+}
+
+JanelaPesagem::Decisao JanelaPesagem::arquivo(Peso& peso, Peso limitePeso, bool& ligou) {
+  if (ligou) {
+    if (limitePeso >= peso)
+      ligou = false;
+    else
+      peso = Peso{};
+  }
+  if (limitePeso > peso)
+    reiniciar();
+  else
+    registrar(peso, 3);
+  if (iguaisArquivo()) return {true, peso};
+  return {};
+}
+
 }  // namespace kovra

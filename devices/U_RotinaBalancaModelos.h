@@ -87,6 +87,23 @@ struct JanelaPesagem {
   // File-based scale: the first and third readings are equal. Readings in tenths that differ by
   // exactly 0.1 kg are not taken as equal: the weight must stand still.
   bool iguaisArquivo() const { return nPeso1 == nPeso3; }
+
+  // The confirmation rules of the models over this window. Each takes one reading, updates the
+  // window and tells whether the weighing may be confirmed, and with which weight.
+  struct Decisao {
+    bool confirmavel = false;
+    Peso peso;  // the window's weight when confirmable
+  };
+  // LIDER, a stable reading: below the limit the window starts again; otherwise two equal
+  // readings confirm (no minimum net weight) when a new weighing is on.
+  Decisao lider(Peso peso, Peso limitePeso, bool novaPesagem);
+  // TOLEDO and DIGITRON, a stable reading of full length: a reading above zero enters the window;
+  // three equal readings confirm when a new weighing is on and the net is above 1 kg.
+  Decisao tresLeituras(Peso peso, Peso liquido, bool novaPesagem);
+  // File-based scale, one reading with the product details open. Right after switching on
+  // (`ligou`), goods left on the scale count as 0 until it has been emptied once; the weight
+  // actually used is written back to `peso`.
+  Decisao arquivo(Peso& peso, Peso limitePeso, bool& ligou);
 };
 
 }  // namespace kovra

@@ -112,12 +112,24 @@ QVector<QVector<int>> Relatorio::paginar() const {
   double y = topo;
   for (int i = 0; i < corpo.size(); ++i) {
     const auto& b = corpo[i];
+    // A band kept with the next one (group headers, nested ones too) needs room for the whole
+    // chain up to the first band that is not kept.
     double necessario = b.altura;
-    if (b.manterComProxima && i + 1 < corpo.size()) necessario += corpo[i + 1].altura;
+    for (int j = i; corpo[j].manterComProxima && j + 1 < corpo.size(); ++j) necessario += corpo[j + 1].altura;
     const bool vazia = paginas.last().isEmpty();
     if (!vazia && (b.novaPaginaAntes || y + necessario > fundo + 1e-6)) {
-      paginas.append(QVector<int>());
+      // Totals never open a page alone: the last row they close goes with them (and the headers
+      // kept with that row).
+      QVector<int> levar;
+      const bool totais = b.tipo == BandaRelatorio::Tipo::RodapeGrupo || b.tipo == BandaRelatorio::Tipo::Sumario;
+      auto& atual = paginas.last();
+      if (!b.novaPaginaAntes && totais && atual.size() > 1 && corpo[atual.last()].tipo == BandaRelatorio::Tipo::Detalhe) {
+        levar.prepend(atual.takeLast());
+        while (atual.size() > 1 && corpo[atual.last()].manterComProxima) levar.prepend(atual.takeLast());
+      }
       y = topo;
+      for (int j : levar) y += corpo[j].altura;
+      paginas.append(levar);
     }
     paginas.last().append(i);
     y += b.altura;

@@ -1,10 +1,10 @@
 #include "forms/U_DetailGrid.h"
 
 #include <QCloseEvent>
-#include <QTimer>
 #include <QWidgetAction>
 #include <QToolBar>
 
+#include "forms/MenuFormulario.h"
 #include "forms/U_Filter.h"
 #include "module/Dialogos.h"
 #include "module/Erros.h"
@@ -36,6 +36,7 @@ bool editando(const ConjuntoDados* q) {
 
 TF_DetailGrid2::TF_DetailGrid2(QWidget* pai) : TF_Single_Form(pai) {
   modoEnter = ModoEnter{true, true};
+  m_validacoes = new ValidacoesSaida(this);
   B_Novo = adicionarBotao(QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("Novo registro"));
   B_Grava = adicionarBotao(QStringLiteral("B_Grava"), QStringLiteral("&Grava"), QStringLiteral("Gravar o registro"));
   // The exit button stays the first of the tool bar; the new buttons follow it.
@@ -46,14 +47,8 @@ TF_DetailGrid2::TF_DetailGrid2(QWidget* pai) : TF_Single_Form(pai) {
     a->setShortcutContext(ctx);
     return a;
   };
-  Novo1 = acao(QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert), Qt::WindowShortcut);
-  Grava1 = acao(QStringLiteral("Grava1"), QStringLiteral("&Grava"), QKeySequence(Qt::CTRL | Qt::Key_S), Qt::WindowShortcut);
-  PopupMenu1->insertAction(Sair1, Novo1);
-  PopupMenu1->insertAction(Sair1, Grava1);
-  addAction(Novo1);
-  addAction(Grava1);
-  connect(Novo1, &QAction::triggered, this, [this] { B_Novo->click(); });
-  connect(Grava1, &QAction::triggered, this, [this] { B_Grava->click(); });
+  Novo1 = entradaMenuBotao(this, QStringLiteral("Novo1"), B_Novo, QKeySequence(Qt::Key_Insert));
+  Grava1 = entradaMenuBotao(this, QStringLiteral("Grava1"), B_Grava, QKeySequence(Qt::CTRL | Qt::Key_S));
   // The inner grids' menu: derived forms connect these to their own handlers.
   Adiciona1 = acao(QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"), QKeySequence(Qt::Key_Insert), Qt::WidgetShortcut);
   Modifica1 = acao(QStringLiteral("Modifica1"), QStringLiteral("&Modifica"), QKeySequence(Qt::ALT | Qt::Key_Return),
@@ -69,6 +64,9 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* pai) : TF_DetailGrid2(pai) {
 }
 
 void TF_DetailGrid2::lerRestricoes() {
+  // States saved by an earlier read-only opening come back first, so that a second read-only
+  // opening never saves the disabled states as the ones to restore.
+  restaurarObjetos();
   const RestricoesSessao r = lerRestricoesSessao();
   NO_Insert = r.NO_Insert;
   NO_Update = r.NO_Update;
@@ -86,12 +84,11 @@ int TF_DetailGrid2::abrirModal() {
 }
 
 int TF_DetailGrid2::NovoRegistro(ConjuntoDados* q) {
-  lerRestricoes();
+  lerRestricoes();  // also restores the states saved by a read-only opening
   if (NO_Insert) {
     aviso(SemInclusao);
     abortar();
   }
-  restaurarObjetos();
   MainTable = q;
   SaveObjectsNow = false;
   Novo();
@@ -181,24 +178,7 @@ void TF_DetailGrid2::ExcluiRegistro(ConjuntoDados* q) {
   q->confirmarAtualizacoes();
 }
 
-void TF_DetailGrid2::ExecutaOnExit() {
-  QWidget* w = focusWidget();
-  if (!w || !m_saidas.contains(w)) return;
-  const auto aoSair = m_saidas.value(w);
-  m_saidaSuspensa = true;
-  w->clearFocus();
-  m_saidaSuspensa = false;
-  auto devolverFoco = [w] {
-    if (w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus) w->setFocus();
-  };
-  try {
-    aoSair();
-  } catch (...) {
-    devolverFoco();
-    throw;
-  }
-  devolverFoco();
-}
+void TF_DetailGrid2::ExecutaOnExit() { m_validacoes->executarDoFoco(); }
 
 void TF_DetailGrid2::B_NovoClick() {
   if (variante5) ExecutaOnExit();
@@ -221,26 +201,27 @@ bool TF_DetailGrid2::temAlteracoes() const {
 }
 
 void TF_DetailGrid2::closeEvent(QCloseEvent* e) {
-  if (!m_fechando && temAlteracoes()) {
-    switch (perguntaSimNaoCancela(TextoDadosAlterados)) {
-      case QMessageBox::Yes: {
-        bool gravou = false;
-        protegido([&] {
-          Grava();
-          gravou = true;
-        });
-        if (!gravou) {
-          e->ignore();
-          return;
+  if (!m_fechando) {
+    // Any failure (the question, the save, the cancel hook) keeps the editor open.
+    bool fechar = false;
+    protegido([&] {
+      if (temAlteracoes()) {
+        switch (perguntaSimNaoCancela(TextoDadosAlterados)) {
+          case QMessageBox::Yes:
+            Grava();
+            break;
+          case QMessageBox::No:
+            Cancela();
+            break;
+          default:
+            return;
         }
-        break;
       }
-      case QMessageBox::No:
-        Cancela();
-        break;
-      default:
-        e->ignore();
-        return;
+      fechar = true;
+    });
+    if (!fechar) {
+      e->ignore();
+      return;
     }
   }
   m_fechando = true;
@@ -311,22 +292,7 @@ void TF_DetailGrid2::vincularCampo(QLineEdit* edit, const QString& campo, std::f
 }
 
 void TF_DetailGrid2::definirValidacaoSaida(QWidget* w, std::function<void()> aoSair) {
-  m_saidas.insert(w, std::move(aoSair));
-  w->installEventFilter(this);
-}
-
-bool TF_DetailGrid2::eventFilter(QObject* alvo, QEvent* e) {
-  if (e->type() == QEvent::FocusOut && !m_saidaSuspensa && m_saidas.contains(alvo)) {
-    const auto aoSair = m_saidas.value(alvo);
-    bool ok = false;
-    protegido([&] {
-      aoSair();
-      ok = true;
-    });
-    if (!ok)
-      if (auto w = qobject_cast<QWidget*>(alvo)) QTimer::singleShot(0, w, [w] { w->setFocus(); });
-  }
-  return TF_Single_Form::eventFilter(alvo, e);
+  m_validacoes->definir(w, std::move(aoSair));
 }
 
 void TF_DetailGrid2::atualizarCampos() {

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <functional>
 
+#include "forms/U_Filter.h"
 #include "forms/U_Single_Form.h"
 #include "module/Dados.h"
 
@@ -85,7 +86,6 @@ class TF_DetailGrid2 : public TF_Single_Form {
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
-  bool eventFilter(QObject* alvo, QEvent* e) override;
   // The show handler: focuses FirstTabField.
   virtual void aoMostrar();
   bool variante5 = false;
@@ -100,9 +100,8 @@ class TF_DetailGrid2 : public TF_Single_Form {
     QString campo;
   };
   QList<Vinculo> m_vinculos;
-  QHash<QObject*, std::function<void()>> m_saidas;
+  ValidacoesSaida* m_validacoes = nullptr;
   QList<QPointer<QAbstractItemView>> m_grades;
-  bool m_saidaSuspensa = false;
   bool m_fechando = false;
 };
 

@@ -1,11 +1,11 @@
 #include "forms/U_EntryGrid.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QVBoxLayout>
 
 #include "forms/Formatacao.h"
+#include "forms/MenuFormulario.h"
 #include "forms/U_DetailGrid.h"
 #include "forms/U_FiltroGlobal.h"
 #include "forms/U_Preview.h"
@@ -32,21 +32,11 @@ TF_EntryGrid2::TF_EntryGrid2(QWidget* pai) : TF_Single_Form(pai) {
   Sair1->setText(QStringLiteral("&Sair"));
   Sair1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 
-  auto acao = [this](const QString& nome, QToolButton* b, const QKeySequence& tecla) {
-    auto a = new QAction(b->text(), this);
-    a->setObjectName(nome);
-    a->setShortcut(tecla);
-    a->setShortcutContext(Qt::WindowShortcut);
-    PopupMenu1->insertAction(Sair1, a);
-    addAction(a);
-    connect(a, &QAction::triggered, this, [b] { b->click(); });
-    return a;
-  };
-  Novo1 = acao(QStringLiteral("Novo1"), B_Novo, QKeySequence(Qt::Key_Insert));
-  Altera1 = acao(QStringLiteral("Altera1"), B_Altera, QKeySequence(Qt::ALT | Qt::Key_Return));
-  Exclui1 = acao(QStringLiteral("Exclui1"), B_Exclui, QKeySequence(Qt::CTRL | Qt::Key_Delete));
-  Filtro1 = acao(QStringLiteral("Filtro1"), B_Filtro, QKeySequence(Qt::CTRL | Qt::Key_F));
-  Imprime1 = acao(QStringLiteral("Imprime1"), B_Imprime, QKeySequence(Qt::CTRL | Qt::Key_P));
+  Novo1 = entradaMenuBotao(this, QStringLiteral("Novo1"), B_Novo, QKeySequence(Qt::Key_Insert));
+  Altera1 = entradaMenuBotao(this, QStringLiteral("Altera1"), B_Altera, QKeySequence(Qt::ALT | Qt::Key_Return));
+  Exclui1 = entradaMenuBotao(this, QStringLiteral("Exclui1"), B_Exclui, QKeySequence(Qt::CTRL | Qt::Key_Delete));
+  Filtro1 = entradaMenuBotao(this, QStringLiteral("Filtro1"), B_Filtro, QKeySequence(Qt::CTRL | Qt::Key_F));
+  Imprime1 = entradaMenuBotao(this, QStringLiteral("Imprime1"), B_Imprime, QKeySequence(Qt::CTRL | Qt::Key_P));
 
   auto layout = new QVBoxLayout(corpo());
   Grade = new QTableView(corpo());
@@ -88,9 +78,9 @@ void TF_EntryGrid2::showEvent(QShowEvent* e) {
   protegido([this] { abrirLista(); });
 }
 
-void TF_EntryGrid2::closeEvent(QCloseEvent* e) {
-  TF_Single_Form::closeEvent(e);
-  if (e->isAccepted() && MainTable) MainTable->fechar();
+void TF_EntryGrid2::done(int resultado) {
+  TF_Single_Form::done(resultado);
+  if (MainTable) MainTable->fechar();
 }
 
 void TF_EntryGrid2::Filtro() {

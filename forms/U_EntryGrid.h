@@ -47,7 +47,8 @@ class TF_EntryGrid2 : public TF_Single_Form {
 
  protected:
   void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
+  // However the list ends ("&Sair", the window's close button, Esc), its query is closed.
+  void done(int resultado) override;
 };
 
 // The statement of `sql` ordered by `campoCitado` (ascending): everything from the ORDER BY

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "forms/U_Global_Form.h"
@@ -11,7 +12,50 @@
 
 namespace kovra {
 
+ValidacoesSaida::ValidacoesSaida(QWidget* janela) : QObject(janela), m_janela(janela) {}
+
+void ValidacoesSaida::definir(QWidget* controle, std::function<void()> aoSair) {
+  m_saidas.insert(controle, std::move(aoSair));
+  controle->installEventFilter(this);
+  connect(controle, &QObject::destroyed, this, [this](QObject* o) { m_saidas.remove(o); });
+}
+
+bool ValidacoesSaida::executarDoFoco() {
+  QWidget* w = m_janela ? m_janela->focusWidget() : nullptr;
+  if (!w || !m_saidas.contains(w)) return false;
+  const auto aoSair = m_saidas.value(w);
+  m_suspensa = true;
+  w->clearFocus();
+  m_suspensa = false;
+  auto devolverFoco = [w] {
+    if (w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus) w->setFocus();
+  };
+  try {
+    aoSair();
+  } catch (...) {
+    devolverFoco();
+    throw;
+  }
+  devolverFoco();
+  return true;
+}
+
+bool ValidacoesSaida::eventFilter(QObject* alvo, QEvent* e) {
+  if (e->type() == QEvent::FocusOut && !m_suspensa && m_saidas.contains(alvo)) {
+    const auto aoSair = m_saidas.value(alvo);
+    bool ok = false;
+    protegido([&] {
+      aoSair();
+      ok = true;
+    });
+    if (!ok)
+      if (auto w = qobject_cast<QWidget*>(alvo)) QTimer::singleShot(0, w, [w] { w->setFocus(); });
+  }
+  return false;
+}
+
 TFilter::TFilter(QWidget* pai) : QDialog(pai) {
+  validacoes = new ValidacoesSaida(this);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   auto principal = new QVBoxLayout(this);
   m_corpo = new QWidget(this);
@@ -51,14 +95,22 @@ int TFilter::executar() {
 
 TFilter5::TFilter5(QWidget* pai) : TFilter(pai) { modoEnter = ModoEnter{false, true}; }
 
+namespace {
+// Takes the focus from the current control so that its exit check runs; a check that refuses
+// throws, and the dialog stays open with the focus back on the control.
+void sairDoControle(QWidget* janela, ValidacoesSaida* validacoes) {
+  if (validacoes->executarDoFoco()) return;
+  if (QWidget* w = janela->focusWidget()) w->clearFocus();
+}
+}  // namespace
+
 void TFilter5::B_OKClick() {
-  // Leaving the current control runs its exit check; a check that refuses keeps the focus there.
-  if (QWidget* w = focusWidget()) w->clearFocus();
+  sairDoControle(this, validacoes);
   accept();
 }
 
 void TFilter5::B_CancelaClick() {
-  if (QWidget* w = focusWidget()) w->clearFocus();
+  sairDoControle(this, validacoes);
   reject();
 }
 

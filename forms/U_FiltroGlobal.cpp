@@ -386,9 +386,16 @@ void TF_FiltroGlobal::B_OKClick() {
   try {
     emTransacaoSomenteLeitura(
         [&] {
+          // The test always runs as one prepared statement (the bound value below makes it so),
+          // which the server refuses when the typed criterion carries further commands: a
+          // criterion that ends the read-only transaction never runs, and a statement that
+          // passes here is one command for the list as well.
           Consulta q(m_nomeBanco);
+          q.add(QStringLiteral("SELECT * FROM ("));
           q.add(sqlTeste(m_sqlInicial, crit, ord));
+          q.add(QStringLiteral(") T WHERE :KOVRA_UM_COMANDO = 1"));
           for (auto it = m_parametros.constBegin(); it != m_parametros.constEnd(); ++it) q.param(it.key(), it.value());
+          q.param(QStringLiteral("KOVRA_UM_COMANDO"), 1);
           q.abrir();
         },
         bancoPorNome(m_nomeBanco));

@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "forms/MenuFormulario.h"
 #include "module/Erros.h"
 
 namespace kovra {
@@ -76,22 +77,18 @@ TF_Preview::TF_Preview(QWidget* pai) : TF_Single_Form(pai) {
   L_Status->setContentsMargins(4, 2, 4, 2);
   layout->addWidget(L_Status);
 
-  auto acao = [this](const QString& texto, const QKeySequence& tecla, std::function<void()> f) {
-    auto a = new QAction(texto, this);
-    a->setShortcut(tecla);
-    a->setShortcutContext(Qt::WindowShortcut);
-    PopupMenu1->insertAction(Sair1, a);
-    addAction(a);
-    connect(a, &QAction::triggered, this, [f] { protegido(f); });
-    return a;
-  };
   Sair1->setText(QStringLiteral("Sair"));
-  A_Imprime = acao(QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { B_Imprime->click(); });
-  A_IrPara = acao(QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G), [this] {
-    E_Pagina->setFocus();
-    E_Pagina->selectAll();
+  A_Imprime = entradaMenuBotao(this, QStringLiteral("A_Imprime"), B_Imprime, QKeySequence(Qt::CTRL | Qt::Key_P),
+                               QStringLiteral("Imprime"));
+  A_IrPara = entradaMenu(this, QStringLiteral("A_IrPara"), QStringLiteral("Ir para página ..."),
+                         QKeySequence(Qt::CTRL | Qt::Key_G), [this] {
+                           E_Pagina->setFocus();
+                           E_Pagina->selectAll();
+                         });
+  A_Zoom = entradaMenu(this, QStringLiteral("A_Zoom"), QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] {
+    CB_Zoom->setFocus();
+    CB_Zoom->showPopup();
   });
-  A_Zoom = acao(QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { CB_Zoom->setFocus(); });
 
   connect(B_Primeira, &QToolButton::clicked, this, [this] { protegido([this] { irParaPagina(1); }); });
   connect(B_Anterior, &QToolButton::clicked, this, [this] { protegido([this] { irParaPagina(m_pagina - 1); }); });
@@ -284,6 +281,11 @@ bool TF_Preview::teclaPagina(QKeyEvent* e) {
 
 bool TF_Preview::FormKeyPress(QWidget* foco, QKeyEvent* e) {
   if (foco == E_Pagina && e->type() == QEvent::KeyPress) {
+    // The page field would take Ctrl+Z as its own undo: the menu's shortcut goes first.
+    if (e->key() == Qt::Key_Z && e->modifiers() == Qt::ControlModifier) {
+      A_Zoom->trigger();
+      return true;
+    }
     if (teclaEnter(e)) {
       bool r = false;
       protegido([&] {

@@ -2,6 +2,7 @@
 
 #include <QPrintDialog>
 
+#include "forms/MenuFormulario.h"
 #include "forms/U_Preview.h"
 #include "module/Dialogos.h"
 #include "module/Erros.h"
@@ -12,18 +13,8 @@ TF_Print_Form::TF_Print_Form(QWidget* pai) : TF_Single_Form(pai) {
   B_Visualiza = adicionarBotao(QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"), QStringLiteral("Visualizar o relatório"));
   B_Imprime = adicionarBotao(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"));
   B_Impressora = adicionarBotao(QStringLiteral("B_Impressora"), QStringLiteral("Impressora"), QStringLiteral("Configurar a impressora"));
-  auto acao = [this](const QString& nome, QToolButton* b, const QKeySequence& tecla) {
-    auto a = new QAction(b->text(), this);
-    a->setObjectName(nome);
-    a->setShortcut(tecla);
-    a->setShortcutContext(Qt::WindowShortcut);
-    PopupMenu1->insertAction(Sair1, a);
-    addAction(a);
-    connect(a, &QAction::triggered, this, [b] { b->click(); });
-    return a;
-  };
-  Visualiza1 = acao(QStringLiteral("Visualiza1"), B_Visualiza, QKeySequence(Qt::CTRL | Qt::Key_L));
-  Imprime1 = acao(QStringLiteral("Imprime1"), B_Imprime, QKeySequence(Qt::CTRL | Qt::Key_P));
+  Visualiza1 = entradaMenuBotao(this, QStringLiteral("Visualiza1"), B_Visualiza, QKeySequence(Qt::CTRL | Qt::Key_L));
+  Imprime1 = entradaMenuBotao(this, QStringLiteral("Imprime1"), B_Imprime, QKeySequence(Qt::CTRL | Qt::Key_P));
   Sair1->setText(QStringLiteral("&Sair"));
   connect(B_Visualiza, &QToolButton::clicked, this, [this] { executarProtegido([this] { B_VisualizaClick(); }); });
   connect(B_Imprime, &QToolButton::clicked, this, [this] { executarProtegido([this] { B_ImprimeClick(); }); });

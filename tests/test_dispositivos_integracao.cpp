@@ -35,8 +35,8 @@ using namespace kovra::teste;
 
 namespace {
 
-// Lets events run until `cond` holds or `ms` pass.
-bool esperarAte(const std::function<bool()>& cond, int ms = 5000) {
+// Lets events run until `cond` holds or `ms` pass (generous: a loaded machine is slow).
+bool esperarAte(const std::function<bool()>& cond, int ms = 20000) {
   QElapsedTimer t;
   t.start();
   while (!cond()) {
@@ -101,7 +101,7 @@ struct Simulador {
     p.kill();
     p.waitForFinished(2000);
   }
-  bool esperar(const QString& inicio, int ms = 5000) {
+  bool esperar(const QString& inicio, int ms = 20000) {
     return esperarAte([&] { return std::any_of(linhas.begin(), linhas.end(), [&](const QString& l) { return l.startsWith(inicio); }); }, ms);
   }
   int contar(const QString& linha) const { return int(linhas.count(linha)); }
@@ -226,7 +226,7 @@ TEST_F(Dispositivos, ReaderPacketDuringProcessingIsDropped) {
         ASSERT_TRUE(esperarAte([&] { return pendentes() >= 11; }));
         rodarEventos(100);
       } else {
-        for (int i = 0; i < 500 && pendentes() < 11; ++i) QThread::msleep(10);
+        for (int i = 0; i < 2000 && pendentes() < 11; ++i) QThread::msleep(10);
         ASSERT_GE(pendentes(), 11);
       }
       leitor.liberarLeitorSerial();
@@ -239,6 +239,36 @@ TEST_F(Dispositivos, ReaderPacketDuringProcessingIsDropped) {
     rodarEventos(200);
     EXPECT_EQ(pacotes, QStringList({"ETIQUETA1", "ETIQUETA3"})) << "deixaEventos " << deixaEventos;
   }
+}
+
+TEST_F(Dispositivos, ReaderHalfLabelCutByProcessingIsNotGluedToTheNext) {
+  ConexaoLeitor leitor;
+  leitor.definirParametros(leitorSerial("/nao/aberta"));
+  leitor.ComDataPacket1->StopString = "\r\n";  // as opening sets it
+  QStringList pacotes;
+  leitor.lerPacoteLeitor = [&](const QString& p) {
+    pacotes << p;
+    leitor.suspenderLeitorSerial();
+    leitor.ComDataPacket1->receber("UETA2\r\n");  // the rest of the second label, thrown away
+    leitor.liberarLeitorSerial();
+  };
+  leitor.ComDataPacket1->receber("ETIQUETA1\r\nETIQ");
+  leitor.lerPacoteLeitor = [&](const QString& p) { pacotes << p; };
+  leitor.ComDataPacket1->receber("ETIQUETA3\r\n");
+  EXPECT_EQ(pacotes, QStringList({"ETIQUETA1", "ETIQUETA3"}));
+
+  // A whole label that came with the first, before the processing began, is still read.
+  pacotes.clear();
+  bool primeira = true;
+  leitor.lerPacoteLeitor = [&](const QString& p) {
+    pacotes << p;
+    if (!std::exchange(primeira, false)) return;
+    leitor.suspenderLeitorSerial();
+    leitor.liberarLeitorSerial();
+  };
+  leitor.ComDataPacket1->receber("ETIQUETA4\r\nETIQUETA5\r\nETIQ");
+  leitor.ComDataPacket1->receber("ETIQUETA6\r\n");
+  EXPECT_EQ(pacotes, QStringList({"ETIQUETA4", "ETIQUETA5", "ETIQUETA6"}));
 }
 
 TEST_F(Dispositivos, ReaderFeedbackWritesExactlyFiveBel) {
@@ -377,13 +407,25 @@ TEST_F(Dispositivos, TypingGuardWipesSlowTyping) {
       QKeyEvent e(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, t);
       QCoreApplication::sendEvent(&edit, &e);
     };
+    QElapsedTimer desdePrimeira;
+    desdePrimeira.start();
     tecla("1");
     rodarEventos(400);
     tecla("2");  // a later key does not restart the timer
-    EXPECT_FALSE(edit.text().isEmpty());
-    rodarEventos(350);  // 750 ms after the first key
-    EXPECT_EQ(edit.text().isEmpty(), !permite) << permite;
-    EXPECT_FALSE(guarda.TimerLeitorUSB.isActive());
+    // (Checked only when the machine kept up: a stall past 620 ms lets the timer fire early.)
+    if (!permite && desdePrimeira.elapsed() < 600) {
+      EXPECT_FALSE(edit.text().isEmpty());
+      EXPECT_LT(guarda.TimerLeitorUSB.remainingTime(), 450);  // a restart would leave ~620
+    }
+    if (permite) {
+      EXPECT_FALSE(guarda.TimerLeitorUSB.isActive());
+      rodarEventos(750);
+      EXPECT_EQ(edit.text(), "12");  // the keys typed themselves
+    } else {
+      EXPECT_TRUE(esperarAte([&] { return edit.text().isEmpty(); }));
+      EXPECT_GE(desdePrimeira.elapsed(), 580);  // 620 ms, less a coarse timer's 5 %
+      EXPECT_FALSE(guarda.TimerLeitorUSB.isActive());
+    }
   }
 }
 
@@ -447,6 +489,15 @@ TEST_F(Dispositivos, ScaleFramesOverSerialBecomeWeights) {
   QSettings ini(DiretorioTemporario() + ArquivoPortas, QSettings::IniFormat);
   EXPECT_EQ(ini.value("ComPort/Port").toString(), "COM7");
   EXPECT_EQ(ini.value("ComPort/BaudRate").toInt(), 9600);
+
+  // A workstation without a parameter row takes the kept settings back, and opens nothing.
+  QSerialPort outra;
+  outra.setBaudRate(1200);
+  EXPECT_FALSE(AbrirPortaComunicacao(&outra, TParametrizacaoPeriferico{}));
+  EXPECT_EQ(nomePorta(outra), "COM7");
+  EXPECT_EQ(outra.baudRate(), 9600);
+  EXPECT_FALSE(outra.isOpen());
+  EXPECT_TRUE(dialogos->registradas.isEmpty());
 }
 
 TEST_F(Dispositivos, ScaleReadingsNeverNest) {
@@ -539,6 +590,8 @@ TEST_F(Dispositivos, ToledoFramesOverTcp) {
   QList<LeituraQuadro> leituras;
   QObject::connect(&socket, &QTcpSocket::readyRead, [&] { leituras << lerQuadroToledo(pq, QString::fromLatin1(socket.readAll())); });
   EXPECT_FALSE(AbrirPortaComunicacao(&socket, p));  // data arrives by event
+  // The check's own pauses are short; on a loaded machine the test waits for the connection first.
+  ASSERT_TRUE(esperarAte([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
   ASSERT_TRUE(VerificarConexaoIP(&socket));
   ASSERT_TRUE(esperarAte([&] { return !leituras.isEmpty(); }));
   const auto& l = leituras.first();

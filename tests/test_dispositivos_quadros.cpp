@@ -306,6 +306,65 @@ TEST(JanelaPesagem, TwoAndThreeReadings) {
   EXPECT_FALSE(j.iguaisArquivo());
 }
 
+TEST(JanelaPesagem, ConfirmationRulesOfTheModels) {
+  // TOLEDO / DIGITRON: the third equal reading confirms, only above 1 kg net, only on a new weighing.
+  struct Caso {
+    const char* liquido;
+    bool novaPesagem;
+    QList<bool> esperado;  // after each of three readings of 25 kg
+  };
+  const Caso casos[] = {
+      {"24", true, {false, false, true}},
+      {"1.001", true, {false, false, true}},
+      {"1", true, {false, false, false}},  // exactly 1 kg net never confirms
+      {"24", false, {false, false, false}},
+  };
+  for (const auto& c : casos) {
+    JanelaPesagem j;
+    QList<bool> obtido;
+    JanelaPesagem::Decisao d;
+    for (int i = 0; i < 3; ++i) obtido << (d = j.tresLeituras(kg("25"), kg(c.liquido), c.novaPesagem)).confirmavel;
+    EXPECT_EQ(obtido, c.esperado) << c.liquido << " " << c.novaPesagem;
+    if (d.confirmavel) {
+      EXPECT_EQ(d.peso, kg("25"));
+    }
+  }
+  // A zero reading stays out of the window.
+  JanelaPesagem z;
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(z.tresLeituras(Peso{}, kg("5"), true).confirmavel);
+  EXPECT_EQ(z.contador, 0);
+
+  // LIDER: two equal readings suffice, with no minimum; below the limit the window starts again.
+  JanelaPesagem l;
+  EXPECT_FALSE(l.lider(kg("0.4"), kg("0.2"), true).confirmavel);
+  auto d = l.lider(kg("0.4"), kg("0.2"), true);
+  EXPECT_TRUE(d.confirmavel);
+  EXPECT_EQ(d.peso, kg("0.4"));
+  EXPECT_FALSE(l.lider(kg("0.1"), kg("0.2"), true).confirmavel);
+  EXPECT_EQ(l.nPeso1, kg("1"));  // reset
+  EXPECT_FALSE(l.lider(kg("0.4"), kg("0.2"), false).confirmavel);
+  EXPECT_FALSE(l.lider(kg("0.4"), kg("0.2"), false).confirmavel);
+
+  // File-based: right after switching on, goods left above the limit show 0 and are not counted.
+  JanelaPesagem a;
+  bool ligou = true;
+  Peso p = kg("80");
+  EXPECT_FALSE(a.arquivo(p, kg("5"), ligou).confirmavel);
+  EXPECT_EQ(p, Peso{});
+  EXPECT_TRUE(ligou);
+  EXPECT_EQ(a.contador, 0);
+  p = kg("0.5");  // the scale was emptied
+  EXPECT_FALSE(a.arquivo(p, kg("5"), ligou).confirmavel);
+  EXPECT_FALSE(ligou);
+  QList<bool> obtido;
+  for (const char* w : {"80", "80", "80"}) {
+    p = kg(w);
+    obtido << a.arquivo(p, kg("5"), ligou).confirmavel;
+  }
+  EXPECT_EQ(obtido, QList<bool>({false, false, true}));
+  EXPECT_EQ(p, kg("80"));
+}
+
 TEST(ArquivoBalanca, CharactersFourToNineInTenths) {
   EXPECT_EQ(*pesoLinhaArquivoBalanca("P: 012345 kg"), kg("1234.5"));
   EXPECT_EQ(*pesoLinhaArquivoBalanca("xxx   15"), kg("1.5"));

@@ -1,10 +1,13 @@
 // The record editor: close and delete prompts, one transaction per save with its commit hook,
 // rollback on failure, and the restrictions of the database session.
+#include <QApplication>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "forms/U_DetailGrid.h"
+#include "forms/U_Filter.h"
 #include "module/Dados.h"
 #include "tests/support/BancoTeste.h"
 
@@ -28,6 +31,14 @@ class Editor : public TF_DetailGrid2 {
   QLineEdit* E_Descricao;
   QTableView* Grade;
 };
+
+// Shows `w` as the active window with the focus on `campo`.
+void focar(QWidget* w, QWidget* campo) {
+  w->show();
+  (void)QTest::qWaitForWindowExposed(w);
+  QApplication::setActiveWindow(w);
+  campo->setFocus();
+}
 
 void digitar(QLineEdit* e, const QString& t) {
   e->setText(t);
@@ -243,4 +254,73 @@ TEST_F(EditorRegistro, SessionRestrictions) {
   EXPECT_THROW(ed->ExcluiRegistro(q.get()), Abortar);
   EXPECT_EQ(dialogos->textos(), QStringList({"Usuário sem permissão para excluir registros."}));
   EXPECT_EQ(motivos().size(), 2);
+}
+
+TEST_F(EditorRegistro, ExitCheckOfTheFocusedFieldRunsOnceBeforeSaving) {
+  int checagens = 0;
+  ed->definirValidacaoSaida(ed->E_Descricao, [&] {
+    ++checagens;
+    if (ed->E_Descricao->text().trimmed().isEmpty()) {
+      aviso("Informe a descrição!");
+      abortar();
+    }
+  });
+  ed->MainTable = q.get();
+  q->localizar("ID", 1);
+  ed->Altera();
+  focar(ed.get(), ed->E_Descricao);
+  digitar(ed->E_Descricao, "");
+  EXPECT_THROW(ed->Grava(), Abortar);  // the refusal stops the save...
+  EXPECT_EQ(checagens, 1);             // ...called once, directly, not again by the focus leaving
+  EXPECT_EQ(dialogos->textos(), QStringList({"Informe a descrição!"}));
+  EXPECT_EQ(ed->focusWidget(), ed->E_Descricao);
+  EXPECT_EQ(motivos().first(), "1:Falta de caixas");
+  digitar(ed->E_Descricao, "Falta de gelo");
+  ed->Grava();
+  EXPECT_EQ(checagens, 2);
+  EXPECT_EQ(motivos().first(), "1:Falta de gelo");
+  ed->hide();
+}
+
+TEST_F(EditorRegistro, SecondReadOnlyOpeningKeepsTheStatesToRestore) {
+  restricao("no_update", 1);
+  q->localizar("ID", 1);
+  for (int i = 0; i < 2; ++i) {
+    dialogos->agir([](QDialog* d) { d->close(); });
+    ed->AlteraRegistro(q.get());
+    EXPECT_FALSE(ed->B_Grava->isEnabled());
+  }
+  restricao("no_update", 0);
+  dialogos->agir([](QDialog* d) {
+    auto* e = static_cast<Editor*>(d);
+    EXPECT_TRUE(e->B_Grava->isEnabled());
+    EXPECT_TRUE(e->Grava1->isEnabled());
+    EXPECT_FALSE(e->E_Descricao->isReadOnly());
+  });
+  ed->NovoRegistro(q.get());
+}
+
+TEST(DialogoOkCancela, ExitCheckThatRefusesKeepsTFilter5Open) {
+  TFilter5 d;
+  auto* campo = new QLineEdit(d.corpo());
+  auto* outro = new QLineEdit(d.corpo());
+  (void)outro;
+  auto roteiro = std::make_shared<DialogosRoteiro>();
+  definirDialogos(roteiro);
+  d.definirValidacaoSaida(campo, [campo] {
+    if (campo->text().isEmpty()) {
+      aviso("Campo obrigatório!");
+      abortar();
+    }
+  });
+  focar(&d, campo);
+  d.B_OK->click();
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_EQ(roteiro->textos(), QStringList({"Campo obrigatório!"}));
+  EXPECT_EQ(d.focusWidget(), campo);
+  campo->setText("1");
+  d.B_OK->click();
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  definirDialogos(std::make_shared<DialogosQt>());
 }

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QStandardItemModel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "forms/U_DetailGrid.h"
@@ -212,6 +213,12 @@ TEST_F(Lista, ListFilterReadOnlyAndOrdering) {
   EXPECT_EQ(q.SQL.join('\n').count("ORDER BY \""), 1);
   EXPECT_EQ(q.SQL.last(), "ORDER BY \"peso\"");
 
+  // Esc (the dialog's reject) ends the list and closes its query as "&Sair" does.
+  lista.show();
+  QTest::keyClick(&lista, Qt::Key_Escape);
+  EXPECT_FALSE(lista.isVisible());
+  EXPECT_FALSE(q.ativo());
+
   // May not update: "&Visualiza".
   executarSql("SELECT kovra.pkg_kovra__set_no_update(1)");
   executarSql("SELECT kovra.pkg_kovra__set_no_insert(1)");
@@ -219,6 +226,34 @@ TEST_F(Lista, ListFilterReadOnlyAndOrdering) {
   EXPECT_EQ(lista.B_Altera->text(), "&Visualiza");
   EXPECT_FALSE(lista.B_Novo->isEnabled());
   EXPECT_TRUE(lista.B_Exclui->isEnabled());
+}
+
+TEST_F(Lista, CriterionCannotEndTheReadOnlyTransaction) {
+  // A list without parameters: a criterion that closes the statement and appends others (one
+  // ending the read-only transaction, one writing) is refused as a whole; nothing is written.
+  const QString semParametros = QStringLiteral("SELECT id, nome FROM kovra.teste_filtro");
+  TF_FiltroGlobal f;
+  f.preparar(semParametros, {}, semParametros, {}, {}, {});
+  f.E_Criterio->setPlainText(
+      "1 = 1) and 1 = 0; COMMIT; INSERT INTO kovra.teste_filtro_escrita VALUES (1); SELECT 1 WHERE (1 = 1");
+  f.B_OK->click();
+  ASSERT_EQ(dialogos->textos().size(), 1);
+  EXPECT_TRUE(dialogos->textos()[0].startsWith("Erro no filtro!\r"));
+  EXPECT_NE(f.result(), QDialog::Accepted);
+  EXPECT_EQ(f.resultado, semParametros);
+  EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra.teste_filtro_escrita").toInt(), 0);
+  EXPECT_FALSE(Database1().emTransacao());
+}
+
+TEST_F(Lista, ReadOnlyInsideAnOpenTransactionKeepsItsWorkAndItsWrites) {
+  emTransacao([] {
+    executarSql("INSERT INTO kovra.teste_filtro_escrita VALUES (7)");
+    EXPECT_THROW(emTransacaoSomenteLeitura([] { executarSql("INSERT INTO kovra.teste_filtro_escrita VALUES (8)"); }),
+                 ErroBanco);
+    emTransacaoSomenteLeitura([] { EXPECT_EQ(valorUnico("SELECT count(*) FROM kovra.teste_filtro").toInt(), 3); });
+    executarSql("INSERT INTO kovra.teste_filtro_escrita VALUES (9)");  // the open transaction writes again
+  });
+  EXPECT_EQ(valorAdmin("SELECT string_agg(n::text, ',' ORDER BY n) FROM kovra.teste_filtro_escrita").toString(), "7,9");
 }
 
 TEST(ListaOrdenacao, StatementOrderedByOneColumn) {

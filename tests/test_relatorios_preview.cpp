@@ -18,7 +18,8 @@ using namespace kovra;
 
 namespace {
 
-// A demonstration listing: physical stock by chamber and address over three months.
+// A demonstration listing: physical stock of one product by chamber and address, as the stock
+// consultation prints it (production date, inspection number, boxes and kilograms).
 Relatorio listagemDemo() {
   DadosListagem d;
   d.titulo = QStringLiteral("Consulta Estoque Físico");
@@ -27,25 +28,29 @@ Relatorio listagemDemo() {
                  QStringLiteral("Data Base: 15/12/2026")};
   d.emissao = QDateTime(QDate(2026, 12, 15), QTime(8, 30));
   using T = ColunaRelatorio::Total;
-  d.colunas = {{QStringLiteral("ENDERECO"), QStringLiteral("Endereço"), 45, Qt::AlignLeft, {}, T::Nenhum, {}, {}},
-               {QStringLiteral("DATA_PRODUCAO"), QStringLiteral("Data Produção"), 30, Qt::AlignLeft, {}, T::Nenhum, {}, {}},
-               {QStringLiteral("CODIGO_SIF"), QStringLiteral("SIF"), 20, Qt::AlignLeft, {}, T::Nenhum, {}, {}},
-               {QStringLiteral("CX"), QStringLiteral("CX"), 25, Qt::AlignRight, QStringLiteral("#####"), T::Soma, {}, {}},
-               {QStringLiteral("KG"), QStringLiteral("KG"), 35, Qt::AlignRight, QStringLiteral("##,###,##0.000"), T::Soma, {}, {}}};
-  GrupoRelatorio camara;
+  d.colunas = {{QStringLiteral("DATA_PRODUCAO"), QStringLiteral("Data Produção"), 40, Qt::AlignLeft, {}, T::Nenhum, {}, {}},
+               {QStringLiteral("CODIGO_SIF"), QStringLiteral("SIF"), 30, Qt::AlignLeft, {}, T::Nenhum, {}, {}},
+               {QStringLiteral("CX"), QStringLiteral("CX"), 30, Qt::AlignRight, QStringLiteral("#####"), T::Soma, {}, {}},
+               {QStringLiteral("KG"), QStringLiteral("KG"), 40, Qt::AlignRight, QStringLiteral("##,###,##0.000"), T::Soma, {}, {}}};
+  GrupoRelatorio camara, endereco;
   camara.campos = {QStringLiteral("CAMARA")};
   camara.titulo = [](const QVariantMap& l) { return QStringLiteral("Câmara: ") + l.value("CAMARA").toString(); };
-  d.grupos = {camara};
+  endereco.campos = {QStringLiteral("CAMARA"), QStringLiteral("ENDERECO")};
+  endereco.titulo = [](const QVariantMap& l) { return QStringLiteral("Endereço: ") + l.value("ENDERECO").toString(); };
+  d.grupos = {camara, endereco};
   d.sumario = true;
   const QStringList camaras = {"01 - RESFRIADOS", "02 - CONGELADOS", "03 - EXPEDIÇÃO"};
   for (int c = 0; c < camaras.size(); ++c)
-    for (int i = 0; i < 40; ++i)
-      d.linhas << QVariantMap{{"CAMARA", camaras[c]},
-                              {"ENDERECO", QStringLiteral("RUA %1 - NÍVEL %2").arg(QChar('A' + i % 4)).arg(1 + i % 3)},
-                              {"DATA_PRODUCAO", QDateTime(QDate(2026, 10, 1).addDays(i * 2 + c), QTime(0, 0))},
-                              {"CODIGO_SIF", "1234"},
-                              {"CX", 10 + (i * 7 + c) % 40},
-                              {"KG", QStringLiteral("%1.%2").arg(250 + (i * 37 + c * 11) % 900).arg((i * 13) % 1000, 3, 10, QChar('0'))}};
+    for (int e = 0; e < 6; ++e)
+      for (int i = 0; i < 4 + (e + c) % 3; ++i) {
+        const int cx = 8 + (e * 7 + i * 5 + c * 3) % 30;
+        d.linhas << QVariantMap{{"CAMARA", camaras[c]},
+                                {"ENDERECO", QStringLiteral("RUA %1 - NÍVEL %2").arg(QChar('A' + e / 2)).arg(1 + e % 2)},
+                                {"DATA_PRODUCAO", QDateTime(QDate(2026, 11, 2).addDays(i * 5 + e + c), QTime(0, 0))},
+                                {"CODIGO_SIF", i % 3 == 2 ? "2501" : "1234"},
+                                {"CX", cx},
+                                {"KG", QStringLiteral("%1.%2").arg(cx * 27 + (i * 37 + e * 11) % 20).arg((i * 131 + e * 17) % 1000, 3, 10, QChar('0'))}};
+      }
   return montarListagem(d);
 }
 
@@ -100,6 +105,22 @@ TEST(Preview, NavigationGoToPageAndZoom) {
   QTemporaryDir dir;
   f.exportarPdfPara(dir.filePath("demo"));
   EXPECT_TRUE(QFileInfo::exists(dir.filePath("demo.pdf")));
+}
+
+TEST(Preview, MenuKeysAlsoFromThePageField) {
+  TF_Preview f;
+  f.carregar(listagemDemo());
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f) || qgetenv("QT_QPA_PLATFORM") == "offscreen");
+  f.activateWindow();
+  f.E_Pagina->setFocus();
+  f.E_Pagina->setText("3");
+  QTest::keyClick(f.E_Pagina, Qt::Key_Z, Qt::ControlModifier);  // "Zoom", not the field's undo
+  EXPECT_EQ(f.focusWidget(), f.CB_Zoom);
+  EXPECT_EQ(f.E_Pagina->text(), "3");
+  f.CB_Zoom->hidePopup();
+  QTest::keyClick(f.CB_Zoom, Qt::Key_G, Qt::ControlModifier);  // "Ir para página ..."
+  EXPECT_TRUE(f.E_Pagina->hasFocus());
 }
 
 TEST(Preview, EscClosesThroughTheExitButton) {

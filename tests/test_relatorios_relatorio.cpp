@@ -29,8 +29,10 @@ int paginasPdf(const QString& arquivo) {
   return -1;
 }
 
-BandaRelatorio banda(double altura, const QString& texto, bool manter = false, bool quebra = false) {
+BandaRelatorio banda(double altura, const QString& texto, bool manter = false, bool quebra = false,
+                     BandaRelatorio::Tipo tipo = BandaRelatorio::Tipo::Outro) {
   BandaRelatorio b;
+  b.tipo = tipo;
   b.altura = altura;
   b.manterComProxima = manter;
   b.novaPaginaAntes = quebra;
@@ -70,6 +72,27 @@ TEST(Relatorio, PaginationKeepsGroupHeadersAndForcedBreaks) {
     const auto paginas = r.paginar();
     ASSERT_EQ(paginas.size(), 2);
     EXPECT_EQ(paginas[1], QVector<int>({23, 24}));
+  }
+  {
+    // Nested headers (chamber, address) move together with their first row.
+    Relatorio r = relatorioFixo();
+    for (int i = 0; i < 22; ++i) r.corpo << banda(10, {});
+    r.corpo << banda(10, QStringLiteral("Câmara"), true) << banda(10, QStringLiteral("Endereço"), true) << banda(10, {});
+    const auto paginas = r.paginar();
+    ASSERT_EQ(paginas.size(), 2);
+    EXPECT_EQ(paginas[1], QVector<int>({22, 23, 24}));
+  }
+  {
+    // Totals that do not fit take the last row they close along, never opening a page alone.
+    using T = BandaRelatorio::Tipo;
+    Relatorio r = relatorioFixo();
+    for (int i = 0; i < 24; ++i) r.corpo << banda(10, {}, false, false, T::Detalhe);
+    r.corpo << banda(10, QStringLiteral("Total"), false, false, T::RodapeGrupo)
+            << banda(10, QStringLiteral("Total Geral"), false, false, T::Sumario);
+    const auto paginas = r.paginar();
+    ASSERT_EQ(paginas.size(), 2);
+    EXPECT_EQ(paginas[0].size(), 23);
+    EXPECT_EQ(paginas[1], QVector<int>({23, 24, 25}));
   }
   {
     // A forced break, a band taller than a page, and an empty report (one page).

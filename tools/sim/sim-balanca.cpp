@@ -55,7 +55,13 @@ QByteArray digitos(qint64 u, int tamanho) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCommandLineParser cl;
-  cl.setApplicationDescription(QStringLiteral("Simulador de balança"));
+  cl.setApplicationDescription(QStringLiteral(
+      "Simulador de balança\n"
+      "Protocols (STX = --inicio, ETX = --fim, s = --estab when stable, --osc when moving):\n"
+      "  generico, digitron  STX s WWWWWW ETX        (--tamanho digits, --decimais implied)\n"
+      "  toledo              STX '0' s ' ' WWWWWW ETX (six digits, implied decimals)\n"
+      "  lider               STX s 0012.345 ETX       (decimal point, --tamanho characters)\n"
+      "While it runs, type a weight (\"18.5\"), \"estavel\", \"instavel\" or \"sair\"."));
   cl.addHelpOption();
   cl.addOption({QStringLiteral("dispositivo"), QStringLiteral("Serial device to write to."), QStringLiteral("caminho")});
   cl.addOption({QStringLiteral("pty"), QStringLiteral("Create a pseudo-terminal pair; the station opens this link."),
@@ -145,7 +151,9 @@ int main(int argc, char** argv) {
         if (l.isEmpty()) return;
         if (l == QLatin1String("sair")) {
           app.quit();
-        } else if (l == QLatin1String("estavel") || l == QLatin1String("e")) {
+          return;
+        }
+        if (l == QLatin1String("estavel") || l == QLatin1String("e")) {
           estavel = true;
         } else if (l == QLatin1String("instavel") || l == QLatin1String("i")) {
           estavel = false;
