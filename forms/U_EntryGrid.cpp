@@ -99,11 +99,17 @@ void TF_EntryGrid2::Filtro() {
   const QStringList anterior = q->SQL;
   CursorEspera espera;
   // The parameters stay in the query with their names, types and values.
+  const auto envolverAnterior = q->envolverAbertura;
   q->SQL = novo.split(QLatin1Char('\n'));
+  // From now on the list carries the typed criterion: every opening runs read-only.
+  q->envolverAbertura = [nome = q->nomeBanco](const std::function<void()>& abrir) {
+    emTransacaoSomenteLeitura(abrir, bancoPorNome(nome));
+  };
   try {
-    emTransacaoSomenteLeitura([q] { q->reabrir(); }, bancoPorNome(q->nomeBanco));
+    q->reabrir();
   } catch (...) {
     q->SQL = anterior;
+    q->envolverAbertura = envolverAnterior;
     throw;
   }
 }

@@ -419,23 +419,30 @@ void ConjuntoDados::abrir() {
   if (ativo()) return;
   if (antesDeAbrir) antesDeAbrir(*this);
   BancoDados& banco = bancoPorNome(nomeBanco);
-  Consulta q(nomeBanco);
-  for (const QString& l : SQL) q.add(l);
-  for (auto it = parametros.begin(); it != parametros.end(); ++it) q.param(it.key(), it.value());
-  q.abrir();
+  QStringList campos;
+  QVector<Linha> linhas;
+  const auto ler = [&] {
+    Consulta q(nomeBanco);
+    for (const QString& l : SQL) q.add(l);
+    for (auto it = parametros.begin(); it != parametros.end(); ++it) q.param(it.key(), it.value());
+    q.abrir();
+    campos = q.campos();
+    const int nc = int(campos.size());
+    while (!q.eof()) {
+      Linha l;
+      l.valores.resize(nc);
+      for (int i = 0; i < nc; ++i) l.valores[i] = q.campo(i);
+      l.originais = l.valores;
+      linhas.append(std::move(l));
+      q.proximo();
+    }
+  };
+  if (envolverAbertura) envolverAbertura(ler);
+  else ler();
   beginResetModel();
-  m_campos = q.campos();
-  m_linhas.clear();
+  m_campos = campos;
+  m_linhas = std::move(linhas);
   m_excluidas.clear();
-  const int nc = int(m_campos.size());
-  while (!q.eof()) {
-    Linha l;
-    l.valores.resize(nc);
-    for (int i = 0; i < nc; ++i) l.valores[i] = q.campo(i);
-    l.originais = l.valores;
-    m_linhas.append(std::move(l));
-    q.proximo();
-  }
   m_estado = Estado::Navegacao;
   m_atual = m_linhas.isEmpty() ? -1 : 0;
   m_eof = m_linhas.isEmpty();

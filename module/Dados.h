@@ -178,6 +178,9 @@ class ConjuntoDados : public QAbstractTableModel {
   // Fills the parameters from the screen before the query opens.
   std::function<void(ConjuntoDados&)> antesDeAbrir;
   std::function<void(ConjuntoDados&)> depoisDeAbrir;
+  // Runs the opening statement inside a wrapper (a list filtered by a criterion the user typed
+  // opens read-only every time, not only the first).
+  std::function<void(const std::function<void()>&)> envolverAbertura;
   bool atualizacoesEmCache = false;
   std::optional<AtualizacaoSQL> objetoAtualizacao;
   // Column captions for the grid, by field name; fields without a caption are still columns.

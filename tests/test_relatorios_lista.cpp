@@ -228,6 +228,32 @@ TEST_F(Lista, ListFilterReadOnlyAndOrdering) {
   EXPECT_TRUE(lista.B_Exclui->isEnabled());
 }
 
+TEST_F(Lista, AFilteredListStaysReadOnlyOnLaterRefreshes) {
+  // A criterion that writes only later (here: once the session is "armed") was accepted by the
+  // filter; every later opening of the list still runs read-only, so it never writes.
+  execAdmin("CREATE OR REPLACE FUNCTION kovra.teste_escreve_armado() RETURNS int LANGUAGE plpgsql VOLATILE AS "
+            "$$ BEGIN IF current_setting('kovra.teste_armado', true) = '1' THEN "
+            "INSERT INTO kovra.teste_filtro_escrita VALUES (2); END IF; RETURN 1; END $$");
+  ConjuntoDados q;
+  q.SQL << SqlBase;
+  q.param("MINIMO", 0);
+  TF_EntryGrid2 lista;
+  lista.MainTable = &q;
+  lista.abrirLista();
+  dialogos->agir([](QDialog* d) {
+    auto* f = static_cast<TF_FiltroGlobal*>(d);
+    f->E_Criterio->setPlainText("kovra.teste_escreve_armado() = 1");
+    f->B_OK->click();
+  });
+  lista.Filtro();
+  EXPECT_EQ(q.quantidade(), 3);
+  executarSql("SELECT set_config('kovra.teste_armado', '1', false)");
+  EXPECT_THROW(q.reabrir(), ErroBanco);
+  EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra.teste_filtro_escrita").toInt(), 0);
+  EXPECT_FALSE(Database1().emTransacao());
+  executarSql("SELECT set_config('kovra.teste_armado', '0', false)");
+}
+
 TEST_F(Lista, CriterionCannotEndTheReadOnlyTransaction) {
   // A list without parameters: a criterion that closes the statement and appends others (one
   // ending the read-only transaction, one writing) is refused as a whole; nothing is written.
