@@ -187,9 +187,13 @@ void ConexaoLeitor::SomOK() { tocarSom(m_playerOK ? arquivoSom(Som::OK) : QStrin
 
 void ConexaoLeitor::SomPedido() { tocarSom(m_playerPedido ? arquivoSom(Som::Pedido) : QString()); }
 
+void escreverAvisoLeitor(QIODevice& porta) {
+  for (int i = 0; i < 5; ++i) porta.write("\x07", 1);
+}
+
 void ConexaoLeitor::enviarAvisoLeitor() {
   if (parametros.tipo_leitor != QStringLiteral("S") || FeedBackLeitorSerial != 1 || !ComPortLeitor->isOpen()) return;
-  for (int i = 0; i < 5; ++i) ComPortLeitor->write("\x07", 1);
+  escreverAvisoLeitor(*ComPortLeitor);
   ComPortLeitor->flush();
 }
 

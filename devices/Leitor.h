@@ -17,6 +17,9 @@ class QLineEdit;
 
 namespace kovra {
 
+// The serial reader's beep: five BEL characters written to its port.
+void escreverAvisoLeitor(QIODevice& porta);
+
 // The reader settings of the workstation row, as the panel's parameter query returns them.
 struct ParametrosLeitor {
   QVariant porta_leitor;  // null: not configured

@@ -119,18 +119,11 @@ void ModeloPesquisa::abrir(const QString& sql, const QHash<QString, QVariant>& p
     }
     consulta.reset();
   };
-  if (Database1().emTransacao()) {
-    executarSql(QStringLiteral("SAVEPOINT kovra_pesquisa"));
-    try {
-      ler();
-      executarSql(QStringLiteral("RELEASE SAVEPOINT kovra_pesquisa"));
-    } catch (...) {
-      executarSql(QStringLiteral("ROLLBACK TO SAVEPOINT kovra_pesquisa"));
-      consulta.reset();
-      throw;
-    }
-  } else {
-    ler();
+  try {
+    semAbortarTransacao(ler);
+  } catch (...) {
+    consulta.reset();
+    throw;
   }
   beginResetModel();
   m_nomes = nomes;

@@ -1,4 +1,5 @@
 #include "module/Dados.h"
+#include "module/Rotinas.h"
 
 #include <libpq-fe.h>
 
@@ -127,16 +128,23 @@ void lancarErroBanco(const QSqlError& e) {
 // ---------------------------------------------------------------------------------------------
 BancoDados::BancoDados() = default;
 
+namespace {
+// Closes and forgets a connection this component opened (never the host's).
+void removerConexao(QString& nome) {
+  if (nome.isEmpty()) return;
+  {
+    QSqlDatabase db = QSqlDatabase::database(nome, false);
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(nome);
+  nome.clear();
+}
+}  // namespace
+
 BancoDados::~BancoDados() {
   for (auto* c : QSet<ConjuntoDados*>(m_abertos)) c->fechar();
   fechar();
-  if (!m_conexaoAutonoma.isEmpty()) {
-    {
-      QSqlDatabase db = QSqlDatabase::database(m_conexaoAutonoma, false);
-      db.close();
-    }
-    QSqlDatabase::removeDatabase(m_conexaoAutonoma);
-  }
+  removerConexao(m_conexaoAutonoma);
 }
 
 void BancoDados::definirParametros(const QStringList& linhas) {
@@ -201,15 +209,7 @@ QSqlDatabase BancoDados::conexao() {
   return db;
 }
 
-void BancoDados::fechar() {
-  if (m_conexaoPropria.isEmpty()) return;
-  {
-    QSqlDatabase db = QSqlDatabase::database(m_conexaoPropria, false);
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(m_conexaoPropria);
-  m_conexaoPropria.clear();
-}
+void BancoDados::fechar() { removerConexao(m_conexaoPropria); }
 
 bool BancoDados::emTransacao() {
   if (!conectado()) return false;
@@ -246,7 +246,7 @@ QSqlDatabase BancoDados::conexaoAutonoma() {
   QString papel, empresa;
   {
     QSqlQuery q(principal);
-    if (q.exec(QStringLiteral("SELECT current_user::text, kovra.pkg_kovra__get_empresa()")) && q.next()) {
+    if (q.exec(QStringLiteral("SELECT current_user::text, %1()").arg(Rotina::GetEmpresa)) && q.next()) {
       papel = q.value(0).toString();
       empresa = q.value(1).toString();
     }
@@ -254,14 +254,19 @@ QSqlDatabase BancoDados::conexaoAutonoma() {
   if (m_conexaoAutonoma.isEmpty()) m_conexaoAutonoma = QStringLiteral("kovra_autonoma_%1").arg(quintptr(this));
   QSqlDatabase db = QSqlDatabase::cloneDatabase(principal, m_conexaoAutonoma);
   if (!db.open()) lancarErroBanco(db.lastError());
-  QSqlQuery q(db);
-  if (papel == QLatin1String("kovra_user") && !q.exec(QStringLiteral("SET ROLE kovra_user"))) lancarErroBanco(q.lastError());
-  if (!empresa.isEmpty()) {
-    q.prepare(QStringLiteral("SELECT kovra.pkg_kovra__set_empresa(?)"));
-    q.addBindValue(empresa.toLongLong());
-    if (!q.exec()) lancarErroBanco(q.lastError());
-  }
+  configurarSessao(db, empresa.isEmpty() ? QVariant() : QVariant(empresa.toLongLong()),
+                   papel == QLatin1String("kovra_user"));
   return db;
+}
+
+void configurarSessao(QSqlDatabase db, const QVariant& empresa, bool papelKovraUser) {
+  if (papelKovraUser) Consulta(db).add(QStringLiteral("SET ROLE kovra_user")).executar();
+  Consulta(db).add(QStringLiteral("SELECT %1()").arg(Rotina::SetNlsParameters)).abrir();
+  if (!empresa.isNull())
+    Consulta(db)
+        .add(QStringLiteral("SELECT %1(:EMPRESA)").arg(Rotina::SetEmpresa))
+        .param(QStringLiteral("EMPRESA"), empresa)
+        .abrir();
 }
 
 void BancoDados::registrar(ConjuntoDados* c) { m_abertos.insert(c); }
@@ -291,6 +296,21 @@ void emTransacao(const std::function<void()>& acao, BancoDados& banco) {
     }
     throw;
   }
+}
+
+void semAbortarTransacao(const std::function<void()>& acao, BancoDados& banco) {
+  if (!banco.emTransacao()) {
+    acao();
+    return;
+  }
+  Consulta(banco.conexao()).add(QStringLiteral("SAVEPOINT kovra_protegido")).executar();
+  try {
+    acao();
+  } catch (...) {
+    Consulta(banco.conexao()).add(QStringLiteral("ROLLBACK TO SAVEPOINT kovra_protegido")).executar();
+    throw;
+  }
+  Consulta(banco.conexao()).add(QStringLiteral("RELEASE SAVEPOINT kovra_protegido")).executar();
 }
 
 // ---------------------------------------------------------------------------------------------

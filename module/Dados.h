@@ -103,6 +103,17 @@ BancoDados& bancoPorNome(const QString& nome);
 // at the end when it started it, and on any error rolls back (when it started it) and re-raises.
 void emTransacao(const std::function<void()>& acao, BancoDados& banco = Database1());
 
+// The session settings of a connection the module opens itself: the role kovra_user (on
+// PostgreSQL the right to take it is the login role's membership), the date settings and the
+// current company (left unset when `empresa` is null).
+void configurarSessao(QSqlDatabase db, const QVariant& empresa, bool papelKovraUser = true);
+
+// Runs `acao` so that its failure does not abort the transaction in progress (PostgreSQL aborts a
+// transaction at its first failed statement): inside a transaction it runs under a savepoint that
+// is rolled back on failure; the error still reaches the caller. Queries that `acao` prepares
+// should outlive the call, so their statements can be released after the rollback.
+void semAbortarTransacao(const std::function<void()>& acao, BancoDados& banco = Database1());
+
 class Consulta {
  public:
   explicit Consulta(const QString& nomeBanco = BancoDados::NomeBanco);

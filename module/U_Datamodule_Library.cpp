@@ -46,20 +46,10 @@ TDataModule_Library::TDataModule_Library(QObject* dono) : QObject(dono) {
 TDataModule_Library::~TDataModule_Library() = default;
 
 void TDataModule_Library::aposConectar(QSqlDatabase& db) {
-  // kovra_user: on PostgreSQL the right to take the role is the login role's membership.
-  Consulta papel(db);
-  papel.add(QStringLiteral("SET ROLE kovra_user"));
-  papel.executar();
-  Consulta nls(db);
-  nls.add(QStringLiteral("SELECT %1()").arg(Rotina::SetNlsParameters));
-  nls.abrir();
   bool ok = false;
   qint64 empresa = Database1.parametro(QStringLiteral("DEFAULT COMPANY")).trimmed().toLongLong(&ok);
   if (!ok) empresa = 1;
-  Consulta emp(db);
-  emp.add(QStringLiteral("SELECT %1(:EMPRESA)").arg(Rotina::SetEmpresa));
-  emp.param(QStringLiteral("EMPRESA"), empresa);
-  emp.abrir();
+  configurarSessao(db, empresa);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -274,23 +264,6 @@ QString nomeRecursoIntegracao(RecursoIntegracao r) {
   return QString::fromLatin1(nomes[r]).mid(2);
 }
 
-// Runs `acao` so that its failure does not abort the transaction in progress.
-static void semAbortarTransacao(const std::function<void()>& acao) {
-  BancoDados& db = Database1();
-  if (!db.emTransacao()) {
-    acao();
-    return;
-  }
-  executarSql(QStringLiteral("SAVEPOINT kovra_protegido"));
-  try {
-    acao();
-    executarSql(QStringLiteral("RELEASE SAVEPOINT kovra_protegido"));
-  } catch (...) {
-    executarSql(QStringLiteral("ROLLBACK TO SAVEPOINT kovra_protegido"));
-    throw;
-  }
-}
-
 bool ExecutaRecursoProtheus(RecursoIntegracao recurso, const QString& chave, OperacaoIntegracao operacao,
                             const QString& extra) {
   const QString nome = nomeRecursoIntegracao(recurso);
@@ -314,8 +287,8 @@ bool ExecutaRecursoProtheus(RecursoIntegracao recurso, const QString& chave, Ope
                                                                                                : QStringLiteral("D");
   try {
     const QString funcao = nomeCitado(nomeRotina(procedimento));
+    Consulta q;  // outlives the savepoint's rollback, so its statement can be released
     semAbortarTransacao([&] {
-      Consulta q;
       if (recurso == riRECLASSIFICACAO) {
         q.add(QStringLiteral("SELECT %1(CAST(:CHAVE AS text), CAST(:OPERACAO AS text), CAST(:EXTRA AS text))").arg(funcao));
         q.param(QStringLiteral("EXTRA"), extra);

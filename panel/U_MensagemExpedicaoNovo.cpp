@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "devices/Leitor.h"
 #include "forms/Formatacao.h"
 #include "module/Dados.h"
 #include "module/Erros.h"
@@ -91,7 +92,7 @@ void enviarAvisoLeitor() {
     if (!estacao().portaAvisoLeitor) return;
     QIODevice* porta = estacao().portaAvisoLeitor();
     if (!porta || !porta->isOpen()) return;
-    for (int i = 0; i < 5; ++i) porta->write("\x07", 1);
+    escreverAvisoLeitor(*porta);
     observar(QStringLiteral("leitor"));
   } catch (...) {
     // The reader's beep never stops a message.
