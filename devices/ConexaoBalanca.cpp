@@ -3,7 +3,7 @@
 #include <QScopedValueRollback>
 
 #include "devices/Portas.h"
-#include "module/Erros.h"
+#include "foundation/Erros.h"
 
 namespace kovra {
 

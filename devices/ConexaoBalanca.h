@@ -10,6 +10,8 @@
 
 #include "devices/EnquadradorPacotes.h"
 #include "devices/U_RotinaBalanca.h"
+#include "devices/Portas.h"
+#include "devices/U_RotinaBalancaModelos.h"
 
 namespace kovra {
 

@@ -4,7 +4,7 @@
 #include <QFormLayout>
 
 #include "devices/Portas.h"
-#include "module/Dialogos.h"
+#include "foundation/Dialogos.h"
 
 namespace kovra {
 

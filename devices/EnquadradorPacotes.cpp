@@ -3,7 +3,7 @@
 #include <QIODevice>
 #include <QScopedValueRollback>
 
-#include "module/Erros.h"
+#include "foundation/Erros.h"
 
 namespace kovra {
 

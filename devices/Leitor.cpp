@@ -10,9 +10,9 @@
 
 #include "devices/DialogoPortaSerial.h"
 #include "devices/Portas.h"
-#include "module/Dialogos.h"
-#include "module/Erros.h"
-#include "module/U_Datamodule_Library.h"
+#include "foundation/Dialogos.h"
+#include "foundation/Erros.h"
+#include "foundation/U_Datamodule_Library.h"
 
 namespace kovra {
 

@@ -11,10 +11,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "module/Dados.h"
-#include "module/Dialogos.h"
-#include "module/Rotinas.h"
-#include "module/U_Datamodule_Library.h"
+#include "foundation/Dados.h"
+#include "foundation/Dialogos.h"
+#include "foundation/Rotinas.h"
+#include "foundation/U_Datamodule_Library.h"
 
 namespace kovra {
 

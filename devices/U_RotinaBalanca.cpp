@@ -1,9 +1,11 @@
 #include "devices/U_RotinaBalanca.h"
+#include "devices/Portas.h"
+#include "devices/U_RotinaBalancaModelos.h"
 
 #include <cmath>
 
-#include "module/Dados.h"
-#include "module/U_Datamodule_Library.h"
+#include "foundation/Dados.h"
+#include "foundation/U_Datamodule_Library.h"
 
 namespace kovra {
 

@@ -159,8 +159,3 @@ class TBalanca {
 };
 
 }  // namespace kovra
-
-// The rest of the unit: opening, closing and finding the scale's connection, and the frame
-// parsers of the fixed scale models.
-#include "devices/Portas.h"
-#include "devices/U_RotinaBalancaModelos.h"

@@ -1,5 +1,7 @@
 #include "forms/C_PesquisaGlobal.h"
 
+#include <QPointer>
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,8 +17,8 @@
 #include "forms/PesquisaComum.h"
 #include "forms/TeclasFormulario.h"
 #include "forms/U_Global_Form.h"
-#include "module/Dialogos.h"
-#include "module/Erros.h"
+#include "foundation/Dialogos.h"
+#include "foundation/Erros.h"
 
 namespace kovra {
 
@@ -162,5 +164,14 @@ bool TF_PesquisaGlobal::eventoTecla(QWidget* foco, QKeyEvent* e) {
   else escolher();
   return true;
 }
+
+namespace {
+QPointer<TF_PesquisaGlobal>& referenciaF_PesquisaGlobal() {
+  static QPointer<TF_PesquisaGlobal> ref;
+  return ref;
+}
+}  // namespace
+TF_PesquisaGlobal* F_PesquisaGlobal() { return referenciaF_PesquisaGlobal(); }
+void definirF_PesquisaGlobal(TF_PesquisaGlobal* formulario) { referenciaF_PesquisaGlobal() = formulario; }
 
 }  // namespace kovra

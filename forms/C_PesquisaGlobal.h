@@ -71,4 +71,8 @@ class TF_PesquisaGlobal : public QDialog {
 // descending when it already orders ascending by exactly that column, else ascending.
 QString ordenarSqlPorTitulo(const QString& sql, const QString& coluna);
 
+// The module-wide search dialog (null when the module is not loaded).
+TF_PesquisaGlobal* F_PesquisaGlobal();
+void definirF_PesquisaGlobal(TF_PesquisaGlobal* formulario);
+
 }  // namespace kovra

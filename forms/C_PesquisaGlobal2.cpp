@@ -1,11 +1,13 @@
 #include "forms/C_PesquisaGlobal2.h"
 
+#include <QPointer>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 
-#include "module/Erros.h"
+#include "foundation/Erros.h"
 
 namespace kovra {
 
@@ -32,5 +34,14 @@ void TF_PesquisaGlobal2::aoMostrar() {
   if (m_comPainel) E_Pesquisa->setFocus();
   else Grade->setFocus();
 }
+
+namespace {
+QPointer<TF_PesquisaGlobal2>& referenciaF_PesquisaGlobal2() {
+  static QPointer<TF_PesquisaGlobal2> ref;
+  return ref;
+}
+}  // namespace
+TF_PesquisaGlobal2* F_PesquisaGlobal2() { return referenciaF_PesquisaGlobal2(); }
+void definirF_PesquisaGlobal2(TF_PesquisaGlobal2* formulario) { referenciaF_PesquisaGlobal2() = formulario; }
 
 }  // namespace kovra

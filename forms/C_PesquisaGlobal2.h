@@ -22,4 +22,8 @@ class TF_PesquisaGlobal2 : public TF_PesquisaAberta {
   void aoMostrar() override;
 };
 
+// The module-wide search dialog (null when the module is not loaded).
+TF_PesquisaGlobal2* F_PesquisaGlobal2();
+void definirF_PesquisaGlobal2(TF_PesquisaGlobal2* formulario);
+
 }  // namespace kovra

@@ -1,5 +1,7 @@
 #include "forms/C_PesquisaGlobal5.h"
 
+#include <QPointer>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,5 +40,23 @@ void TF_PesquisaGlobal5::aoMostrar() {
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* pai) : TF_PesquisaGlobal5(pai) {
   setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
 }
+
+namespace {
+QPointer<TF_PesquisaGlobal5>& referenciaF_PesquisaGlobal5() {
+  static QPointer<TF_PesquisaGlobal5> ref;
+  return ref;
+}
+}  // namespace
+TF_PesquisaGlobal5* F_PesquisaGlobal5() { return referenciaF_PesquisaGlobal5(); }
+void definirF_PesquisaGlobal5(TF_PesquisaGlobal5* formulario) { referenciaF_PesquisaGlobal5() = formulario; }
+
+namespace {
+QPointer<TF_PesquisaGlobal5Report>& referenciaF_PesquisaGlobal5Report() {
+  static QPointer<TF_PesquisaGlobal5Report> ref;
+  return ref;
+}
+}  // namespace
+TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report() { return referenciaF_PesquisaGlobal5Report(); }
+void definirF_PesquisaGlobal5Report(TF_PesquisaGlobal5Report* formulario) { referenciaF_PesquisaGlobal5Report() = formulario; }
 
 }  // namespace kovra

@@ -32,4 +32,11 @@ class TF_PesquisaGlobal5Report : public TF_PesquisaGlobal5 {
   explicit TF_PesquisaGlobal5Report(QWidget* pai = nullptr);
 };
 
+// The module-wide search dialogs (null when the module is not loaded).
+TF_PesquisaGlobal5* F_PesquisaGlobal5();
+void definirF_PesquisaGlobal5(TF_PesquisaGlobal5* formulario);
+
+TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report();
+void definirF_PesquisaGlobal5Report(TF_PesquisaGlobal5Report* formulario);
+
 }  // namespace kovra

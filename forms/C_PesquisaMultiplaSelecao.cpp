@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "module/Erros.h"
+#include "foundation/Erros.h"
 
 namespace kovra {
 

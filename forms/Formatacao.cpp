@@ -4,7 +4,7 @@
 #include <cmath>
 #include <QRegularExpression>
 
-#include "module/Erros.h"
+#include "foundation/Erros.h"
 
 namespace kovra {
 

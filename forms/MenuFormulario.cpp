@@ -2,7 +2,7 @@
 
 #include <QMenu>
 
-#include "module/Erros.h"
+#include "foundation/Erros.h"
 
 namespace kovra {
 

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <cmath>
 
-#include "module/Erros.h"
+#include "foundation/Erros.h"
 
 namespace kovra {
 

@@ -21,8 +21,8 @@
 
 #include "forms/TeclasFormulario.h"
 #include "forms/U_Global_Form.h"
-#include "module/Dados.h"
-#include "module/Erros.h"
+#include "foundation/Dados.h"
+#include "foundation/Erros.h"
 
 namespace kovra {
 

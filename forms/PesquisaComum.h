@@ -10,7 +10,7 @@
 #include <QVariant>
 #include <QVector>
 
-#include "module/Dialogos.h"
+#include "foundation/Dialogos.h"
 
 class QButtonGroup;
 class QComboBox;

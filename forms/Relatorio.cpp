@@ -8,8 +8,8 @@
 #include <QPrinter>
 
 #include "forms/Formatacao.h"
-#include "module/Dados.h"
-#include "module/Erros.h"
+#include "foundation/Dados.h"
+#include "foundation/Erros.h"
 
 namespace kovra {
 

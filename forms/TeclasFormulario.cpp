@@ -8,7 +8,7 @@
 #include <QTableView>
 #include <QTextEdit>
 
-#include "module/Erros.h"
+#include "foundation/Erros.h"
 
 namespace kovra {
 

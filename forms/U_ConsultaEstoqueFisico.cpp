@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 
 #include "forms/Formatacao.h"
-#include "module/Dialogos.h"
-#include "module/Erros.h"
-#include "module/U_Datamodule_Library.h"
+#include "foundation/Dialogos.h"
+#include "foundation/Erros.h"
+#include "foundation/U_Datamodule_Library.h"
 
 namespace kovra {
 

@@ -11,7 +11,7 @@
 
 #include "forms/Relatorio.h"
 #include "forms/U_Single_Form.h"
-#include "module/Dados.h"
+#include "foundation/Dados.h"
 
 namespace kovra {
 

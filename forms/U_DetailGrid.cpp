@@ -6,8 +6,8 @@
 
 #include "forms/MenuFormulario.h"
 #include "forms/U_Filter.h"
-#include "module/Dialogos.h"
-#include "module/Erros.h"
+#include "foundation/Dialogos.h"
+#include "foundation/Erros.h"
 
 namespace kovra {
 

@@ -17,7 +17,7 @@
 
 #include "forms/U_Filter.h"
 #include "forms/U_Single_Form.h"
-#include "module/Dados.h"
+#include "foundation/Dados.h"
 
 namespace kovra {
 

@@ -9,8 +9,8 @@
 #include "forms/U_DetailGrid.h"
 #include "forms/U_FiltroGlobal.h"
 #include "forms/U_Preview.h"
-#include "module/Erros.h"
-#include "module/U_Datamodule_Library.h"
+#include "foundation/Erros.h"
+#include "foundation/U_Datamodule_Library.h"
 
 namespace kovra {
 

@@ -8,7 +8,7 @@
 
 #include "forms/U_Global_Form.h"
 #include "forms/U_Single_Form.h"
-#include "module/Erros.h"
+#include "foundation/Erros.h"
 
 namespace kovra {
 

@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "forms/TeclasFormulario.h"
-#include "module/Dialogos.h"
+#include "foundation/Dialogos.h"
 
 class QHBoxLayout;
 

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "forms/Formatacao.h"
-#include "module/Erros.h"
+#include "foundation/Erros.h"
 
 namespace kovra {
 

@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "forms/U_Filter.h"
-#include "module/Dados.h"
+#include "foundation/Dados.h"
 
 namespace kovra {
 

@@ -9,7 +9,7 @@
 // real form) or non-modally with show().
 #include <QDialog>
 
-#include "module/Dialogos.h"
+#include "foundation/Dialogos.h"
 
 class QFrame;
 class QToolBar;

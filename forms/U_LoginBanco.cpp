@@ -15,10 +15,10 @@
 
 #include "forms/TeclasFormulario.h"
 #include "forms/U_Global_Form.h"
-#include "module/Dados.h"
-#include "module/Dialogos.h"
-#include "module/Erros.h"
-#include "module/U_Datamodule_Library.h"
+#include "foundation/Dados.h"
+#include "foundation/Dialogos.h"
+#include "foundation/Erros.h"
+#include "foundation/U_Datamodule_Library.h"
 
 namespace kovra {
 

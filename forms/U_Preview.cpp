@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "forms/MenuFormulario.h"
-#include "module/Erros.h"
+#include "foundation/Erros.h"
 
 namespace kovra {
 

@@ -4,8 +4,8 @@
 
 #include "forms/MenuFormulario.h"
 #include "forms/U_Preview.h"
-#include "module/Dialogos.h"
-#include "module/Erros.h"
+#include "foundation/Dialogos.h"
+#include "foundation/Erros.h"
 
 namespace kovra {
 

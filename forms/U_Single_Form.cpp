@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QToolBar>
 
-#include "module/Erros.h"
+#include "foundation/Erros.h"
 
 namespace kovra {
 

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "forms/TeclasFormulario.h"
-#include "module/Dados.h"
+#include "foundation/Dados.h"
 
 namespace kovra {
 

@@ -6,22 +6,16 @@
 #include "forms/C_PesquisaGlobal.h"
 #include "forms/C_PesquisaGlobal2.h"
 #include "forms/C_PesquisaGlobal5.h"
-#include "module/Dialogos.h"
-#include "module/Erros.h"
-#include "module/U_Datamodule_Library.h"
-#include "module/U_Erro.h"
+#include "foundation/Dialogos.h"
+#include "foundation/Erros.h"
+#include "foundation/U_Datamodule_Library.h"
+#include "forms/U_Erro.h"
 #include "panel/U_ExpedicaoNovo.h"
 
 namespace kovra {
 
 namespace {
 struct Global {
-  QPointer<TF_PesquisaGlobal> pesquisaGlobal;
-  QPointer<TF_PesquisaGlobal2> pesquisaGlobal2;
-  QPointer<TF_PesquisaGlobal5> pesquisaGlobal5;
-  QPointer<TF_PesquisaGlobal5Report> pesquisaGlobal5Report;
-  QPointer<TF_Erro> erro;
-  QPointer<TF_ExpedicaoNovo> expedicaoNovo;
   QList<QPointer<TF_ExpedicaoNovo>> paineisNaoModais;
   QPointer<QWidget> janela;
   QString formatoDataCurta;
@@ -41,9 +35,9 @@ void observar(const QString& passo) {
 }
 
 template <class T>
-void destruir(QPointer<T>& ref, const QString& nome) {
-  T* objeto = ref.data();
-  ref.clear();  // the module-wide reference is cleared before the object goes
+void destruir(T* (*referencia)(), void (*definir)(T*), const QString& nome) {
+  T* objeto = referencia();
+  definir(nullptr);  // the module-wide reference is cleared before the object goes
   if (objeto) {
     observar(QStringLiteral("destruir ") + nome);
     delete objeto;
@@ -51,12 +45,6 @@ void destruir(QPointer<T>& ref, const QString& nome) {
 }
 }  // namespace
 
-TF_PesquisaGlobal* F_PesquisaGlobal() { return g().pesquisaGlobal; }
-TF_PesquisaGlobal2* F_PesquisaGlobal2() { return g().pesquisaGlobal2; }
-TF_PesquisaGlobal5* F_PesquisaGlobal5() { return g().pesquisaGlobal5; }
-TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report() { return g().pesquisaGlobal5Report; }
-TF_Erro* F_Erro() { return g().erro; }
-TF_ExpedicaoNovo* F_ExpedicaoNovo() { return g().expedicaoNovo; }
 QWidget* janelaAplicacao() { return g().janela; }
 QString formatoDataCurta() { return g().formatoDataCurta; }
 QString formatoDataCurtaQt() {
@@ -86,15 +74,15 @@ bool relogiosConferem(const QDateTime& servidor, const QDateTime& local) {
 
 void carregarModulo() {
   if (g().carregado) return;
-  g().pesquisaGlobal = new TF_PesquisaGlobal;
+  definirF_PesquisaGlobal(new TF_PesquisaGlobal);
   observar(QStringLiteral("criar F_PesquisaGlobal"));
-  g().pesquisaGlobal2 = new TF_PesquisaGlobal2;
+  definirF_PesquisaGlobal2(new TF_PesquisaGlobal2);
   observar(QStringLiteral("criar F_PesquisaGlobal2"));
-  g().pesquisaGlobal5 = new TF_PesquisaGlobal5;
+  definirF_PesquisaGlobal5(new TF_PesquisaGlobal5);
   observar(QStringLiteral("criar F_PesquisaGlobal5"));
-  g().pesquisaGlobal5Report = new TF_PesquisaGlobal5Report;
+  definirF_PesquisaGlobal5Report(new TF_PesquisaGlobal5Report);
   observar(QStringLiteral("criar F_PesquisaGlobal5Report"));
-  g().erro = new TF_Erro;
+  definirF_Erro(new TF_Erro);
   observar(QStringLiteral("criar F_Erro"));
   definirDataModule(new TDataModule_Library);
   observar(QStringLiteral("criar DataModule_Library"));
@@ -133,7 +121,7 @@ void sincronizarBanco(const QString& nomeConexaoHost) {
 void abrirExpedicao(bool modal) {
   carregarModulo();
   auto* painel = new TF_ExpedicaoNovo(g().janela);
-  g().expedicaoNovo = painel;
+  definirF_ExpedicaoNovo(painel);
   observar(QStringLiteral("criar F_ExpedicaoNovo"));
   if (!modal) {
     g().paineisNaoModais.append(painel);
@@ -162,13 +150,13 @@ void liberarModulo() {
     }
   }
   g().paineisNaoModais.clear();
-  g().expedicaoNovo.clear();
+  definirF_ExpedicaoNovo(nullptr);
   definirTratadorErro(nullptr);
-  destruir(g().pesquisaGlobal, QStringLiteral("F_PesquisaGlobal"));
-  destruir(g().pesquisaGlobal2, QStringLiteral("F_PesquisaGlobal2"));
-  destruir(g().pesquisaGlobal5, QStringLiteral("F_PesquisaGlobal5"));
-  destruir(g().pesquisaGlobal5Report, QStringLiteral("F_PesquisaGlobal5Report"));
-  destruir(g().erro, QStringLiteral("F_Erro"));
+  destruir(&F_PesquisaGlobal, &definirF_PesquisaGlobal, QStringLiteral("F_PesquisaGlobal"));
+  destruir(&F_PesquisaGlobal2, &definirF_PesquisaGlobal2, QStringLiteral("F_PesquisaGlobal2"));
+  destruir(&F_PesquisaGlobal5, &definirF_PesquisaGlobal5, QStringLiteral("F_PesquisaGlobal5"));
+  destruir(&F_PesquisaGlobal5Report, &definirF_PesquisaGlobal5Report, QStringLiteral("F_PesquisaGlobal5Report"));
+  destruir(&F_Erro, &definirF_Erro, QStringLiteral("F_Erro"));
   if (TDataModule_Library* dm = DataModule_Library()) {
     definirDataModule(nullptr);
     observar(QStringLiteral("destruir DataModule_Library"));

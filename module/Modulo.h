@@ -1,5 +1,5 @@
 #pragma once
-// The module's boundary: the module-wide objects, the load / DBSync / open / LibExit steps, and
+// The module's boundary: the lifecycle of the module-wide objects, the load / DBSync / open / LibExit steps, and
 // the three exports with C linkage that the host calls.
 #include <QDateTime>
 #include <QPointer>
@@ -10,22 +10,10 @@ class QWidget;
 
 namespace kovra {
 
-class TF_PesquisaGlobal;
-class TF_PesquisaGlobal2;
-class TF_PesquisaGlobal5;
-class TF_PesquisaGlobal5Report;
-class TF_Erro;
-class TF_ExpedicaoNovo;
-class TDataModule_Library;
+// The module-wide references live with their screens (F_PesquisaGlobal… in forms/C_Pesquisa…,
+// F_Erro in forms/U_Erro.h, F_ExpedicaoNovo in panel/U_ExpedicaoNovo.h); this file creates and
+// destroys them. It is the top of the module: the one place that may include every screen.
 
-// Module-wide references (null when not loaded / released).
-TF_PesquisaGlobal* F_PesquisaGlobal();
-TF_PesquisaGlobal2* F_PesquisaGlobal2();
-TF_PesquisaGlobal5* F_PesquisaGlobal5();
-TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report();
-TF_Erro* F_Erro();
-// The newest shipping panel; null once it is destroyed.
-TF_ExpedicaoNovo* F_ExpedicaoNovo();
 // The module's application window (hidden), owner of non-modal panels.
 QWidget* janelaAplicacao();
 

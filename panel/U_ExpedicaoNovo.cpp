@@ -1,5 +1,7 @@
 #include "panel/U_ExpedicaoNovo.h"
 
+#include <QPointer>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,10 +21,10 @@
 
 #include "forms/Formatacao.h"
 #include "forms/U_ExpedicaoLogin.h"
-#include "module/Dados.h"
-#include "module/Dialogos.h"
-#include "module/Rotinas.h"
-#include "module/U_Datamodule_Library.h"
+#include "foundation/Dados.h"
+#include "foundation/Dialogos.h"
+#include "foundation/Rotinas.h"
+#include "foundation/U_Datamodule_Library.h"
 
 namespace kovra {
 
@@ -739,5 +741,14 @@ void TF_ExpedicaoNovo::B_DetalhesClick() {
   i.titulo = estacao->windowTitle();
   executarDialogo(estacao.get(), i);
 }
+
+namespace {
+QPointer<TF_ExpedicaoNovo>& referenciaF_ExpedicaoNovo() {
+  static QPointer<TF_ExpedicaoNovo> ref;
+  return ref;
+}
+}  // namespace
+TF_ExpedicaoNovo* F_ExpedicaoNovo() { return referenciaF_ExpedicaoNovo(); }
+void definirF_ExpedicaoNovo(TF_ExpedicaoNovo* formulario) { referenciaF_ExpedicaoNovo() = formulario; }
 
 }  // namespace kovra

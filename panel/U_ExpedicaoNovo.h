@@ -179,4 +179,8 @@ class TF_ExpedicaoNovo : public TF_Single_Form {
   QString m_ordem;
 };
 
+// The newest shipping panel; null once it is destroyed.
+TF_ExpedicaoNovo* F_ExpedicaoNovo();
+void definirF_ExpedicaoNovo(TF_ExpedicaoNovo* formulario);
+
 }  // namespace kovra

@@ -15,11 +15,10 @@
 
 #include "devices/Leitor.h"
 #include "forms/Formatacao.h"
-#include "module/Dados.h"
-#include "module/Erros.h"
-#include "module/Dialogos.h"
-#include "module/Modulo.h"
-#include "module/U_Datamodule_Library.h"
+#include "foundation/Dados.h"
+#include "foundation/Erros.h"
+#include "foundation/Dialogos.h"
+#include "foundation/U_Datamodule_Library.h"
 #include "panel/U_ExpedicaoNovo.h"
 
 namespace kovra {

@@ -3,7 +3,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-#include "module/Rotinas.h"
+#include "foundation/Rotinas.h"
 #include "tests/support/BancoTeste.h"
 
 using namespace kovra;

@@ -2,10 +2,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "module/Dados.h"
+#include "foundation/Dados.h"
 #include "module/Modulo.h"
-#include "module/Rotinas.h"
-#include "module/U_Datamodule_Library.h"
+#include "foundation/Rotinas.h"
+#include "foundation/U_Datamodule_Library.h"
 #include "tests/support/BancoTeste.h"
 
 using namespace kovra;

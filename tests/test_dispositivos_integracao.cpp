@@ -24,9 +24,11 @@
 #include "devices/Leitor.h"
 #include "devices/Portas.h"
 #include "devices/U_RotinaBalanca.h"
+#include "devices/Portas.h"
 #include "devices/U_RotinaBalancaModelos.h"
-#include "module/Dados.h"
-#include "module/DialogosRoteiro.h"
+#include "devices/U_RotinaBalancaModelos.h"
+#include "foundation/Dados.h"
+#include "tests/support/DialogosRoteiro.h"
 #include "tests/support/BancoTeste.h"
 
 using namespace kovra;

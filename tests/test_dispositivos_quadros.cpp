@@ -7,6 +7,8 @@
 
 #include "devices/Peso.h"
 #include "devices/U_RotinaBalanca.h"
+#include "devices/Portas.h"
+#include "devices/U_RotinaBalancaModelos.h"
 #include "devices/U_RotinaBalancaModelos.h"
 
 using namespace kovra;

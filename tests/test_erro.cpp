@@ -3,9 +3,9 @@
 #include <QClipboard>
 #include <QSqlQuery>
 
-#include "module/Dados.h"
+#include "foundation/Dados.h"
 #include "module/Modulo.h"
-#include "module/U_Erro.h"
+#include "forms/U_Erro.h"
 #include "tests/support/BancoTeste.h"
 
 using namespace kovra;

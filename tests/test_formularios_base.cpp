@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/U_Single_Form.h"
-#include "module/DialogosRoteiro.h"
+#include "tests/support/DialogosRoteiro.h"
 
 using namespace kovra;
 

@@ -14,7 +14,7 @@
 #include "forms/U_ExpedicaoLogin.h"
 #include "forms/U_Login_Aprovacao.h"
 #include "forms/U_Verifica_Senha.h"
-#include "module/Dados.h"
+#include "foundation/Dados.h"
 #include "tests/support/BancoTeste.h"
 
 using namespace kovra;

@@ -14,7 +14,7 @@
 #include "forms/C_PesquisaGlobal2.h"
 #include "forms/C_PesquisaGlobal5.h"
 #include "forms/C_PesquisaMultiplaSelecao.h"
-#include "module/Dados.h"
+#include "foundation/Dados.h"
 #include "module/Modulo.h"
 #include "tests/support/BancoTeste.h"
 

@@ -1,9 +1,10 @@
 // Module boundary: load, DBSync, opening the panel and LibExit.
 #include <QSqlQuery>
 
-#include "module/Dados.h"
+#include "foundation/Dados.h"
 #include "module/Modulo.h"
-#include "module/U_Datamodule_Library.h"
+#include "foundation/U_Datamodule_Library.h"
+#include "forms/U_Erro.h"
 #include "panel/U_ExpedicaoNovo.h"
 #include "tests/support/BancoTeste.h"
 

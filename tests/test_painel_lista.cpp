@@ -14,8 +14,8 @@
 #include <QToolButton>
 
 #include "forms/U_LoginBanco.h"
-#include "module/Dados.h"
-#include "module/U_Datamodule_Library.h"
+#include "foundation/Dados.h"
+#include "foundation/U_Datamodule_Library.h"
 #include "panel/U_ExpedicaoNovo.h"
 #include "tests/support/BancoTeste.h"
 

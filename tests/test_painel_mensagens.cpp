@@ -7,8 +7,8 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include "module/Dados.h"
-#include "module/U_Datamodule_Library.h"
+#include "foundation/Dados.h"
+#include "foundation/U_Datamodule_Library.h"
 #include "panel/U_MensagemExpedicaoNovo.h"
 #include "tests/support/BancoTeste.h"
 

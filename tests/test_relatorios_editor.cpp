@@ -8,7 +8,7 @@
 
 #include "forms/U_DetailGrid.h"
 #include "forms/U_Filter.h"
-#include "module/Dados.h"
+#include "foundation/Dados.h"
 #include "tests/support/BancoTeste.h"
 
 using namespace kovra;

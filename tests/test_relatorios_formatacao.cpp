@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/Formatacao.h"
-#include "module/Erros.h"
+#include "foundation/Erros.h"
 
 using namespace kovra;
 

@@ -11,7 +11,7 @@
 
 #include "forms/U_Preview.h"
 #include "forms/U_Print_Form.h"
-#include "module/Erros.h"
+#include "foundation/Erros.h"
 #include "tests/support/BancoTeste.h"
 
 using namespace kovra;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/Relatorio.h"
-#include "module/U_Erro.h"
+#include "forms/U_Erro.h"
 #include "tests/support/BancoTeste.h"
 
 using namespace kovra;

@@ -7,7 +7,7 @@
 #include <QSqlQuery>
 #include <QTextStream>
 
-#include "module/Dados.h"
+#include "foundation/Dados.h"
 #include "module/Modulo.h"
 
 namespace kovra::teste {

@@ -10,7 +10,7 @@
 
 #include "forms/Relatorio.h"
 #include "forms/U_Single_Form.h"
-#include "module/Dados.h"
+#include "foundation/Dados.h"
 
 namespace kovra {
 
@@ -52,5 +52,9 @@ class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
   Relatorio relatorio() const;
   void imprimir();
 };
+
+// The module-wide error dialog (null when the module is not loaded).
+TF_Erro* F_Erro();
+void definirF_Erro(TF_Erro* formulario);
 
 }  // namespace kovra

@@ -27,7 +27,7 @@
 #include <memory>
 #include <optional>
 
-#include "module/Erros.h"
+#include "foundation/Erros.h"
 
 namespace kovra {
 

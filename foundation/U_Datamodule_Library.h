@@ -6,7 +6,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "module/Dados.h"
+#include "foundation/Dados.h"
 
 namespace kovra {
 

@@ -1,4 +1,4 @@
-#include "module/Erros.h"
+#include "foundation/Erros.h"
 
 #include <QDebug>
 

@@ -1,8 +1,8 @@
-#include "module/Rotinas.h"
+#include "foundation/Rotinas.h"
 
 #include <QRegularExpression>
 
-#include "module/Erros.h"
+#include "foundation/Erros.h"
 
 namespace kovra {
 

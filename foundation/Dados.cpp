@@ -1,5 +1,5 @@
-#include "module/Dados.h"
-#include "module/Rotinas.h"
+#include "foundation/Dados.h"
+#include "foundation/Rotinas.h"
 
 #include <libpq-fe.h>
 

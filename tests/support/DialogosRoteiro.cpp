@@ -1,4 +1,4 @@
-#include "module/DialogosRoteiro.h"
+#include "tests/support/DialogosRoteiro.h"
 
 namespace kovra {
 

@@ -1,4 +1,6 @@
-#include "module/U_Erro.h"
+#include "forms/U_Erro.h"
+
+#include <QPointer>
 
 #include <QApplication>
 #include <QClipboard>
@@ -7,9 +9,9 @@
 #include <QPrinter>
 #include <QVBoxLayout>
 
-#include "module/Dialogos.h"
-#include "module/Rotinas.h"
-#include "module/U_Datamodule_Library.h"
+#include "foundation/Dialogos.h"
+#include "foundation/Rotinas.h"
+#include "foundation/U_Datamodule_Library.h"
 
 namespace kovra {
 
@@ -166,5 +168,14 @@ void TF_ProcessarContabilizacaoInconsistencia::imprimir() {
   QPrinter impressora(QPrinter::HighResolution);
   relatorio().imprimir(impressora);
 }
+
+namespace {
+QPointer<TF_Erro>& referenciaF_Erro() {
+  static QPointer<TF_Erro> ref;
+  return ref;
+}
+}  // namespace
+TF_Erro* F_Erro() { return referenciaF_Erro(); }
+void definirF_Erro(TF_Erro* formulario) { referenciaF_Erro() = formulario; }
 
 }  // namespace kovra

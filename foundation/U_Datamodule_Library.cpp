@@ -1,4 +1,4 @@
-#include "module/U_Datamodule_Library.h"
+#include "foundation/U_Datamodule_Library.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -8,8 +8,8 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
-#include "module/Dialogos.h"
-#include "module/Rotinas.h"
+#include "foundation/Dialogos.h"
+#include "foundation/Rotinas.h"
 
 namespace kovra {
 

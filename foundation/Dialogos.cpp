@@ -1,4 +1,4 @@
-#include "module/Dialogos.h"
+#include "foundation/Dialogos.h"
 
 #include <QApplication>
 #include <QFont>

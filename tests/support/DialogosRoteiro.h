@@ -3,7 +3,7 @@
 #include <QList>
 #include <QQueue>
 
-#include "module/Dialogos.h"
+#include "foundation/Dialogos.h"
 
 namespace kovra {
 
