@@ -1,6 +1,7 @@
 // The shipping report: the texts of one order line, the product summaries, the criteria and
 // customer cells (plain functions); the data it reads for the selected manifests, the family and
 // group filters, the searches, the PDF's text and the panel's print button.
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include "forms/C_PesquisaMultiplaSelecao.h"
@@ -543,6 +545,34 @@ TEST_F(RelatorioBanco, SearchesFillTheFilterFields) {
   EXPECT_TRUE(f->MemoGrupo->toPlainText().isEmpty());
   f->rotuloGrupo();
   EXPECT_EQ(f->lblGrupo->text(), "< Todos >");
+}
+
+TEST_F(RelatorioBanco, KeysOfTheFilterFields) {
+  TF_ExpedicaoNovoRelatorio* f = relatorio("4");
+  f->show();
+  QApplication::setActiveWindow(f);
+  f->activateWindow();
+  f->MemoFamilia->setFocus();
+  // One code a line: Enter breaks the line instead of moving on.
+  QTest::keyClicks(f->MemoFamilia, "1");
+  QTest::keyClick(f->MemoFamilia, Qt::Key_Return);
+  QTest::keyClicks(f->MemoFamilia, "3");
+  EXPECT_EQ(f->MemoFamilia->toPlainText(), "1\n3");
+  EXPECT_TRUE(f->MemoFamilia->hasFocus());
+  // F3 opens the search of the field.
+  dialogos->agir([](QDialog* d) { d->reject(); });
+  QTest::keyClick(f->MemoFamilia, Qt::Key_F3);
+  ASSERT_EQ(dialogos->registradas.size(), 1);
+  EXPECT_EQ(dialogos->registradas[0].tipo, "TF_PesquisaMultiplaSelecao");
+  EXPECT_EQ(f->MemoFamilia->toPlainText(), "1\n3");  // cancelled: nothing added
+  // Leaving the family field empty empties the groups too.
+  f->MemoFamilia->clear();
+  f->MemoGrupo->setPlainText("11");
+  f->MemoFamilia->setFocus();
+  f->CheckBox1->setFocus();
+  EXPECT_EQ(f->lblFamilia->text(), "< Todas > ");
+  EXPECT_TRUE(f->MemoGrupo->toPlainText().isEmpty());
+  f->close();
 }
 
 TEST_F(RelatorioBanco, PdfHoldsTheManifestLinesAndTotals) {
