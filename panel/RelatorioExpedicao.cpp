@@ -3,7 +3,6 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 #include "forms/Formatacao.h"

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -11,7 +10,6 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlError>
-#include <QVBoxLayout>
 
 #include "forms/C_PesquisaMultiplaSelecao.h"
 #include "foundation/Dados.h"
