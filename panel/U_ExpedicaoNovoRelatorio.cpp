@@ -367,8 +367,7 @@ DadosRelatorioExpedicao TF_ExpedicaoNovoRelatorio::prepararDados() {
   lerInstantaneo([&] {
     d.familias = cabecalhoFiltro(ChaveFamilia, filtrarFamilia, TextoRelatorioExpedicao::TodasFamilias);
     d.grupos = cabecalhoFiltro(ChaveGrupo, filtrarGrupo, TextoRelatorioExpedicao::TodosGrupos);
-    d.romaneios = lerRomaneios(romaneios, filtrarFamilia, filtrarGrupo);
-    d.usuario = valorUnico(QStringLiteral("SELECT trim(kovra.usuario())")).toString();
+    d.romaneios = lerRomaneios(romaneios, filtrarFamilia, filtrarGrupo, d.usuario);
   });
   if (d.romaneios.isEmpty()) {
     informacao(MensagemRelatorio::SemDados);
@@ -378,7 +377,8 @@ DadosRelatorioExpedicao TF_ExpedicaoNovoRelatorio::prepararDados() {
 }
 
 QVector<RomaneioRelatorioExpedicao> TF_ExpedicaoNovoRelatorio::lerRomaneios(const QList<qint64>& romaneios,
-                                                                             bool filtrarFamilia, bool filtrarGrupo) {
+                                                                             bool filtrarFamilia, bool filtrarGrupo,
+                                                                             QString& usuario) {
   QVector<RomaneioRelatorioExpedicao> r;
   if (romaneios.isEmpty()) return r;
   {
@@ -403,6 +403,7 @@ QVector<RomaneioRelatorioExpedicao> TF_ExpedicaoNovoRelatorio::lerRomaneios(cons
       m.nomeEntregador2 = textoCampo(q, QStringLiteral("NOME_ENTREGADOR2"));
       m.transportadora = textoCampo(q, QStringLiteral("TRANSPORTADORA"));
       m.dataHoraSaida = q.campo(QStringLiteral("DATA_HORA_SAIDA"));
+      usuario = textoCampo(q, QStringLiteral("USUARIO"));
       r << m;
     }
   }

@@ -81,7 +81,7 @@ class TF_ExpedicaoNovoRelatorio : public TF_Print_Form {
   void gravarFiltros(const QList<qint64>& familias, const QList<qint64>& grupos);
   QString cabecalhoFiltro(int chave, bool filtrado, const QString& todos);
   QVector<RomaneioRelatorioExpedicao> lerRomaneios(const QList<qint64>& romaneios, bool filtrarFamilia,
-                                                   bool filtrarGrupo);
+                                                   bool filtrarGrupo, QString& usuario);
   TF_ExpedicaoNovo* painel() const;
   QPointer<TF_ExpedicaoNovo> m_painel;
   QImage m_logotipo;
