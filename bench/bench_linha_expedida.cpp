@@ -102,6 +102,47 @@ BENCHMARK(BM_EtiquetaNaLinha)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The same insert, timed by the server alone (EXPLAIN ANALYZE runs it with its triggers and
+// reports its execution time): no round trip, no commit, so what the line's size costs shows
+// without the noise of the machine.
+void BM_EtiquetaNaLinhaNoServidor(benchmark::State& state) {
+  const int existentes = int(state.range(0));
+  const int linha = existentes * 10 + 2;
+  prepararLinha(linha, existentes);
+  QSqlDatabase db = estacao();
+  QSqlQuery inserir(db);
+  int caixa = 0;
+  for (auto _ : state) {
+    if (++caixa > kUnidadesPorLinha) {
+      state.SkipWithError("out of stock units for the measured labels");
+      break;
+    }
+    const QString numero = QStringLiteral("L%1-%2").arg(linha).arg(caixa);
+    db.transaction();
+    if (!inserir.exec(QStringLiteral(
+            "EXPLAIN (ANALYZE, FORMAT JSON) INSERT INTO kovra_ven.item_pedido_lote (id_item_pedido_lote,"
+            " sequencial_item_pedido, id_lote, numero_caixa, peso, quantidade, nome_terminal)"
+            " VALUES (nextval('kovra_ven.sq_item_pedido_lote'), %1, '%2', '%2', 20.%3, 1, 'BENCH')")
+                          .arg(linha)
+                          .arg(numero)
+                          .arg(caixa % 1000, 3, 10, QLatin1Char('0'))) ||
+        !inserir.next())
+      qFatal("%s", qPrintable(inserir.lastError().text()));
+    const QString plano = inserir.value(0).toString();
+    db.commit();
+    const int p = plano.indexOf(QStringLiteral("\"Execution Time\": "));
+    const double ms = plano.mid(p + 18).section(QLatin1Char('\n'), 0, 0).trimmed().toDouble();
+    state.SetIterationTime(ms / 1000.0);
+  }
+  state.counters["linhas_na_linha"] = existentes;
+}
+BENCHMARK(BM_EtiquetaNaLinhaNoServidor)
+    ->Arg(100)
+    ->Arg(10000)
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
