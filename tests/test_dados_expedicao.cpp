@@ -306,6 +306,24 @@ TEST_F(DadosExpedicao, AUnitLeftPointingAtARemovedRowIsRelinked) {
   }
 }
 
+// Two stations reading a box whose unit dangles at the same moment: the first relinks it, the
+// second waits for the unit and then sees the first station's row.
+TEST_F(DadosExpedicao, ADanglingUnitReadByTwoStationsAtOnceShipsOnce) {
+  execAdmin("UPDATE kovra_pcp.lote_entrada SET expedido = 1, id_item_pedido_lote = 987654, sequencial_item_pedido = 1"
+            " WHERE codigo_empresa = 1 AND numero_caixa = '00000042'");
+  Sessao a("estacao_a");
+  ASSERT_TRUE(a.db().transaction());
+  ASSERT_EQ(a.enviar(1, "00000042", "10.042"), "");
+  EnvioNaOutraEstacao b(2, "00000042", "10.042");
+  EXPECT_TRUE(b.esperandoBloqueio());
+  ASSERT_TRUE(a.db().commit());
+  const QString erro = b.erro.get();
+  EXPECT_TRUE(erro.contains("Este produto já foi expedido no Pedido: 1, Romaneio: ")) << erro.toStdString();
+  EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra_ven.item_pedido_lote WHERE numero_caixa = '00000042'").toInt(), 1);
+  EXPECT_EQ(valorAdmin("SELECT sequencial_item_pedido FROM kovra_pcp.lote_entrada WHERE codigo_empresa = 1"
+                       " AND numero_caixa = '00000042'").toInt(), 1);
+}
+
 // The row's company is its order's, whatever the writer sent: a row carrying another company
 // cannot look the box up in that company's stock and ship it a second time.
 TEST_F(DadosExpedicao, TheRowsCompanyAlwaysComesFromItsOrder) {
