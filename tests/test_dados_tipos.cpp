@@ -106,6 +106,26 @@ TEST(DadosTipos, APlantWrittenWithTheRulesLiteralsLoadsAndTheirComparisonsFindIt
   };
   conferir(admin(), casos, std::size(casos));
 
+  // A box's 40-character label cut by the layout of its length gives the box number, and the box
+  // number's own length has its entry; a traceability label names the fixture's carcass.
+  {
+    const QString etiqueta = etiquetaCaixa40("7891234100015", 20101, 1, "00000000101");
+    ASSERT_EQ(etiqueta.size(), 40);
+    QSqlQuery q(admin());
+    q.prepare("SELECT substr(?, i.posicao, i.qtd_digitos) FROM kovra_pcp.parametro_codigo_barras p"
+              "  JOIN kovra_pcp.item_parametro_codigo_barras i USING (id_parametro_codigo_barras)"
+              " WHERE p.campo_chave = length(?) AND i.coluna_relacionada = 'NUMERO_CAIXA'");
+    q.addBindValue(etiqueta);
+    q.addBindValue(etiqueta);
+    ASSERT_TRUE(q.exec() && q.next()) << q.lastError().text().toStdString();
+    EXPECT_EQ(q.value(0).toString(), "00000000101");
+    const QString r = etiquetaRastreabilidade(123, "A", 1);
+    EXPECT_EQ(r, "R0000000000123A1");
+    EXPECT_EQ(valorAdmin(QString("SELECT count(*) FROM kovra_pcp.quarteio WHERE id_registro_abate = %1 AND banda = 1"
+                                 " AND tipo_peca = %2 AND data_estorno IS NULL").arg(r.mid(1, 13).toLongLong()).arg(r.mid(15, 1)))
+                  .toInt(), 1);
+  }
+
   // The quarters of the six traceability labels of one animal come from the work table: one per
   // side, piece 4, the side as the labels gave it.
   execAdmin("INSERT INTO kovra_ven.item_pedido_lote_quarteio_tmp (id_registro_abate, tipo_peca, banda) VALUES"

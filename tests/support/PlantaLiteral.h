@@ -13,4 +13,11 @@ void carregarPlantaLiteral();
 // The fixture's text, for tests that load it by other means.
 QString textoPlantaLiteral();
 
+// The 40-character box label of the fixture's layout: EAN-13, net weight in grams (7 digits),
+// pieces (3), box number (11), plant code (3), "000".
+QString etiquetaCaixa40(const QString& ean13, qint64 gramas, int pecas, const QString& caixa, int fabrica = 1);
+// A carcass piece's traceability label: "R", the slaughter record in 13 digits, the side ("A"/"B"
+// or "1"/"2") and the piece type (1 hind quarter, 2 P.A., 3 fore quarter).
+QString etiquetaRastreabilidade(qint64 registroAbate, const QString& banda, int peca);
+
 }  // namespace kovra::teste
