@@ -21,17 +21,7 @@ bool vazio(const QString& s) { return s.trimmed().isEmpty(); }
 // Rules 1, 2, 3 and 5 ask for a value as typed (blanks count), rule 4 for a trimmed one.
 bool semValor(const QString& s) { return s.isEmpty(); }
 
-// A code of the row (typed text or a number read) as a number; nothing when null, empty or not
-// a number.
-std::optional<qint64> codigo(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return std::nullopt;
-  bool ok = false;
-  const qint64 n = v.toString().trimmed().toLongLong(&ok);
-  if (ok) return n;
-  const double d = v.toString().trimmed().toDouble(&ok);
-  if (ok && d == std::floor(d)) return qint64(d);
-  return std::nullopt;
-}
+std::optional<qint64> codigo(const QVariant& v) { return codigoDe(v); }
 
 double numero(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return 0;
@@ -48,6 +38,16 @@ FalhaRomaneio falha(const QString& mensagem, const QString& campo, const QString
   return FalhaRomaneio{mensagem, tipo, campo};
 }
 }  // namespace
+
+std::optional<qint64> codigoDe(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return std::nullopt;
+  bool ok = false;
+  const qint64 n = v.toString().trimmed().toLongLong(&ok);
+  if (ok) return n;
+  const double d = v.toString().trimmed().toDouble(&ok);
+  if (ok && d == std::floor(d)) return qint64(d);
+  return std::nullopt;
+}
 
 // --- The validation ------------------------------------------------------------------------------
 std::optional<FalhaRomaneio> falhaCtePedido(const CtePedidoRomaneio& cte) {

@@ -18,6 +18,10 @@ namespace kovra {
 
 class TF_ExpedicaoNovo;
 
+// A code of a manifest row (a number read, or the text typed) as a number; nothing when null,
+// empty or not a number.
+std::optional<qint64> codigoDe(const QVariant& v);
+
 // --- The manifest validation -------------------------------------------------------------------
 // An entity of the manifest (carrier, driver, deliverer): whether one is set (code not null, not
 // 0, with a name) and whether its entity is active.
