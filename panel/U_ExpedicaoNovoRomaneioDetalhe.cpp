@@ -1,6 +1,7 @@
 #include "panel/U_ExpedicaoNovoRomaneioDetalhe.h"
 
 #include <QComboBox>
+#include <QToolBar>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -115,8 +116,9 @@ QString mascaraQt(const QString& mascaraErp) {
 TF_ExpedicaoNovoRomaneioDetalhe::TF_ExpedicaoNovoRomaneioDetalhe(QWidget* pai) : TF_DetailGrid2(pai) {
   setObjectName(QStringLiteral("F_ExpedicaoNovoRomaneioDetalhe"));
   setWindowTitle(QStringLiteral("Detalhes Romaneio"));
-  // The manifest list takes no new rows from here.
-  B_Novo->hide();
+  // The manifest list takes no new rows from here (a tool-bar widget hides through its action).
+  for (QAction* a : ToolBar1->actions())
+    if (ToolBar1->widgetForAction(a) == B_Novo) a->setVisible(false);
   Novo1->setVisible(false);
   Novo1->setEnabled(false);
   montarTela();
@@ -288,6 +290,7 @@ void TF_ExpedicaoNovoRomaneioDetalhe::montarTela() {
     h->addWidget(codigoCampo);
     h->addWidget(busca);
     if (nome) h->addWidget(nome, 1);
+    else h->addStretch(1);
     auto* l = rotulo(texto, codigoCampo);
     g->addWidget(l, linha, col);
     g->addLayout(h, linha, col + 1);
@@ -429,7 +432,8 @@ void TF_ExpedicaoNovoRomaneioDetalhe::montarTela() {
   {
     auto* h = new QHBoxLayout;
     h->addWidget(E_SeloNumero, 2);
-    h->addWidget(new QLabel(QStringLiteral("Serie"), pg));
+    L_SeloSerie = new QLabel(QStringLiteral("Serie"), pg);
+    h->addWidget(L_SeloSerie);
     h->addWidget(E_SeloSerie, 1);
     h->addWidget(E_SeloDigito, 1);
     g->addWidget(L_SeloFiscal, linha, 0);
@@ -717,7 +721,8 @@ void TF_ExpedicaoNovoRomaneioDetalhe::prepararTela() {
     mostrarCamposCte(false);
   // 8. The fiscal seal.
   for (QWidget* w : {static_cast<QWidget*>(L_SeloFiscal), static_cast<QWidget*>(E_SeloNumero),
-                     static_cast<QWidget*>(E_SeloSerie), static_cast<QWidget*>(E_SeloDigito)})
+                     static_cast<QWidget*>(L_SeloSerie), static_cast<QWidget*>(E_SeloSerie),
+                     static_cast<QWidget*>(E_SeloDigito)})
     w->setVisible(seloFiscal);
   // 9. The weighing asked at the station stays as it was.
   if (solicitaPlaca && codigo(valor(QStringLiteral("ID_PESAGEM")))) {

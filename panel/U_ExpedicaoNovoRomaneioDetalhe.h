@@ -98,6 +98,7 @@ class TF_ExpedicaoNovoRomaneioDetalhe : public TF_DetailGrid2 {
   QLineEdit* E_DescricaoVeiculo = nullptr;
   QLabel* L_SeloFiscal = nullptr;
   QLineEdit* E_SeloNumero = nullptr;
+  QLabel* L_SeloSerie = nullptr;
   QLineEdit* E_SeloSerie = nullptr;
   QLineEdit* E_SeloDigito = nullptr;
   QToolButton* B_PesqTransportadora = nullptr;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -535,4 +536,22 @@ TEST_F(Fechamento, PlatePromptFindsTheTrucksWeighing) {
     p->B_OKClick();
   });
   EXPECT_EQ(ganchosExpedicao().solicitarPesagem(501, "GHI7J89"), 911);
+}
+
+// The header editor's picture for the documentation (KOVRA_CAPTURA=folder).
+TEST_F(Fechamento, Captura) {
+  const QString pasta = qEnvironmentVariable("KOVRA_CAPTURA");
+  if (pasta.isEmpty()) GTEST_SKIP() << "KOVRA_CAPTURA not set";
+  QDir().mkpath(pasta);
+  abrir();
+  posicionar(501);
+  aprovar();
+  editar([&](TF_ExpedicaoNovoRomaneioDetalhe* ed) {
+    ed->resize(900, 640);
+    QApplication::processEvents();
+    EXPECT_TRUE(ed->grab().save(QDir(pasta).filePath("fechamento-detalhes-romaneio.png")));
+    dialogos->responderNao();
+    ed->close();
+  });
+  painel->B_Fechamento->click();
 }
