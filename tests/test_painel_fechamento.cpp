@@ -150,7 +150,7 @@ class Fechamento : public TesteModulo {
   }
   // The approver proves himself in the "Login" dialog.
   void aprovar() {
-    dialogos->agir([](QDialog* d) {
+    dialogos->esperar("TF_Login_Aprovacao").agir([](QDialog* d) {
       auto* l = qobject_cast<TF_Login_Aprovacao*>(d);
       ASSERT_TRUE(l);
       l->Usuario->setText(Aprovador);
@@ -160,7 +160,7 @@ class Fechamento : public TesteModulo {
   }
   // The editor, shown, with the header a closing needs typed in; then `depois` (saving, closing).
   void editar(std::function<void(TF_ExpedicaoNovoRomaneioDetalhe*)> depois) {
-    dialogos->agir([this, depois](QDialog* d) {
+    dialogos->esperar("TF_ExpedicaoNovoRomaneioDetalhe").agir([this, depois](QDialog* d) {
       auto* ed = qobject_cast<TF_ExpedicaoNovoRomaneioDetalhe*>(d);
       ASSERT_TRUE(ed);
       editor = ed;
@@ -271,13 +271,13 @@ TEST_F(Fechamento, RefusedEventRollsEverythingBackAndKeepsTheEditorOpen) {
   bool abertoDepois = false;
   ConjuntoDados::Estado estadoDepois{};
   editar([&](TF_ExpedicaoNovoRomaneioDetalhe* ed) {
-    dialogos->responderOk();  // the error dialog
+    dialogos->esperar("TF_Erro", "Erro ao comunicar com o WebHooks \rCarga recusada pelo ERP");
     ed->B_Grava->click();
     abertoDepois = ed->isVisible();
     estadoDepois = painel->Q_Romaneio->estado();
     EXPECT_EQ(campoRomaneio("COALESCE(numero_lacre, '-')"), "-");
     // Leaving without saving: the changes are dropped.
-    dialogos->responderNao();
+    dialogos->esperar(TipoInteracao::Pergunta, "Dados alterados. Deseja gravar o registro?").responderNao();
     EXPECT_TRUE(ed->close());
   });
   painel->B_Fechamento->click();
@@ -301,9 +301,9 @@ TEST_F(Fechamento, LeavingTheEditorWithoutSavingClosesNothing) {
   abrir();
   posicionar(501);
   aprovar();
-  dialogos->agir([this](QDialog* d) {
+  dialogos->esperar("TF_ExpedicaoNovoRomaneioDetalhe").agir([this](QDialog* d) {
     mostrar(d);
-    dialogos->responderNao();
+    dialogos->esperar(TipoInteracao::Pergunta, "Dados alterados. Deseja gravar o registro?").responderNao();
     EXPECT_TRUE(d->close());
   });
   painel->B_Fechamento->click();
@@ -326,7 +326,7 @@ TEST_F(Fechamento, OpenLinesAndTheApproval) {
   abrir();
   posicionar(501);
   EXPECT_FALSE(painel->B_Fechamento->isEnabled());  // not every order shipped
-  dialogos->responderOk();
+  dialogos->esperar(TipoInteracao::Aviso, "Atenção! Operação não permitida!\rA Expedição do pedido 602 não foi encerrada!");
   EXPECT_THROW(fecharCarga(*painel), Abortar);
   ASSERT_EQ(dialogos->registradas.size(), 1);
   EXPECT_EQ(dialogos->registradas[0].tipo, TipoInteracao::Aviso);
@@ -335,7 +335,7 @@ TEST_F(Fechamento, OpenLinesAndTheApproval) {
   // The approval cancelled: nothing else happens.
   execAdmin("UPDATE kovra_ven.item_pedido SET expedido = 1 WHERE sequencial_item_pedido = 6022");
   dialogos->limpar();
-  dialogos->agir([](QDialog* d) { static_cast<TF_Login_Aprovacao*>(d)->cancelar(); });
+  dialogos->esperar("TF_Login_Aprovacao").agir([](QDialog* d) { static_cast<TF_Login_Aprovacao*>(d)->cancelar(); });
   fecharCarga(*painel);
   EXPECT_EQ(tipos(), QStringList({"TF_Login_Aprovacao"}));
 
@@ -366,7 +366,7 @@ TEST_F(Fechamento, OutsideErpRefusalUndoesTheClosingEverywhere) {
   posicionar(501);
   aprovar();
   editar([](TF_ExpedicaoNovoRomaneioDetalhe* ed) { ed->B_Grava->click(); });
-  dialogos->responderOk();  // the outside ERP's message
+  dialogos->esperar(TipoInteracao::Informacao, "Protheus fora do ar");  // the outside ERP's message
   painel->B_Fechamento->click();
   ASSERT_EQ(tipos(), QStringList({"TF_Login_Aprovacao", "TF_ExpedicaoNovoRomaneioDetalhe", TipoInteracao::Informacao}));
   EXPECT_EQ(dialogos->registradas[2].texto, "Protheus fora do ar");
@@ -405,7 +405,8 @@ TEST_F(Fechamento, ValidationOfTheRowReadsTheDatabase) {
   q->definirCampo("CODIGO_SETOR_ENTREGA", 70);
   q->definirCampo("QUANTIDADE_GANCHO", "10");
   // Hooks 10 with a bone-in load of 8.
-  dialogos->responderOk();
+  dialogos->esperar(TipoInteracao::Erro,
+                    "Operação não permitida! Quantidade de ganchos maior que o carregamento de carne c/ osso (8)!");
   EXPECT_THROW(q->gravar(), Abortar);
   ASSERT_EQ(dialogos->registradas.size(), 1);
   EXPECT_EQ(dialogos->registradas[0].tipo, TipoInteracao::Erro);
@@ -435,7 +436,7 @@ TEST_F(Fechamento, EditorLeaveStepsAndLists) {
   abrir();
   posicionar(501);
   aprovar();
-  dialogos->agir([this](QDialog* d) {
+  dialogos->esperar("TF_ExpedicaoNovoRomaneioDetalhe").agir([this](QDialog* d) {
     auto* ed = static_cast<TF_ExpedicaoNovoRomaneioDetalhe*>(d);
     mostrar(ed);
     // Invoice version 4: every freight modality.
@@ -451,7 +452,8 @@ TEST_F(Fechamento, EditorLeaveStepsAndLists) {
     EXPECT_TRUE(ed->valor("CODIGO_MOTORISTA").isNull());
     EXPECT_EQ(ed->valor("PLACA_VEICULO").toString(), "DEF-4G56");
     // An inactive driver stops with its message.
-    dialogos->responderOk();
+    dialogos->esperar(TipoInteracao::Erro,
+                      "Atenção! Esse Motorista encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! ");
     ed->definir("CODIGO_MOTORISTA", 11);
     EXPECT_THROW(ed->sairMotorista(), Abortar);
     EXPECT_EQ(dialogos->registradas.last().texto,
@@ -468,7 +470,7 @@ TEST_F(Fechamento, EditorLeaveStepsAndLists) {
     EXPECT_EQ(ed->valor("UF_PLACA").toString(), "TO");
     EXPECT_TRUE(ed->E_Placa->isReadOnly());
     // One of four days ago is refused.
-    dialogos->responderOk();
+    dialogos->esperar(TipoInteracao::Aviso);
     ed->definir("ID_PESAGEM", 901);
     EXPECT_THROW(ed->sairPesagem(), Abortar);
     EXPECT_EQ(dialogos->registradas.last().tipo, TipoInteracao::Aviso);
@@ -484,7 +486,7 @@ TEST_F(Fechamento, EditorLeaveStepsAndLists) {
     EXPECT_EQ(valorAdmin("SELECT certificado_sanitario_nacional FROM kovra_ven.romaneio_certificado"
                          " WHERE sequencial_romaneio = 501").toString(),
               "CSN-0001");
-    dialogos->responderNao();
+    dialogos->esperar(TipoInteracao::Pergunta, "Dados alterados. Deseja gravar o registro?").responderNao();
     ed->close();
   });
   painel->B_Fechamento->click();
@@ -529,7 +531,7 @@ TEST_F(Fechamento, PlatePromptFindsTheTrucksWeighing) {
   carregarModulo();
   sincronizarBanco(ConexaoHost);
   ASSERT_TRUE(ganchosExpedicao().solicitarPesagem);
-  dialogos->agir([](QDialog* d) {
+  dialogos->esperar("TF_ExpedicaoPlaca").agir([](QDialog* d) {
     auto* p = qobject_cast<TF_ExpedicaoPlaca*>(d);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->E_Placa->text(), "GHI 7J89");  // prefilled
@@ -550,7 +552,7 @@ TEST_F(Fechamento, Captura) {
     ed->resize(900, 640);
     QApplication::processEvents();
     EXPECT_TRUE(ed->grab().save(QDir(pasta).filePath("fechamento-detalhes-romaneio.png")));
-    dialogos->responderNao();
+    dialogos->esperar(TipoInteracao::Pergunta, "Dados alterados. Deseja gravar o registro?").responderNao();
     ed->close();
   });
   painel->B_Fechamento->click();

@@ -383,7 +383,7 @@ class RelatorioBanco : public TesteModulo {
   QString visualizarPdf(TF_ExpedicaoNovoRelatorio* f, int* paginas = nullptr) {
     const QString arquivo = pasta.filePath("relatorio.pdf");
     QFile::remove(arquivo);
-    dialogos->agir([&](QDialog* d) {
+    dialogos->esperar("TF_Preview").agir([&](QDialog* d) {
       auto* preview = qobject_cast<TF_Preview*>(d);
       ASSERT_NE(preview, nullptr);
       if (paginas) *paginas = preview->quantidadePaginas();
@@ -440,7 +440,7 @@ TEST_F(RelatorioBanco, ReadsOnlyCountedLinesOfManifestsWithARepresentative) {
 
   // A selection no manifest of which has a representative prints nothing.
   relatorio("5");
-  dialogos->responderOk();
+  dialogos->esperar(TipoInteracao::Informacao).responderOk();
   protegido([&] { form->prepararDados(); });
   ASSERT_EQ(dialogos->registradas.size(), 1);
   EXPECT_EQ(dialogos->registradas[0].tipo, TipoInteracao::Informacao);
@@ -477,7 +477,7 @@ TEST_F(RelatorioBanco, FamilyAndGroupFiltersGoThroughTheSessionValueList) {
 
   // A code that is not an integer ends the run with the conversion error; nothing is printed.
   f->MemoFamilia->setPlainText("1\nabc");
-  dialogos->agir([](QDialog* d) { d->reject(); });
+  dialogos->esperar("TF_Erro").agir([](QDialog* d) { d->reject(); });
   f->B_Visualiza->click();
   ASSERT_EQ(dialogos->registradas.size(), 1);
   EXPECT_EQ(dialogos->registradas[0].tipo, "TF_Erro");
@@ -486,7 +486,7 @@ TEST_F(RelatorioBanco, FamilyAndGroupFiltersGoThroughTheSessionValueList) {
 
 TEST_F(RelatorioBanco, ManifestListReachesTheQueryOnlyAsIntegers) {
   TF_ExpedicaoNovoRelatorio* f = relatorio("4) OR (1=1");
-  dialogos->agir([](QDialog* d) { d->reject(); });
+  dialogos->esperar("TF_Erro").agir([](QDialog* d) { d->reject(); });
   f->B_Visualiza->click();
   ASSERT_EQ(dialogos->registradas.size(), 1);
   EXPECT_EQ(dialogos->registradas[0].tipo, "TF_Erro");
@@ -496,7 +496,7 @@ TEST_F(RelatorioBanco, ManifestListReachesTheQueryOnlyAsIntegers) {
 TEST_F(RelatorioBanco, SearchesFillTheFilterFields) {
   TF_ExpedicaoNovoRelatorio* f = relatorio("4");
   // A group search without a family: the warning, and no search.
-  dialogos->responderOk();
+  dialogos->esperar(TipoInteracao::Aviso).responderOk();
   f->btngrupo->click();
   ASSERT_EQ(dialogos->registradas.size(), 1);
   EXPECT_EQ(dialogos->registradas[0].tipo, TipoInteracao::Aviso);
@@ -506,7 +506,7 @@ TEST_F(RelatorioBanco, SearchesFillTheFilterFields) {
   dialogos->limpar();
   f->MemoFamilia->setPlainText("2");
   QStringList familias;
-  dialogos->agir([&](QDialog* d) {
+  dialogos->esperar("TF_PesquisaMultiplaSelecao").agir([&](QDialog* d) {
     auto* p = static_cast<TF_PesquisaMultiplaSelecao*>(d);
     for (int l = 0; l < p->Q_Pesquisa->quantidade(); ++l) familias << p->Q_Pesquisa->valor(l, 0).toString();
     EXPECT_EQ(p->Q_Pesquisa->nomes(), QStringList({U("Código"), "Nome"}));
@@ -524,7 +524,7 @@ TEST_F(RelatorioBanco, SearchesFillTheFilterFields) {
   dialogos->limpar();
   f->MemoFamilia->setPlainText("1");
   QStringList grupos;
-  dialogos->agir([&](QDialog* d) {
+  dialogos->esperar("TF_PesquisaMultiplaSelecao").agir([&](QDialog* d) {
     auto* p = static_cast<TF_PesquisaMultiplaSelecao*>(d);
     EXPECT_EQ(p->Q_Pesquisa->nomes(), QStringList({"Grupo", U("Descrição Grupo"), U("Família"), U("Descrição Família")}));
     for (int l = 0; l < p->Q_Pesquisa->quantidade(); ++l) grupos << p->Q_Pesquisa->valor(l, 0).toString();
@@ -560,7 +560,7 @@ TEST_F(RelatorioBanco, KeysOfTheFilterFields) {
   EXPECT_EQ(f->MemoFamilia->toPlainText(), "1\n3");
   EXPECT_TRUE(f->MemoFamilia->hasFocus());
   // F3 opens the search of the field.
-  dialogos->agir([](QDialog* d) { d->reject(); });
+  dialogos->esperar("TF_PesquisaMultiplaSelecao").agir([](QDialog* d) { d->reject(); });
   QTest::keyClick(f->MemoFamilia, Qt::Key_F3);
   ASSERT_EQ(dialogos->registradas.size(), 1);
   EXPECT_EQ(dialogos->registradas[0].tipo, "TF_PesquisaMultiplaSelecao");
@@ -672,13 +672,13 @@ TEST_F(RelatorioBanco, PanelPrintButtonOpensTheReportOfTheSelection) {
   for (int r : {1, 2}) sel->select(painel->Grid->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   const QString arquivo = pasta.filePath("painel.pdf");
   QString titulo;
-  dialogos->agir([&](QDialog* d) {
+  dialogos->esperar("TF_ExpedicaoNovoRelatorio").agir([&](QDialog* d) {
     auto* f = qobject_cast<TF_ExpedicaoNovoRelatorio*>(d);
     ASSERT_NE(f, nullptr);
     titulo = f->windowTitle();
     f->B_Visualiza->click();
   });
-  dialogos->agir([&](QDialog* d) { static_cast<TF_Preview*>(d)->exportarPdfPara(arquivo); });
+  dialogos->esperar("TF_Preview").agir([&](QDialog* d) { static_cast<TF_Preview*>(d)->exportarPdfPara(arquivo); });
   painel->B_Imprimir->click();
   ASSERT_EQ(dialogos->registradas.size(), 2);
   EXPECT_EQ(dialogos->registradas[0].tipo, "TF_ExpedicaoNovoRelatorio");
