@@ -476,6 +476,8 @@ TEST_F(Fechamento, EditorLeaveStepsAndLists) {
     EXPECT_EQ(dialogos->registradas.last().tipo, TipoInteracao::Aviso);
     EXPECT_EQ(dialogos->registradas.last().texto,
               "A Pesagem informada foi criada a mais de 3 dias e não pode ser utilizada! Efetue uma nova pesagem!\r\n");
+    // The field keeps the focus until it is valid: cleared, it lets go.
+    ed->definir("ID_PESAGEM", QVariant());
     // A certificate added and left empty is not written; one typed is.
     ed->PageControl->setCurrentWidget(ed->TS_Certificado);
     ed->adicionarCertificado();
