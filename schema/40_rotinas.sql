@@ -246,7 +246,8 @@ END $$;
 -- with the ids of the stock units reserved for first-in-first-out campaigns of a product
 -- (SEQUENCIAL_PRODUTO) in a company: those of the given campaign, or of every current campaign of
 -- the product when the campaign is 0. A campaign reserves, oldest first, as many matching units as
--- its available quantity minus the boxes already shipped on its open orders.
+-- its available quantity minus the boxes already shipped on its open orders. Ranges are whole days:
+-- a unit whose date falls on the last day of the range is in it, whatever its time of day.
 CREATE OR REPLACE FUNCTION kovra_pcp.pkg_lote_entrada__etiquetas_campanha_fifo(p_codigo_empresa numeric,
     p_sequencial_produto numeric, p_id_campanha_fifo numeric) RETURNS void
 LANGUAGE plpgsql VOLATILE AS $$
@@ -280,8 +281,10 @@ BEGIN
          AND le.data_validade >= date_trunc('day', kovra.sysdate())
          AND coalesce(pl.sobra_producao, 0) = 0 AND coalesce(pl.permiti_expedir_sobra, 0) = 0
          AND (c.tipo_faixa = 'C'
-              OR c.tipo_faixa = 'F' AND le.data_validade BETWEEN c.data_validade_inicial AND c.data_validade_final
-              OR c.tipo_faixa = 'P' AND le.data_impressa BETWEEN c.data_producao_inicial AND c.data_producao_final)
+              OR c.tipo_faixa = 'F' AND date_trunc('day', le.data_validade)
+                 BETWEEN date_trunc('day', c.data_validade_inicial) AND date_trunc('day', c.data_validade_final)
+              OR c.tipo_faixa = 'P' AND date_trunc('day', le.data_impressa)
+                 BETWEEN date_trunc('day', c.data_producao_inicial) AND date_trunc('day', c.data_producao_final))
        ORDER BY coalesce(le.data_impressa, le.data_producao), le.id_lote_entrada
        LIMIT v_reservado;
     END IF;

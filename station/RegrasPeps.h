@@ -1,0 +1,119 @@
+#pragma once
+// First-in-first-out (PEPS) rules and first-in-first-out campaigns of the loading station.
+//
+// Call contract (acceptance rules, after the order line was chosen and its line parameters read,
+// before the palletization rule):
+//
+//     EntradaPeps e;             // explicit keys of the label being read
+//     e.numeroCaixa = ...;       // box number cut from the code
+//     e.sequencialProduto = ...; // the label's product
+//     e.sequencialProdutoLinha   // product whose line (KOVRA_VEN.LINHA) switches the rules: the
+//                                // composition line's product, else 0 (= the label's product)
+//     e.sequencialItemPedido, e.sequencialPedido, e.sequencialRomaneio, e.codigoEmpresa (panel's),
+//     e.codigoAlmoxarifado (the box's warehouse, 0 without a lot),
+//     e.dataProducao, e.dataValidade (the label's), e.modoBalanca (scale mode selected)
+//     const DecisaoPeps d = verificarRegrasPeps(e);
+//     if (!d.segue()) { /* refuse by the common refusal rule: the message was already shown */ }
+//     // d.codigoProdutoMsg / d.dataBaseMsg: codigo_produto_msg and data_base_msg of the station
+//
+// verificarRegrasPeps loads the facts (one function, bound parameters), decides with the plain
+// decidirPeps and shows a warning or the refusal in the shipping messages; a warning lets the
+// label go on. While a first-in-first-out message is on screen its "&Detalhes" lists the older
+// labels (the message dialog's details context is set for that moment). Nothing is written except
+// the session's own value list KOVRA.CLAUSULA_IN key 97 (the campaign reservation). The whole rule
+// is skipped for a box in a third party's warehouse.
+//
+// Days are whole days: the difference between the label's date and the oldest stock's date is
+// taken between their date parts, so the time of day of either never decides.
+//
+// verificarCampanhaFifo is the campaign check alone (scale mode, lines without PEPS, exempt
+// clients): true when the box may go on this order, after showing the refusal otherwise.
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "foundation/Decimal.h"
+#include "station/DecisaoRegra.h"
+
+namespace kovra {
+
+// --- Campaigns ---------------------------------------------------------------------------------
+// One current campaign of the line's product.
+struct CampanhaFifo {
+  qint64 id = 0;
+  QString descricao;
+  Decimal quantidadeReservada;  // QUANTIDADE_DISPONIVEL − boxes shipped on its open orders
+  bool caixaNaCampanha = false;  // the box is an available box of the campaign's range
+  qint64 quantidadeCaixas = 0;   // available boxes of the range
+};
+struct FatosCampanhaFifo {
+  qint64 campanhaLinha = 0;  // ID_CAMPANHA_FIFO of the order line (0 when none)
+  // Current campaigns of the product, in the look-up's order (by id); not read when the line sells
+  // a campaign, since such a line takes any box.
+  QList<CampanhaFifo> campanhas;
+};
+FatosCampanhaFifo carregarFatosCampanhaFifo(const QString& numeroCaixa, qint64 sequencialProdutoLinha,
+                                            qint64 sequencialItemPedido, qint64 codigoEmpresa);
+DecisaoRegra decidirCampanhaFifo(const FatosCampanhaFifo& f);
+// The campaign check of a box on an order line: true when it may go on; shows the refusal.
+bool verificarCampanhaFifo(const QString& numeroCaixa, qint64 sequencialProdutoLinha, qint64 sequencialItemPedido,
+                           qint64 sequencialPedido, qint64 codigoEmpresa);
+// KOVRA_PCP.PKG_LOTE_ENTRADA.ETIQUETAS_CAMPANHA_FIFO: fills this session's KOVRA.CLAUSULA_IN key 97
+// with the stock units reserved for campaigns of the product (campaign 0: every current one).
+void etiquetasCampanhaFifo(qint64 codigoEmpresa, qint64 sequencialProduto, qint64 idCampanhaFifo);
+
+// --- PEPS ------------------------------------------------------------------------------------
+struct EntradaPeps {
+  QString numeroCaixa;
+  qint64 sequencialProduto = 0;
+  qint64 sequencialProdutoLinha = 0;
+  qint64 sequencialItemPedido = 0;
+  qint64 sequencialPedido = 0;
+  qint64 sequencialRomaneio = 0;
+  qint64 codigoEmpresa = 0;
+  qint64 codigoAlmoxarifado = 0;
+  QDate dataProducao;
+  QDate dataValidade;
+  bool modoBalanca = false;
+};
+
+struct FatosPeps {
+  qint64 sequencialProduto = 0;  // the label's product (codigo_produto_msg)
+  int habilitaPeps = 0;          // 1 by production, 2 by validity, else none
+  Decimal diasAlerta, diasBloqueio;  // the line's, else the company's, else 0
+  bool modoBalanca = false;
+  bool almoxarifadoTerceiros = false;
+  bool clienteIsento = false;    // ISENTA_PEPS ≠ 0
+  bool liberacaoPeps = false;    // the order has a PEPS release for the product
+  QDate dataProducao, dataValidade;  // the label's (date parts)
+  QDate dataCriterio;            // first shipping criterion's start, or 01/01/1899
+  // The oldest eligible stock (date parts), looked up only when the rule compares dates.
+  std::optional<QDate> menorValidade, menorProducao;
+  FatosCampanhaFifo campanha;
+};
+// Which date comparison the rule makes for these facts: 1 production, 2 validity, 0 none (only the
+// campaign check, or nothing at all).
+int comparacaoPeps(const FatosPeps& f);
+FatosPeps carregarFatosPeps(const EntradaPeps& e);
+
+struct DecisaoPeps : DecisaoRegra {
+  // codigo_produto_msg and data_base_msg: set when older stock was found (the details list).
+  qint64 codigoProdutoMsg = 0;
+  QDate dataBaseMsg;
+};
+DecisaoPeps decidirPeps(const FatosPeps& f);
+DecisaoPeps verificarRegrasPeps(const EntradaPeps& e);
+
+namespace MensagemPeps {
+inline const QString Validade = QStringLiteral(
+    "Etiqueta lida não atende o critério de PEPS.\r Existem etiquetas produzidas com data de Validade mais antiga "
+    "disponível no estoque.");
+inline const QString Producao = QStringLiteral(
+    "Etiqueta lida não atende o critério de PEPS.\r Existem etiquetas produzidas com data de Produção mais antiga "
+    "disponível no estoque.");
+inline const QString ProducaoAlerta = Producao + QStringLiteral("\r\nAlerta!");
+QString campanhaReservada(qint64 idCampanha, const QString& descricao);
+}  // namespace MensagemPeps
+
+}  // namespace kovra
