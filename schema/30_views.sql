@@ -12,13 +12,6 @@ LANGUAGE sql STABLE AS $$
     FROM kovra_fro.equipamento e WHERE e.codigo_equipamento = p_codigo::bigint
 $$;
 
--- A vehicle plate as plates are compared: without blanks and hyphens, in upper case ("abc-1d23",
--- " ABC 1D23 " and "ABC1D23" are one plate). Immutable, so look-ups by plate use an index on it.
-CREATE OR REPLACE FUNCTION kovra_fro.placa_normalizada(p_placa text) RETURNS text
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-  SELECT upper(translate(p_placa, E' \t\r\n-', ''))
-$$;
-
 -- Load manifests with the descriptive columns the panel shows and checks. EXPEDIDO is the
 -- manifest's own release flag (1 = released for shipping).
 DROP VIEW IF EXISTS kovra_ven.v_romaneio;

@@ -9,7 +9,10 @@ CREATE INDEX IF NOT EXISTS lote_entrada_item_pedido_lote ON kovra_pcp.lote_entra
 CREATE INDEX IF NOT EXISTS lote_entrada_item_pedido ON kovra_pcp.lote_entrada (sequencial_item_pedido);
 CREATE INDEX IF NOT EXISTS lote_entrada_estoque_produto ON kovra_pcp.lote_entrada (sequencial_produto, data_validade)
   WHERE coalesce(expedido, 0) = 0 AND coalesce(cancelado, 0) = 0;
-CREATE INDEX IF NOT EXISTS lote_entrada_estoque_producao ON kovra_pcp.lote_entrada (sequencial_produto, data_impressa)
+-- The product's stock by production date (the printed one, else the production date), oldest
+-- first: the oldest-production look-up and the campaign reservation walk it and stop early.
+CREATE INDEX IF NOT EXISTS lote_entrada_estoque_producao
+  ON kovra_pcp.lote_entrada (sequencial_produto, (coalesce(data_impressa, data_producao)), id_lote_entrada)
   WHERE coalesce(expedido, 0) = 0 AND coalesce(cancelado, 0) = 0;
 CREATE INDEX IF NOT EXISTS lote_entrada_pallet ON kovra_pcp.lote_entrada (id_pallet) WHERE id_pallet IS NOT NULL;
 CREATE INDEX IF NOT EXISTS lote_entrada_registro_abate ON kovra_pcp.lote_entrada (id_registro_abate) WHERE id_registro_abate IS NOT NULL;
@@ -21,6 +24,9 @@ CREATE INDEX IF NOT EXISTS quarteio_lote_entrada ON kovra_pcp.quarteio (id_lote_
 CREATE INDEX IF NOT EXISTS item_prateleira_lote ON kovra_pcp.item_prateleira (id_lote_entrada);
 CREATE INDEX IF NOT EXISTS pallet_log_pallet ON kovra_pcp.pallet_log (id_pallet);
 CREATE INDEX IF NOT EXISTS conta_corrente_lote ON kovra_mat.conta_corrente (id_lote_entrada);
+-- The session's value lists by key and value: a unit reserved for a campaign (key 97) is looked up
+-- for every unit the first-in-first-out look-ups walk.
+CREATE INDEX IF NOT EXISTS clausula_in_dados_valor ON kovra.clausula_in_dados (id_sessao, chave, numero);
 
 -- Shipped labels: by order line, box number, label as read, composite group.
 CREATE INDEX IF NOT EXISTS item_pedido_lote_item_pedido ON kovra_ven.item_pedido_lote (sequencial_item_pedido);
@@ -70,12 +76,8 @@ CREATE INDEX IF NOT EXISTS parametro_balanca_item_parametro ON kovra_pcp.paramet
 CREATE INDEX IF NOT EXISTS layout_exp_campo_registro ON kovra_ven.layout_exp_campo (id_layout_exp_registro);
 CREATE INDEX IF NOT EXISTS layout_exp_registro_layout ON kovra_ven.layout_exp_registro (id_layout_exp);
 
--- Vehicles by plate as plates are compared (the truck of a manifest's weighing).
-CREATE INDEX IF NOT EXISTS equipamento_placa ON kovra_fro.equipamento (kovra_fro.placa_normalizada(numero_placa));
-
--- The session's value lists by key and value (a unit reserved for a campaign, key 97, is looked up
--- for every unit the first-in-first-out rules walk).
-CREATE INDEX IF NOT EXISTS clausula_in_dados_valor ON kovra.clausula_in_dados (id_sessao, chave, numero);
-
 -- Users by name (rights look-ups compare the trimmed upper-case name).
 CREATE INDEX IF NOT EXISTS funcionario_username ON kovra_rh.funcionario (upper(trim(username)));
+
+-- Vehicles by plate as weighings name them (kovra_fro.placa_normalizada).
+CREATE INDEX IF NOT EXISTS equipamento_placa_normalizada ON kovra_fro.equipamento (kovra_fro.placa_normalizada(numero_placa));

@@ -248,21 +248,28 @@ END $$;
 -- the product when the campaign is 0. A campaign reserves, oldest first, as many matching units as
 -- its available quantity minus the boxes already shipped on its open orders. Ranges are whole days:
 -- a unit whose date falls on the last day of the range is in it, whatever its time of day.
+-- The station calls it before every oldest-stock look-up: the list is brought to the new set by
+-- removing and adding only what changed, so a campaign's reservation is not rewritten for every
+-- label read.
 CREATE OR REPLACE FUNCTION kovra_pcp.pkg_lote_entrada__etiquetas_campanha_fifo(p_codigo_empresa numeric,
     p_sequencial_produto numeric, p_id_campanha_fifo numeric) RETURNS void
 LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
   c record;
   v_reservado numeric;
+  v_hoje timestamp := date_trunc('day', kovra.sysdate());
+  v_ids bigint[] := '{}';
 BEGIN
-  DELETE FROM kovra.clausula_in WHERE chave = 97;
   FOR c IN
     SELECT cf.id_campanha_fifo, upper(coalesce(cf.tipo_faixa, 'C')) AS tipo_faixa, i.quantidade_disponivel,
-           i.data_producao_inicial, i.data_producao_final, i.data_validade_inicial, i.data_validade_final
+           date_trunc('day', i.data_producao_inicial) AS producao_inicial,
+           date_trunc('day', i.data_producao_final) AS producao_final,
+           date_trunc('day', i.data_validade_inicial) AS validade_inicial,
+           date_trunc('day', i.data_validade_final) AS validade_final
       FROM kovra_ven.campanha_fifo cf
       JOIN kovra_ven.campanha_fifo_item i ON i.id_campanha_fifo = cf.id_campanha_fifo
      WHERE cf.codigo_empresa = p_codigo_empresa::bigint AND i.sequencial_produto = p_sequencial_produto::bigint
-       AND (coalesce(p_id_campanha_fifo, 0) = 0 AND cf.data_vigencia_final >= date_trunc('day', kovra.sysdate())
+       AND (coalesce(p_id_campanha_fifo, 0) = 0 AND cf.data_vigencia_final >= v_hoje
             OR cf.id_campanha_fifo = p_id_campanha_fifo::bigint)
      ORDER BY cf.id_campanha_fifo
   LOOP
@@ -272,23 +279,27 @@ BEGIN
       JOIN kovra_ven.item_pedido_lote l ON l.sequencial_item_pedido = ip.sequencial_item_pedido
      WHERE ip.id_campanha_fifo = c.id_campanha_fifo AND coalesce(p.situacao, ' ') NOT IN ('F', 'C', 'R');
     IF v_reservado > 0 THEN
-      INSERT INTO kovra.clausula_in (chave, numero)
-      SELECT 97, le.id_lote_entrada
-        FROM kovra_pcp.lote_entrada le
-        LEFT JOIN kovra_pcp.parametro_lote pl ON pl.id_parametro_lote = le.id_parametro_lote
-       WHERE le.codigo_empresa = p_codigo_empresa::bigint AND le.sequencial_produto = p_sequencial_produto::bigint
-         AND coalesce(le.expedido, 0) = 0 AND coalesce(le.cancelado, 0) = 0 AND le.id_item_pedido_lote IS NULL
-         AND le.data_validade >= date_trunc('day', kovra.sysdate())
-         AND coalesce(pl.sobra_producao, 0) = 0 AND coalesce(pl.permiti_expedir_sobra, 0) = 0
-         AND (c.tipo_faixa = 'C'
-              OR c.tipo_faixa = 'F' AND date_trunc('day', le.data_validade)
-                 BETWEEN date_trunc('day', c.data_validade_inicial) AND date_trunc('day', c.data_validade_final)
-              OR c.tipo_faixa = 'P' AND date_trunc('day', le.data_impressa)
-                 BETWEEN date_trunc('day', c.data_producao_inicial) AND date_trunc('day', c.data_producao_final))
-       ORDER BY coalesce(le.data_impressa, le.data_producao), le.id_lote_entrada
-       LIMIT v_reservado;
+      v_ids := v_ids || ARRAY(
+        SELECT le.id_lote_entrada
+          FROM kovra_pcp.lote_entrada le
+         WHERE le.sequencial_produto = p_sequencial_produto::bigint AND le.codigo_empresa = p_codigo_empresa::bigint
+           AND coalesce(le.expedido, 0) = 0 AND coalesce(le.cancelado, 0) = 0 AND le.id_item_pedido_lote IS NULL
+           AND le.data_validade >= v_hoje
+           AND NOT EXISTS (SELECT 1 FROM kovra_pcp.parametro_lote pl
+                            WHERE pl.id_parametro_lote = le.id_parametro_lote
+                              AND (coalesce(pl.sobra_producao, 0) <> 0 OR coalesce(pl.permiti_expedir_sobra, 0) <> 0))
+           AND (c.tipo_faixa = 'C'
+                OR c.tipo_faixa = 'F' AND date_trunc('day', le.data_validade) BETWEEN c.validade_inicial AND c.validade_final
+                OR c.tipo_faixa = 'P' AND date_trunc('day', le.data_impressa) BETWEEN c.producao_inicial AND c.producao_final)
+         ORDER BY coalesce(le.data_impressa, le.data_producao), le.id_lote_entrada
+         LIMIT v_reservado);
     END IF;
   END LOOP;
+  DELETE FROM kovra.clausula_in ci
+   WHERE ci.chave = 97 AND NOT EXISTS (SELECT 1 FROM unnest(v_ids) u(id) WHERE u.id = ci.numero);
+  INSERT INTO kovra.clausula_in (chave, numero)
+  SELECT DISTINCT 97, u.id FROM unnest(v_ids) u(id)
+   WHERE NOT EXISTS (SELECT 1 FROM kovra.clausula_in ci WHERE ci.chave = 97 AND ci.numero = u.id);
 END $$;
 
 -- KOVRA_PCP.PKG_QUARTEIO.GERAR_QUARTEIO_AUTOMATICO: completes the quarter set of a carcass side

@@ -46,9 +46,10 @@ const QStringList EstoqueElegivel = {
     QStringLiteral("                         AND (COALESCE(pl.sobra_producao, 0) <> 0 OR COALESCE(pl.permiti_expedir_sobra, 0) <> 0))"),
     QStringLiteral("      AND (:INCLUIR_DEVOLUCAO = 1 OR le.id_item_lote_devolucao IS NULL)")};
 
-// The reserved units of the session's value list (key 97).
+// The units reserved for campaigns in the session's value list (key 97), read once per look-up
+// and probed as a hashed set for every unit walked.
 const QString Reservada = QStringLiteral(
-    "EXISTS (SELECT 1 FROM kovra.clausula_in ci WHERE ci.chave = 97 AND ci.numero = le.id_lote_entrada)");
+    "le.id_lote_entrada IN (SELECT ci.numero FROM kovra.clausula_in ci WHERE ci.chave = 97 AND ci.numero IS NOT NULL)");
 
 // The oldest validity of the eligible stock that is not reserved for a campaign.
 std::optional<QDate> menorDataValidade(qint64 produto, qint64 empresa, int incluirDevolucao) {
@@ -66,17 +67,19 @@ std::optional<QDate> menorDataValidade(qint64 produto, qint64 empresa, int inclu
   return q.eof() ? std::nullopt : dataOpcional(q.campo(0));
 }
 
-// The oldest printed production date on or after the criterion date, among the units reserved for
-// the line's campaign (campaign > 0) or the unreserved ones.
+// The oldest production date on or after the criterion date, among the units reserved for the
+// line's campaign (campaign > 0) or the unreserved ones. A unit's production date is its printed
+// one (DATA_IMPRESSA), else DATA_PRODUCAO, as for the label itself.
 std::optional<QDate> menorDataProducao(qint64 produto, qint64 empresa, int incluirDevolucao, const QDate& criterio,
                                        qint64 campanha) {
   etiquetasCampanhaFifo(empresa, produto, campanha);
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT le.data_impressa FROM kovra_pcp.lote_entrada le"));
-  q.add(QStringLiteral("  WHERE le.sequencial_produto = :PRODUTO AND le.data_impressa >= :CRITERIO"));
+  q.add(PRG + QStringLiteral(" SELECT coalesce(le.data_impressa, le.data_producao) FROM kovra_pcp.lote_entrada le"));
+  q.add(QStringLiteral("  WHERE le.sequencial_produto = :PRODUTO"));
+  q.add(QStringLiteral("    AND coalesce(le.data_impressa, le.data_producao) >= :CRITERIO"));
   for (const QString& l : EstoqueElegivel) q.add(l);
   q.add(QStringLiteral("    AND ") + (campanha > 0 ? QString() : QStringLiteral("NOT ")) + Reservada);
-  q.add(QStringLiteral("  ORDER BY le.data_impressa LIMIT 1"));
+  q.add(QStringLiteral("  ORDER BY coalesce(le.data_impressa, le.data_producao) LIMIT 1"));
   q.param(QStringLiteral("PRODUTO"), produto);
   q.param(QStringLiteral("EMPRESA"), empresa);
   q.param(QStringLiteral("INCLUIR_DEVOLUCAO"), incluirDevolucao);

@@ -388,6 +388,15 @@ TEST_F(Peps, CampaignReservationAndWhoIsSpared) {
   // The reservation fills this session's key 97 with the two boxes.
   etiquetasCampanhaFifo(1, 100, 0);
   EXPECT_EQ(reservadas(), QString("%1,%2").arg(idCaixa("ROTULO")).arg(idCaixa("OUTRA")));
+  // Called again it keeps the list as it is; it follows the campaign when it changes.
+  etiquetasCampanhaFifo(1, 100, 0);
+  EXPECT_EQ(reservadas(), QString("%1,%2").arg(idCaixa("ROTULO")).arg(idCaixa("OUTRA")));
+  execAdmin("UPDATE kovra_ven.campanha_fifo_item SET quantidade_disponivel = 1");
+  etiquetasCampanhaFifo(1, 100, 0);
+  EXPECT_EQ(reservadas(), QString::number(idCaixa("ROTULO")));
+  etiquetasCampanhaFifo(1, 101, 0);  // another product: no campaign, an empty list
+  EXPECT_EQ(reservadas(), QString());
+  execAdmin("UPDATE kovra_ven.campanha_fifo_item SET quantidade_disponivel = 2");
   // A line without campaign: the campaign's 2 reserved boxes cover the 2 available.
   esperarMensagem();
   EXPECT_FALSE(verificarCampanhaFifo("ROTULO", 100, 2000, 1000, 1));
