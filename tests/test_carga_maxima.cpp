@@ -40,6 +40,32 @@ FigurasCarga figuras(const char* capacidade, const char* carregado, std::optiona
   return f;
 }
 
+TEST(DecimalExato, ReadsComparesAndWritesExactly) {
+  struct Leitura {
+    QVariant entrada;
+    std::optional<QString> texto;  // shortest text with a comma, or not a number
+  };
+  const QList<Leitura> leituras = {
+      {QString("20900"), "20900"},       {QString("1010.500"), "1010,5"}, {QString(" -0.004 "), "-0,004"},
+      {QString("1,5"), "1,5"},           {QString("+7"), "7"},            {QString("0.10"), "0,1"},
+      {QString("abc"), std::nullopt},    {QString("1.2.3"), std::nullopt}, {QString(""), std::nullopt},
+      {QString("-"), std::nullopt},      {QVariant(), std::nullopt},      {qint64(42), "42"},
+      {0.1 + 0.2, "0,30000000000000004"}, {2.5, "2,5"}};
+  for (const Leitura& l : leituras) {
+    const std::optional<Decimal> d = Decimal::de(l.entrada);
+    EXPECT_EQ(d.has_value(), l.texto.has_value()) << l.entrada.toString().toStdString();
+    if (d && l.texto) {
+      EXPECT_EQ(d->texto(','), *l.texto) << l.entrada.toString().toStdString();
+    }
+  }
+  EXPECT_EQ(dec("0.1") + dec("0.2"), dec("0.3"));
+  EXPECT_EQ((dec("5") * dec("20000")).dividirPorPotenciaDeDez(2), dec("1000"));
+  EXPECT_TRUE(dec("21000.001") > dec("21000"));
+  EXPECT_TRUE(dec("-900") < Decimal());
+  EXPECT_EQ(dec("1.10"), dec("1.1"));
+  EXPECT_EQ(Decimal::ou(QVariant(), Decimal(7)), Decimal(7));
+}
+
 TEST(CargaMaximaDecisao, CapacityWithinTheToleranceAndTheRelease) {
   using D = DecisaoCapacidade;
   struct Caso {
