@@ -140,26 +140,26 @@ QList<CampanhaFifo> campanhasCorrentes(const QString& numeroCaixa, qint64 produt
       QStringLiteral("        OR upper(cf.tipo_faixa) = 'P' AND date_trunc('day', le.data_impressa)"),
       QStringLiteral("           BETWEEN date_trunc('day', i.data_producao_inicial) AND date_trunc('day', i.data_producao_final))")};
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT c.id_campanha_fifo, c.descricao, c.reservada, c.na_campanha,"));
-  q.add(QStringLiteral("        CASE WHEN c.na_campanha THEN c.caixas ELSE 0 END AS caixas FROM ("));
-  q.add(QStringLiteral(" SELECT cf.id_campanha_fifo, cf.descricao,"));
-  q.add(QStringLiteral("        COALESCE(i.quantidade_disponivel, 0)"));
+  q.add(PRG + QStringLiteral(" SELECT cf.id_campanha_fifo, cf.descricao, r.reservada, n.na_campanha,"));
+  // The available boxes of the range are counted only for a box in the campaign, and only up to one
+  // more than the reserved quantity: that is all the decision needs to know.
+  q.add(QStringLiteral("        CASE WHEN n.na_campanha THEN (SELECT count(*) FROM (SELECT 1"));
+  for (const QString& l : caixaDaFaixa) q.add(l);
+  q.add(QStringLiteral("                 LIMIT GREATEST(r.reservada, 0)::bigint + 1) x) ELSE 0 END AS caixas"));
+  q.add(QStringLiteral("   FROM kovra_ven.campanha_fifo cf"));
+  q.add(QStringLiteral("   JOIN kovra_ven.campanha_fifo_item i ON i.id_campanha_fifo = cf.id_campanha_fifo"));
+  q.add(QStringLiteral("   CROSS JOIN LATERAL (SELECT COALESCE(i.quantidade_disponivel, 0)"));
   q.add(QStringLiteral("          - (SELECT count(*) FROM kovra_ven.item_pedido ip"));
   q.add(QStringLiteral("               JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido"));
   q.add(QStringLiteral("               JOIN kovra_ven.item_pedido_lote l ON l.sequencial_item_pedido = ip.sequencial_item_pedido"));
   q.add(QStringLiteral("              WHERE ip.id_campanha_fifo = cf.id_campanha_fifo"));
-  q.add(QStringLiteral("                AND COALESCE(p.situacao, ' ') NOT IN ('F', 'C', 'R')) AS reservada,"));
-  q.add(QStringLiteral("        EXISTS (SELECT 1"));
+  q.add(QStringLiteral("                AND COALESCE(p.situacao, ' ') NOT IN ('F', 'C', 'R')) AS reservada) r"));
+  q.add(QStringLiteral("   CROSS JOIN LATERAL (SELECT EXISTS (SELECT 1"));
   for (const QString& l : caixaDaFaixa) q.add(l);
-  q.add(QStringLiteral("                   AND le.numero_caixa = :NUMERO_CAIXA) AS na_campanha,"));
-  q.add(QStringLiteral("        (SELECT count(*)"));
-  for (const QString& l : caixaDaFaixa) q.add(l);
-  q.add(QStringLiteral("        ) AS caixas"));
-  q.add(QStringLiteral("   FROM kovra_ven.campanha_fifo cf"));
-  q.add(QStringLiteral("   JOIN kovra_ven.campanha_fifo_item i ON i.id_campanha_fifo = cf.id_campanha_fifo"));
+  q.add(QStringLiteral("                   AND le.numero_caixa = :NUMERO_CAIXA) AS na_campanha) n"));
   q.add(QStringLiteral("  WHERE cf.codigo_empresa = :EMPRESA AND i.sequencial_produto = :PRODUTO"));
   q.add(QStringLiteral("    AND cf.data_vigencia_final >= date_trunc('day', kovra.sysdate())"));
-  q.add(QStringLiteral(" ) c ORDER BY c.id_campanha_fifo"));
+  q.add(QStringLiteral("  ORDER BY cf.id_campanha_fifo"));
   q.param(QStringLiteral("EMPRESA"), empresa);
   q.param(QStringLiteral("PRODUTO"), produto);
   q.param(QStringLiteral("NUMERO_CAIXA"), numeroCaixa);

@@ -45,7 +45,9 @@ struct CampanhaFifo {
   QString descricao;
   Decimal quantidadeReservada;  // QUANTIDADE_DISPONIVEL − boxes shipped on its open orders
   bool caixaNaCampanha = false;  // the box is an available box of the campaign's range
-  qint64 quantidadeCaixas = 0;   // available boxes of the range
+  // Available boxes of the range (counted only for a box in the campaign, and only up to one more
+  // than the reserved quantity).
+  qint64 quantidadeCaixas = 0;
 };
 struct FatosCampanhaFifo {
   qint64 campanhaLinha = 0;  // ID_CAMPANHA_FIFO of the order line (0 when none)
