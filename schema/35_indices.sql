@@ -67,6 +67,14 @@ CREATE INDEX IF NOT EXISTS grupo_produto_produto ON kovra_ven.grupo_produto (seq
 CREATE INDEX IF NOT EXISTS grupo_produto_substituido ON kovra_ven.grupo_produto (produto_substituido);
 CREATE INDEX IF NOT EXISTS campanha_fifo_item_produto ON kovra_ven.campanha_fifo_item (sequencial_produto, id_campanha_fifo);
 
+-- The carcass of a box for the destination-market rules: its slaughter lot's records, the chamber
+-- readings and anomalies of a slaughter record, a market's procedence rules and reasons.
+CREATE INDEX IF NOT EXISTS registro_abate_lote ON kovra_pec.registro_abate (id_lote_abate);
+CREATE INDEX IF NOT EXISTS historico_abertura_camara_item_registro ON kovra_pec.historico_abertura_camara_item (id_registro_abate);
+CREATE INDEX IF NOT EXISTS historico_anomalia_registro ON kovra_pec.historico_anomalia (id_registro_abate);
+CREATE INDEX IF NOT EXISTS destino_abate_procedencia_destino ON kovra_pec.destino_abate_procedencia (id_destino_abate, id_procedencia);
+CREATE INDEX IF NOT EXISTS destino_abate_motivo_destino ON kovra_pec.destino_abate_motivo (id_destino_abate);
+
 -- Barcode layouts by barcode length; station parameters by company and station name.
 DROP INDEX IF EXISTS kovra_pcp.parametro_codigo_barras_tamanho;  -- its first version led with the company
 CREATE INDEX IF NOT EXISTS parametro_codigo_barras_campo_chave ON kovra_pcp.parametro_codigo_barras (campo_chave);
