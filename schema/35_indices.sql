@@ -14,6 +14,11 @@ CREATE INDEX IF NOT EXISTS lote_entrada_estoque_produto ON kovra_pcp.lote_entrad
 CREATE INDEX IF NOT EXISTS lote_entrada_estoque_producao
   ON kovra_pcp.lote_entrada (sequencial_produto, (coalesce(data_impressa, data_producao)), id_lote_entrada)
   WHERE coalesce(expedido, 0) = 0 AND coalesce(cancelado, 0) = 0;
+-- What the partial indexes above leave out is estimated from statistics on their expressions:
+-- without them the planner takes "in stock" for a rare condition and walks a product's stock where
+-- one box number would do.
+CREATE STATISTICS IF NOT EXISTS kovra_pcp.lote_entrada_estoque ON (coalesce(expedido, 0)), (coalesce(cancelado, 0))
+  FROM kovra_pcp.lote_entrada;
 CREATE INDEX IF NOT EXISTS lote_entrada_pallet ON kovra_pcp.lote_entrada (id_pallet) WHERE id_pallet IS NOT NULL;
 CREATE INDEX IF NOT EXISTS lote_entrada_registro_abate ON kovra_pcp.lote_entrada (id_registro_abate) WHERE id_registro_abate IS NOT NULL;
 CREATE INDEX IF NOT EXISTS lote_entrada_lote_anterior ON kovra_pcp.lote_entrada (id_lote_anterior) WHERE id_lote_anterior IS NOT NULL;

@@ -300,11 +300,93 @@ BEGIN
          LIMIT v_reservado);
     END IF;
   END LOOP;
+  -- Both sides are probed as hashed sets, whatever plan the statements get.
   DELETE FROM kovra.clausula_in ci
-   WHERE ci.chave = 97 AND NOT EXISTS (SELECT 1 FROM unnest(v_ids) u(id) WHERE u.id = ci.numero);
+   WHERE ci.chave = 97 AND (ci.numero IS NULL OR ci.numero NOT IN (SELECT u.id FROM unnest(v_ids) u(id)));
   INSERT INTO kovra.clausula_in (chave, numero)
   SELECT DISTINCT 97, u.id FROM unnest(v_ids) u(id)
-   WHERE NOT EXISTS (SELECT 1 FROM kovra.clausula_in ci WHERE ci.chave = 97 AND ci.numero = u.id);
+   WHERE u.id NOT IN (SELECT ci.numero FROM kovra.clausula_in ci WHERE ci.chave = 97 AND ci.numero IS NOT NULL);
+END $$;
+
+-- The oldest stock of a product for the first-in-first-out rules of the loading station, one call
+-- per label read: the campaign reservation of the session's KOVRA.CLAUSULA_IN key 97 is brought up
+-- to date first (ETIQUETAS_CAMPANHA_FIFO), then one look-up walks the product's stock in date order
+-- on its partial index and stops at the first unit that may leave. A unit may leave when it is in
+-- stock (not shipped nor cancelled), in a warehouse of the company, on no order, not expired, not
+-- blocked (by its flag or by the latest row of its blocking history), not a production leftover,
+-- not from a customer return unless p_incluir_devolucao = 1. Inside a function the look-up's plan is
+-- kept for the session instead of being made again for every label; sorting is off for it, so the
+-- plan is always the walk in date order that stops early, never a sort of the product's whole stock
+-- (which the planner may prefer once it knows how much stock a product has).
+--
+-- MENOR_DATA_VALIDADE_PEPS: the smallest validity among such units not reserved for a current
+-- campaign of the product; null when there is none.
+CREATE OR REPLACE FUNCTION kovra_pcp.menor_data_validade_peps(p_codigo_empresa numeric, p_sequencial_produto numeric,
+    p_incluir_devolucao numeric) RETURNS timestamp
+LANGUAGE plpgsql VOLATILE SET enable_sort = off AS $$
+DECLARE
+  v_hoje timestamp := date_trunc('day', kovra.sysdate());
+  v_data timestamp;
+BEGIN
+  PERFORM kovra_pcp.pkg_lote_entrada__etiquetas_campanha_fifo(p_codigo_empresa, p_sequencial_produto, 0);
+  SELECT le.data_validade INTO v_data
+    FROM kovra_pcp.lote_entrada le
+   WHERE le.sequencial_produto = p_sequencial_produto::bigint
+     AND coalesce(le.expedido, 0) = 0 AND coalesce(le.cancelado, 0) = 0
+     AND le.codigo_almoxarifado IN (SELECT a.codigo_almoxarifado FROM kovra_mat.almoxarifado a
+                                     WHERE a.codigo_empresa = p_codigo_empresa::bigint)
+     AND le.id_item_pedido_lote IS NULL AND le.sequencial_item_pedido IS NULL
+     AND le.data_validade >= v_hoje
+     AND coalesce(le.bloqueado, 0) = 0
+     AND coalesce((SELECT h.bloqueado FROM kovra_pcp.hist_bloqueio_lote_entrada h
+                    WHERE h.id_lote_entrada = le.id_lote_entrada
+                    ORDER BY h.data_operacao DESC, h.id_hist_bloqueio_lote_entrada DESC LIMIT 1), 0) <> 1
+     AND NOT EXISTS (SELECT 1 FROM kovra_pcp.parametro_lote pl
+                      WHERE pl.id_parametro_lote = le.id_parametro_lote
+                        AND (coalesce(pl.sobra_producao, 0) <> 0 OR coalesce(pl.permiti_expedir_sobra, 0) <> 0))
+     AND (p_incluir_devolucao = 1 OR le.id_item_lote_devolucao IS NULL)
+     AND le.id_lote_entrada NOT IN (SELECT ci.numero FROM kovra.clausula_in ci
+                                     WHERE ci.chave = 97 AND ci.numero IS NOT NULL)
+   ORDER BY le.data_validade
+   LIMIT 1;
+  RETURN v_data;
+END $$;
+
+-- MENOR_DATA_PRODUCAO_PEPS: the smallest production date (the printed one, else DATA_PRODUCAO) on
+-- or after p_data_criterio among such units: those reserved for campaign p_id_campanha_fifo when it
+-- is above 0, else those not reserved for a current campaign of the product; null when none.
+CREATE OR REPLACE FUNCTION kovra_pcp.menor_data_producao_peps(p_codigo_empresa numeric, p_sequencial_produto numeric,
+    p_incluir_devolucao numeric, p_data_criterio timestamp, p_id_campanha_fifo numeric) RETURNS timestamp
+LANGUAGE plpgsql VOLATILE SET enable_sort = off AS $$
+DECLARE
+  v_hoje timestamp := date_trunc('day', kovra.sysdate());
+  v_campanha boolean := coalesce(p_id_campanha_fifo, 0) > 0;
+  v_data timestamp;
+BEGIN
+  PERFORM kovra_pcp.pkg_lote_entrada__etiquetas_campanha_fifo(p_codigo_empresa, p_sequencial_produto,
+                                                              coalesce(p_id_campanha_fifo, 0));
+  SELECT coalesce(le.data_impressa, le.data_producao) INTO v_data
+    FROM kovra_pcp.lote_entrada le
+   WHERE le.sequencial_produto = p_sequencial_produto::bigint
+     AND coalesce(le.data_impressa, le.data_producao) >= p_data_criterio
+     AND coalesce(le.expedido, 0) = 0 AND coalesce(le.cancelado, 0) = 0
+     AND le.codigo_almoxarifado IN (SELECT a.codigo_almoxarifado FROM kovra_mat.almoxarifado a
+                                     WHERE a.codigo_empresa = p_codigo_empresa::bigint)
+     AND le.id_item_pedido_lote IS NULL AND le.sequencial_item_pedido IS NULL
+     AND le.data_validade >= v_hoje
+     AND coalesce(le.bloqueado, 0) = 0
+     AND coalesce((SELECT h.bloqueado FROM kovra_pcp.hist_bloqueio_lote_entrada h
+                    WHERE h.id_lote_entrada = le.id_lote_entrada
+                    ORDER BY h.data_operacao DESC, h.id_hist_bloqueio_lote_entrada DESC LIMIT 1), 0) <> 1
+     AND NOT EXISTS (SELECT 1 FROM kovra_pcp.parametro_lote pl
+                      WHERE pl.id_parametro_lote = le.id_parametro_lote
+                        AND (coalesce(pl.sobra_producao, 0) <> 0 OR coalesce(pl.permiti_expedir_sobra, 0) <> 0))
+     AND (p_incluir_devolucao = 1 OR le.id_item_lote_devolucao IS NULL)
+     AND (le.id_lote_entrada IN (SELECT ci.numero FROM kovra.clausula_in ci
+                                  WHERE ci.chave = 97 AND ci.numero IS NOT NULL)) = v_campanha
+   ORDER BY coalesce(le.data_impressa, le.data_producao)
+   LIMIT 1;
+  RETURN v_data;
 END $$;
 
 -- KOVRA_PCP.PKG_QUARTEIO.GERAR_QUARTEIO_AUTOMATICO: completes the quarter set of a carcass side

@@ -26,45 +26,16 @@ std::optional<QDate> dataOpcional(const QVariant& v) {
 
 QDateTime inicioDoDia(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
 
-// Stock units that may leave today for first-in-first-out purposes (alias le, lot parameter pl):
-// in stock, in a warehouse of the company, on no order, not expired, not blocked (by the flag or
-// by the latest row of the blocking history), not a production leftover, and not from a customer
-// return unless :INCLUIR_DEVOLUCAO = 1. The first two conditions are those of the partial indexes
-// on the product's stock.
-const QStringList EstoqueElegivel = {
-    QStringLiteral("      AND COALESCE(le.expedido, 0) = 0 AND COALESCE(le.cancelado, 0) = 0"),
-    QStringLiteral("      AND le.codigo_almoxarifado IN (SELECT a.codigo_almoxarifado FROM kovra_mat.almoxarifado a"),
-    QStringLiteral("                                      WHERE a.codigo_empresa = :EMPRESA)"),
-    QStringLiteral("      AND le.id_item_pedido_lote IS NULL AND le.sequencial_item_pedido IS NULL"),
-    QStringLiteral("      AND le.data_validade >= date_trunc('day', kovra.sysdate())"),
-    QStringLiteral("      AND COALESCE(le.bloqueado, 0) = 0"),
-    QStringLiteral("      AND COALESCE((SELECT h.bloqueado FROM kovra_pcp.hist_bloqueio_lote_entrada h"),
-    QStringLiteral("                     WHERE h.id_lote_entrada = le.id_lote_entrada"),
-    QStringLiteral("                     ORDER BY h.data_operacao DESC, h.id_hist_bloqueio_lote_entrada DESC LIMIT 1), 0) <> 1"),
-    QStringLiteral("      AND NOT EXISTS (SELECT 1 FROM kovra_pcp.parametro_lote pl"),
-    QStringLiteral("                       WHERE pl.id_parametro_lote = le.id_parametro_lote"),
-    QStringLiteral("                         AND (COALESCE(pl.sobra_producao, 0) <> 0 OR COALESCE(pl.permiti_expedir_sobra, 0) <> 0))"),
-    QStringLiteral("      AND (:INCLUIR_DEVOLUCAO = 1 OR le.id_item_lote_devolucao IS NULL)")};
-
-// The units reserved for campaigns in the session's value list (key 97), read once per look-up
-// and probed as a hashed set for every unit walked.
-const QString Reservada = QStringLiteral(
-    "le.id_lote_entrada IN (SELECT ci.numero FROM kovra.clausula_in ci WHERE ci.chave = 97 AND ci.numero IS NOT NULL)");
-
-// The oldest validity of the eligible stock that is not reserved for a campaign.
+// The oldest validity of the stock that may leave, not reserved for a campaign (the reservation of
+// the session's key 97 and the look-up run in one call; see schema/40_rotinas.sql).
 std::optional<QDate> menorDataValidade(qint64 produto, qint64 empresa, int incluirDevolucao) {
-  etiquetasCampanhaFifo(empresa, produto, 0);
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT le.data_validade FROM kovra_pcp.lote_entrada le"));
-  q.add(QStringLiteral("  WHERE le.sequencial_produto = :PRODUTO"));
-  for (const QString& l : EstoqueElegivel) q.add(l);
-  q.add(QStringLiteral("    AND NOT ") + Reservada);
-  q.add(QStringLiteral("  ORDER BY le.data_validade LIMIT 1"));
+  q.add(PRG + QStringLiteral(" SELECT kovra_pcp.menor_data_validade_peps(:EMPRESA, :PRODUTO, :INCLUIR_DEVOLUCAO)"));
   q.param(QStringLiteral("PRODUTO"), produto);
   q.param(QStringLiteral("EMPRESA"), empresa);
   q.param(QStringLiteral("INCLUIR_DEVOLUCAO"), incluirDevolucao);
   q.abrir();
-  return q.eof() ? std::nullopt : dataOpcional(q.campo(0));
+  return dataOpcional(q.campo(0));
 }
 
 // The oldest production date on or after the criterion date, among the units reserved for the
@@ -72,20 +43,16 @@ std::optional<QDate> menorDataValidade(qint64 produto, qint64 empresa, int inclu
 // one (DATA_IMPRESSA), else DATA_PRODUCAO, as for the label itself.
 std::optional<QDate> menorDataProducao(qint64 produto, qint64 empresa, int incluirDevolucao, const QDate& criterio,
                                        qint64 campanha) {
-  etiquetasCampanhaFifo(empresa, produto, campanha);
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT coalesce(le.data_impressa, le.data_producao) FROM kovra_pcp.lote_entrada le"));
-  q.add(QStringLiteral("  WHERE le.sequencial_produto = :PRODUTO"));
-  q.add(QStringLiteral("    AND coalesce(le.data_impressa, le.data_producao) >= :CRITERIO"));
-  for (const QString& l : EstoqueElegivel) q.add(l);
-  q.add(QStringLiteral("    AND ") + (campanha > 0 ? QString() : QStringLiteral("NOT ")) + Reservada);
-  q.add(QStringLiteral("  ORDER BY coalesce(le.data_impressa, le.data_producao) LIMIT 1"));
+  q.add(PRG + QStringLiteral(" SELECT kovra_pcp.menor_data_producao_peps(:EMPRESA, :PRODUTO, :INCLUIR_DEVOLUCAO,"));
+  q.add(QStringLiteral("        CAST(:CRITERIO AS timestamp), :CAMPANHA)"));
   q.param(QStringLiteral("PRODUTO"), produto);
   q.param(QStringLiteral("EMPRESA"), empresa);
   q.param(QStringLiteral("INCLUIR_DEVOLUCAO"), incluirDevolucao);
   q.param(QStringLiteral("CRITERIO"), inicioDoDia(criterio));
+  q.param(QStringLiteral("CAMPANHA"), campanha);
   q.abrir();
-  return q.eof() ? std::nullopt : dataOpcional(q.campo(0));
+  return dataOpcional(q.campo(0));
 }
 
 // Whole days from `antiga` to `data`.
@@ -140,7 +107,19 @@ QList<CampanhaFifo> campanhasCorrentes(const QString& numeroCaixa, qint64 produt
       QStringLiteral("        OR upper(cf.tipo_faixa) = 'P' AND date_trunc('day', le.data_impressa)"),
       QStringLiteral("           BETWEEN date_trunc('day', i.data_producao_inicial) AND date_trunc('day', i.data_producao_final))")};
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT cf.id_campanha_fifo, cf.descricao, r.reservada, n.na_campanha,"));
+  // The box's own stock units are read first, by their number alone (its index).
+  q.add(PRG + QStringLiteral(" WITH unidades AS MATERIALIZED ("));
+  q.add(QStringLiteral("   SELECT * FROM kovra_pcp.lote_entrada u WHERE u.numero_caixa = :NUMERO_CAIXA AND u.codigo_empresa = :EMPRESA),"));
+  q.add(QStringLiteral(" caixa AS ("));
+  q.add(QStringLiteral("   SELECT le.data_validade, le.data_impressa FROM unidades le"));
+  q.add(QStringLiteral("    WHERE le.sequencial_produto = :PRODUTO"));
+  q.add(QStringLiteral("      AND COALESCE(le.expedido, 0) = 0 AND COALESCE(le.cancelado, 0) = 0"));
+  q.add(QStringLiteral("      AND le.id_item_pedido_lote IS NULL"));
+  q.add(QStringLiteral("      AND le.data_validade >= date_trunc('day', kovra.sysdate())"));
+  q.add(QStringLiteral("      AND NOT EXISTS (SELECT 1 FROM kovra_pcp.parametro_lote pl"));
+  q.add(QStringLiteral("                       WHERE pl.id_parametro_lote = le.id_parametro_lote"));
+  q.add(QStringLiteral("                         AND (COALESCE(pl.sobra_producao, 0) <> 0 OR COALESCE(pl.permiti_expedir_sobra, 0) <> 0)))"));
+  q.add(QStringLiteral(" SELECT cf.id_campanha_fifo, cf.descricao, r.reservada, n.na_campanha,"));
   // The available boxes of the range are counted only for a box in the campaign, and only up to one
   // more than the reserved quantity: that is all the decision needs to know.
   q.add(QStringLiteral("        CASE WHEN n.na_campanha THEN (SELECT count(*) FROM (SELECT 1"));
@@ -154,9 +133,13 @@ QList<CampanhaFifo> campanhasCorrentes(const QString& numeroCaixa, qint64 produt
   q.add(QStringLiteral("               JOIN kovra_ven.item_pedido_lote l ON l.sequencial_item_pedido = ip.sequencial_item_pedido"));
   q.add(QStringLiteral("              WHERE ip.id_campanha_fifo = cf.id_campanha_fifo"));
   q.add(QStringLiteral("                AND COALESCE(p.situacao, ' ') NOT IN ('F', 'C', 'R')) AS reservada) r"));
-  q.add(QStringLiteral("   CROSS JOIN LATERAL (SELECT EXISTS (SELECT 1"));
-  for (const QString& l : caixaDaFaixa) q.add(l);
-  q.add(QStringLiteral("                   AND le.numero_caixa = :NUMERO_CAIXA) AS na_campanha) n"));
+  q.add(QStringLiteral("   CROSS JOIN LATERAL (SELECT EXISTS (SELECT 1 FROM caixa le WHERE"));
+  q.add(QStringLiteral("        upper(COALESCE(cf.tipo_faixa, 'C')) = 'C'"));
+  q.add(QStringLiteral("        OR upper(cf.tipo_faixa) = 'F' AND date_trunc('day', le.data_validade)"));
+  q.add(QStringLiteral("           BETWEEN date_trunc('day', i.data_validade_inicial) AND date_trunc('day', i.data_validade_final)"));
+  q.add(QStringLiteral("        OR upper(cf.tipo_faixa) = 'P' AND date_trunc('day', le.data_impressa)"));
+  q.add(QStringLiteral("           BETWEEN date_trunc('day', i.data_producao_inicial) AND date_trunc('day', i.data_producao_final))"));
+  q.add(QStringLiteral("        AS na_campanha) n"));
   q.add(QStringLiteral("  WHERE cf.codigo_empresa = :EMPRESA AND i.sequencial_produto = :PRODUTO"));
   q.add(QStringLiteral("    AND cf.data_vigencia_final >= date_trunc('day', kovra.sysdate())"));
   q.add(QStringLiteral("  ORDER BY cf.id_campanha_fifo"));
