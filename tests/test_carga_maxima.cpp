@@ -159,7 +159,7 @@ class Carga : public TesteModulo {
 
   // Scripted answers: the password dialog, the justification, the truck-full question.
   void senha(const QString& usuario, const QString& senhaDigitada = Senha) {
-    dialogos->agir([=](QDialog* d) {
+    dialogos->esperar("TF_Verifica_Senha").agir([=](QDialog* d) {
       auto* s = qobject_cast<TF_Verifica_Senha*>(d);
       ASSERT_NE(s, nullptr) << "expected the password dialog";
       s->Usuario->setText(usuario);
@@ -168,7 +168,7 @@ class Carga : public TesteModulo {
     });
   }
   void justificar(const QStringList& tentativas, bool confirmar = true) {
-    dialogos->agir([=, this](QDialog* d) {
+    dialogos->esperar("TF_ExpedicaoNovoJustificativaLiberacaoCarga").agir([=, this](QDialog* d) {
       auto* j = qobject_cast<TF_ExpedicaoNovoJustificativaLiberacaoCarga*>(d);
       ASSERT_NE(j, nullptr) << "expected the justification dialog";
       ultimaJustificativa = {j->textoCampo("Código"),           j->textoCampo("Romaneio"),
@@ -183,7 +183,8 @@ class Carga : public TesteModulo {
     });
   }
   void responderCargaMaxima(const QString& opcao) {
-    dialogos->agir([=](QDialog* d) {
+    dialogos->esperar("TF_MensagemExpedicaoNovo", QStringLiteral("Peso da carga atingiu a Capacidade do veículo"))
+        .agir([=](QDialog* d) {
       ASSERT_EQ(d->windowTitle(), "Mensagem");
       for (QPushButton* b : d->findChildren<QPushButton*>())
         if (b->text() == opcao) return b->click();
@@ -242,8 +243,10 @@ TEST_F(Carga, StationCheckAcceptsWithinToleranceAndRefusesWithoutWeighingOrTare)
   EXPECT_TRUE(verificarCapacidadeCarga(101, dec("100"), true));
   EXPECT_TRUE(dialogos->registradas.isEmpty());
   // No weighing for the family.
+  dialogos->esperar("TF_MensagemExpedicaoNovo", MensagemCarga::SemPesagem);
   EXPECT_FALSE(verificarCapacidadeCarga(201, dec("1"), true));
   // Zero tare.
+  dialogos->esperar("TF_MensagemExpedicaoNovo", MensagemCarga::TaraZero);
   EXPECT_FALSE(verificarCapacidadeCarga(300, dec("1"), true));
   ASSERT_EQ(dialogos->registradas.size(), 2);
   EXPECT_EQ(dialogos->registradas[0].texto, MensagemCarga::SemPesagem);
@@ -258,7 +261,6 @@ TEST_F(Carga, StationCheckAcceptsWithinToleranceAndRefusesWithoutWeighingOrTare)
   responderCargaMaxima("Voltar");
   EXPECT_FALSE(verificarCapacidadeCarga(100, dec("0.001"), true));
   EXPECT_EQ(tipos(), QStringList{"TF_MensagemExpedicaoNovo"});
-  EXPECT_FALSE(dialogos->faltouResposta);
 }
 
 TEST_F(Carga, OverTheLimitAsksAndOnlyAReleaseLetsTheLabelGo) {
@@ -272,7 +274,7 @@ TEST_F(Carga, OverTheLimitAsksAndOnlyAReleaseLetsTheLabelGo) {
   // Releasing, but the password dialog is cancelled: refused, nothing written.
   dialogos->limpar();
   responderCargaMaxima("Liberar carga");
-  dialogos->agir([](QDialog* d) { qobject_cast<TF_Verifica_Senha*>(d)->B_Cancela->click(); });
+  dialogos->esperar("TF_Verifica_Senha").agir([](QDialog* d) { qobject_cast<TF_Verifica_Senha*>(d)->B_Cancela->click(); });
   EXPECT_FALSE(verificarCapacidadeCarga(101, dec("101"), true));
   EXPECT_EQ(liberacoes(), 0);
 
@@ -280,7 +282,7 @@ TEST_F(Carga, OverTheLimitAsksAndOnlyAReleaseLetsTheLabelGo) {
   dialogos->limpar();
   responderCargaMaxima("Liberar carga");
   senha("SUP_SEM_CARGA");
-  dialogos->responderOk();
+  dialogos->esperar(TipoInteracao::Erro, MensagemCarga::semPermissao("SUP_SEM_CARGA"));
   EXPECT_FALSE(verificarCapacidadeCarga(101, dec("101"), true));
   EXPECT_EQ(tipos(), QStringList({"TF_MensagemExpedicaoNovo", "TF_Verifica_Senha", TipoInteracao::Erro}));
   EXPECT_EQ(dialogos->registradas.last().texto,
@@ -294,12 +296,11 @@ TEST_F(Carga, OverTheLimitAsksAndOnlyAReleaseLetsTheLabelGo) {
   responderCargaMaxima("Liberar carga");
   senha("sup_carga");
   justificar({Motivo19, Motivo20});
-  dialogos->responderOk();  // the warning about the short reason
+  dialogos->esperar(TipoInteracao::Aviso, MensagemCarga::MotivoCurto);  // shown from inside the justification
   EXPECT_TRUE(verificarCapacidadeCarga(101, dec("101"), true));
   EXPECT_EQ(tipos(), QStringList({"TF_MensagemExpedicaoNovo", "TF_Verifica_Senha",
                                   "TF_ExpedicaoNovoJustificativaLiberacaoCarga", TipoInteracao::Aviso}));
   EXPECT_EQ(dialogos->registradas[3].texto, MensagemCarga::MotivoCurto);
-  EXPECT_FALSE(dialogos->faltouResposta);
   EXPECT_EQ(liberacoes(), 1);
   EXPECT_EQ(liberacoes("sequencial_romaneio = 100 AND id_pesagem = 10 AND usuario = 'SUP_CARGA' AND motivo_liberacao = '" +
                        Motivo20 + "' AND data_liberacao IS NOT NULL"),
@@ -330,7 +331,6 @@ TEST_F(Carga, TheNotificationHoldsThePlaceholdersReplacedWhateverTheirCase) {
   senha("SUP_CARGA");
   justificar({"Cliente pediu carga cheia hoje"});
   EXPECT_TRUE(liberacaoCargaMaxima(101));
-  EXPECT_FALSE(dialogos->faltouResposta);
   QSqlQuery q(admin());
   ASSERT_TRUE(q.exec("SELECT id_processo_notificacao, data_criacao = date_trunc('day', localtimestamp), usuario_criacao,"
                      " tipo, remetente, destinatario, assunto, mensagem, enviado, tabela, chave, codigo_empresa"
@@ -369,7 +369,7 @@ TEST_F(Carga, SenderFromTheUsersEmailOrMissing) {
   dialogos->limpar();
   senha("SUP_CARGA");
   justificar({Motivo20});
-  dialogos->responderOk();
+  dialogos->esperar(TipoInteracao::Aviso, MensagemCarga::SemRemetente);
   EXPECT_FALSE(liberacaoCargaMaxima(100));
   EXPECT_EQ(dialogos->registradas.last().tipo, TipoInteracao::Aviso);
   EXPECT_EQ(dialogos->registradas.last().texto, MensagemCarga::SemRemetente);
@@ -412,7 +412,7 @@ TEST_F(Carga, JustificationLeftWithoutConfirmingAndManifestWithoutWeighing) {
   EXPECT_EQ(liberacoes(), 0);
   // A release needs a weighing to belong to: refused before any password is asked.
   dialogos->limpar();
-  dialogos->responderOk();
+  dialogos->esperar(TipoInteracao::Aviso, MensagemCarga::SemPesagem);
   EXPECT_FALSE(liberacaoCargaMaxima(201));
   EXPECT_EQ(tipos(), QStringList{TipoInteracao::Aviso});
   EXPECT_EQ(dialogos->registradas[0].texto, MensagemCarga::SemPesagem);

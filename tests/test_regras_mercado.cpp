@@ -292,7 +292,7 @@ TEST_F(Mercado, RefusalsShownInTheShippingMessages) {
   const FatosMercado f = carregarFatosMercado(entrada(70));
   EXPECT_EQ(f.motivosDesclassificacao, QStringList{"ABSCESSO"});
   EXPECT_EQ(f.desclassificacaoLote, "UE");
-  dialogos->responder(Resposta{QDialog::Rejected, {}, {}});
+  dialogos->esperar("TF_MensagemExpedicaoNovo");
   EXPECT_FALSE(verificarRegrasMercado(entrada(70)).segue());
   ASSERT_EQ(dialogos->registradas.size(), 1);
   EXPECT_EQ(dialogos->registradas[0].tipo, "TF_MensagemExpedicaoNovo");
@@ -303,7 +303,7 @@ TEST_F(Mercado, RefusalsShownInTheShippingMessages) {
   EXPECT_TRUE(dialogos->registradas[0].detalhes["multiLinha"].toBool());
   // A box that was not made at quartering never ships to a market; a line without one checks nothing.
   dialogos->limpar();
-  dialogos->responder(Resposta{QDialog::Rejected, {}, {}});
+  dialogos->esperar("TF_MensagemExpedicaoNovo", MensagemMercado::SemQuarteio);
   EXPECT_FALSE(verificarRegrasMercado(entrada(71)).segue());
   EXPECT_EQ(dialogos->textos(), QStringList{MensagemMercado::SemQuarteio});
   dialogos->limpar();

@@ -238,9 +238,10 @@ class Peps : public TesteModulo {
     return valorUnico("SELECT string_agg(numero::text, ',' ORDER BY numero) FROM kovra.clausula_in WHERE chave = 97")
         .toString();
   }
-  void esperarMensagem(std::function<void(QDialog*)> acao = {}) {
-    if (acao) dialogos->agir(std::move(acao));
-    else dialogos->responder(Resposta{QDialog::Rejected, {}, {}});
+  // The shipping message with this text, closed (or acted on).
+  void esperarMensagem(const QString& texto, std::function<void(QDialog*)> acao = {}) {
+    auto& passo = dialogos->esperar("TF_MensagemExpedicaoNovo", texto);
+    if (acao) passo.agir(std::move(acao));
   }
   QDate hoje;
 };
@@ -303,13 +304,13 @@ TEST_F(Peps, ValidityWarnsAtTheAlertDaysAndRefusesAtTheBlockDaysWithTheOlderLabe
   caixa("ROTULO", 100, 30);
   caixa("VELHA", 100, 27);
   // 3 days newer with 2 alert and 5 block days: warned, with "&Detalhes" listing the older box.
-  esperarMensagem([](QDialog* d) {
+  esperarMensagem(TextoValidade, [](QDialog* d) {
     ASSERT_TRUE(estacaoMensagens().contextoDetalhe);
     auto* detalhes = d->findChild<QPushButton*>("B_Detalhes");
     ASSERT_NE(detalhes, nullptr);
     detalhes->click();
   });
-  esperarMensagem();  // the details dialog
+  dialogos->esperar("TF_MensagemExpedicaoNovoDetalheEtiqueta");  // opened from inside the message
   DecisaoPeps d = verificarRegrasPeps(entrada("ROTULO", 100, 2000, 1000, 30));
   EXPECT_TRUE(d.segue());
   EXPECT_EQ(d.resultado, R::Aviso);
@@ -331,7 +332,7 @@ TEST_F(Peps, ValidityWarnsAtTheAlertDaysAndRefusesAtTheBlockDaysWithTheOlderLabe
   dialogos->limpar();
   execAdmin("UPDATE kovra_pcp.lote_entrada SET data_validade = data_validade - interval '2 days'"
             " WHERE numero_caixa = 'VELHA'");
-  esperarMensagem();
+  esperarMensagem(TextoValidade);
   d = verificarRegrasPeps(entrada("ROTULO", 100, 2000, 1000, 30));
   EXPECT_FALSE(d.segue());
   EXPECT_EQ(dialogos->textos(), QStringList{TextoValidade});
@@ -341,9 +342,8 @@ TEST_F(Peps, ValidityWarnsAtTheAlertDaysAndRefusesAtTheBlockDaysWithTheOlderLabe
   execAdmin("UPDATE kovra_ven.linha SET dias_alerta_peps = 0, dias_bloqueio_peps = 0 WHERE sequencial_linha = 10;"
             "UPDATE kovra_pcp.lote_entrada SET data_validade = date_trunc('day', localtimestamp) + interval '29 days'"
             " WHERE numero_caixa = 'VELHA'");
-  esperarMensagem();
+  esperarMensagem(TextoValidade);
   EXPECT_FALSE(verificarRegrasPeps(entrada("ROTULO", 100, 2000, 1000, 30)).segue());
-  EXPECT_FALSE(dialogos->faltouResposta);
 }
 
 TEST_F(Peps, WholeDaysTheTimeOfDayOfTheOlderStockNeverDecides) {
@@ -352,7 +352,7 @@ TEST_F(Peps, WholeDaysTheTimeOfDayOfTheOlderStockNeverDecides) {
   execAdmin("UPDATE kovra_ven.linha SET dias_alerta_peps = 1, dias_bloqueio_peps = 1 WHERE sequencial_linha = 10");
   caixa("ROTULO", 100, 30, 0, {}, "06:00");
   caixa("VELHA", 100, 29, 0, {}, "23:00");
-  esperarMensagem();
+  esperarMensagem(TextoValidade);
   EXPECT_FALSE(verificarRegrasPeps(entrada("ROTULO", 100, 2000, 1000, 30)).segue());
   // Another box of the label's own day, even hours earlier than the label's, is not older stock.
   dialogos->limpar();
@@ -366,7 +366,7 @@ TEST_F(Peps, ProductionFromTheCriterionDateWithTheCompanysDays) {
   // Line 11 by production with the company's 2/5 days; the older box was printed 3 days earlier.
   caixa("ROTULO", 101, 30, 0);
   caixa("VELHA", 101, 30, 3);
-  esperarMensagem();
+  esperarMensagem(TextoProducaoAlerta);
   DecisaoPeps d = verificarRegrasPeps(entrada("ROTULO", 101, 2001, 1000, 30, 0));
   EXPECT_EQ(d.resultado, R::Aviso);
   EXPECT_EQ(dialogos->textos(), QStringList{TextoProducaoAlerta});
@@ -398,14 +398,14 @@ TEST_F(Peps, CampaignReservationAndWhoIsSpared) {
   EXPECT_EQ(reservadas(), QString());
   execAdmin("UPDATE kovra_ven.campanha_fifo_item SET quantidade_disponivel = 2");
   // A line without campaign: the campaign's 2 reserved boxes cover the 2 available.
-  esperarMensagem();
+  esperarMensagem(TextoCampanha);
   EXPECT_FALSE(verificarCampanhaFifo("ROTULO", 100, 2000, 1000, 1));
   EXPECT_EQ(dialogos->textos(), QStringList{TextoCampanha});
   EXPECT_EQ(dialogos->registradas[0].tamanhoFonte, 16);
   EXPECT_FALSE(dialogos->registradas[0].detalhes["detalhes"].toBool());
   // The same through the PEPS rules (by validity the label is the oldest box).
   dialogos->limpar();
-  esperarMensagem();
+  esperarMensagem(TextoCampanha);
   EXPECT_FALSE(verificarRegrasPeps(entrada("ROTULO", 100, 2000, 1000, 30)).segue());
   EXPECT_EQ(dialogos->textos(), QStringList{TextoCampanha});
   // The line that sells the campaign takes it.
@@ -417,12 +417,12 @@ TEST_F(Peps, CampaignReservationAndWhoIsSpared) {
   EXPECT_TRUE(verificarRegrasPeps(entrada("ROTULO", 100, 2000, 1000, 30)).segue());
   EXPECT_TRUE(dialogos->registradas.isEmpty());
   // An exempt client still gets the campaign check.
-  esperarMensagem();
+  esperarMensagem(TextoCampanha);
   EXPECT_FALSE(verificarRegrasPeps(entrada("ROTULO", 100, 2002, 1001, 30)).segue());
   EXPECT_EQ(dialogos->textos(), QStringList{TextoCampanha});
   // Scale mode: only the campaign check, whatever the line says.
   dialogos->limpar();
-  esperarMensagem();
+  esperarMensagem(TextoCampanha);
   EntradaPeps balanca = entrada("ROTULO", 100, 2000, 1001, 30);
   balanca.modoBalanca = true;
   EXPECT_FALSE(verificarRegrasPeps(balanca).segue());
@@ -437,9 +437,8 @@ TEST_F(Peps, CampaignReservationAndWhoIsSpared) {
   campanha(5, "F", "data_validade_inicial = date_trunc('day', localtimestamp) + interval '31 days',"
                    " data_validade_final = date_trunc('day', localtimestamp) + interval '31 days'");
   EXPECT_TRUE(verificarCampanhaFifo("ROTULO", 100, 2000, 1000, 1));
-  esperarMensagem();
+  esperarMensagem(TextoCampanha);
   EXPECT_FALSE(verificarCampanhaFifo("OUTRA", 100, 2000, 1000, 1));  // its last day, whatever the time
-  EXPECT_FALSE(dialogos->faltouResposta);
 }
 
 TEST_F(Peps, ThirdPartysWarehouseSkipsEverything) {
