@@ -10,6 +10,7 @@
 #include "foundation/Erros.h"
 #include "foundation/U_Datamodule_Library.h"
 #include "forms/U_Erro.h"
+#include "module/Estacao.h"
 #include "panel/U_ExpedicaoNovo.h"
 
 namespace kovra {
@@ -87,6 +88,8 @@ void carregarModulo() {
   definirDataModule(new TDataModule_Library);
   observar(QStringLiteral("criar DataModule_Library"));
   g().formatoDataCurta = QStringLiteral("dd/mm/yyyy");
+  // The panel opens the loading station through its hook.
+  instalarEstacao();
   g().carregado = true;
 }
 
