@@ -17,6 +17,7 @@
 #include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTableView>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "devices/Leitor.h"
@@ -69,6 +70,16 @@ QLabel* valor(QWidget* pai) {
   f.setBold(true);
   l->setFont(f);
   return l;
+}
+
+// A tool-bar button is shown and hidden through its tool-bar action.
+void mostrarBotao(QToolBar* barra, QWidget* botao, bool visivel) {
+  for (QAction* a : barra->actions())
+    if (barra->widgetForAction(a) == botao) {
+      a->setVisible(visivel);
+      return;
+    }
+  botao->setVisible(visivel);
 }
 
 // Keeps a grid's current row where its list stands (lists move by reading labels too).
@@ -135,9 +146,9 @@ void TF_ExpedicaoNovoDetalhe::montarTela() {
   B_UltimaEtiqueta = botao("B_UltimaEtiqueta", QStringLiteral("&Última Etiqueta"), QStringLiteral("Estorna a última etiqueta"));
   B_EtiquetaCliente = botao("B_EtiquetaCliente", QStringLiteral("E&tiqueta Cliente"), QStringLiteral("Etiqueta do cliente"));
   btnPalletsGanchos = botao("btnPalletsGanchos", QStringLiteral("Pallet's / Ganchos"), QStringLiteral("Quantidade de pallets e ganchos"));
-  for (QToolButton* b : {B_Detalhes, B_Informacoes, B_EstoqueFisico, B_ZerarContador, B_EncerraItem, B_UltimaEtiqueta,
-                         B_EtiquetaCliente, btnPalletsGanchos})
-    b->setMinimumWidth(96);
+  for (QToolButton* b : {B_Detalhes, B_Informacoes, B_EstoqueFisico, B_ZerarContador, B_Porta, B_Manual, B_EncerraItem,
+                         B_UltimaEtiqueta, B_EtiquetaCliente, btnPalletsGanchos})
+    b->setFixedWidth(std::max(70, b->fontMetrics().horizontalAdvance(QString(b->text()).remove('&')) + 18));
   EtiquetaCliente1 = PopupMenu1->addAction(QStringLiteral("Etiqueta Cliente"));
 
   auto* raiz = new QVBoxLayout(corpo());
@@ -656,7 +667,7 @@ void TF_ExpedicaoNovoDetalhe::iniciar() {
       {B_Manual, &PassosEstacao::expedicaoManual},         {B_EncerraItem, &PassosEstacao::encerrarItem},
       {B_UltimaEtiqueta, &PassosEstacao::ultimaEtiqueta},   {btnPalletsGanchos, &PassosEstacao::palletsGanchos},
       {B_Importacao, &PassosEstacao::importarArquivo},      {B_LiberaFaturamento, &PassosEstacao::liberarFaturamento}};
-  for (const auto& [w, passo] : etapas) w->setVisible(bool(passos().*passo));
+  for (const auto& [w, passo] : etapas) mostrarBotao(ToolBar1, w, bool(passos().*passo));
 
   // 1 to 10: the station's data.
   nucleo.preparar();
@@ -721,7 +732,7 @@ void TF_ExpedicaoNovoDetalhe::iniciar() {
     cbPesaAutomatico->show();
     cbLeituraDePallets->hide();
     cbImprimeEtiquetaCliente->hide();
-    B_EtiquetaCliente->hide();
+    mostrarBotao(ToolBar1, B_EtiquetaCliente, false);
     pnlLinhaProducao->show();
     if (!e.usuarioTemLinhaTendal) mostrarMensagemExpedicao(MensagemEstacao::SemLinhaTendal, 20);
   }
@@ -762,7 +773,7 @@ void TF_ExpedicaoNovoDetalhe::aplicarModoLeitor() {
   const EtiquetaCliente cliente = etiquetaCliente(venda.valor(QStringLiteral("LAYOUT_ETQ_CLIENTE_EXPEDICAO")),
                                                   venda.texto(QStringLiteral("IMPRIME_ETQ_CLIENTE_EXPEDICAO")), layoutCliente);
   cbImprimeEtiquetaCliente->setVisible(cliente.visivel);
-  B_EtiquetaCliente->setVisible(cliente.visivel && passos().etiquetaCliente);
+  mostrarBotao(ToolBar1, B_EtiquetaCliente, cliente.visivel && passos().etiquetaCliente);
   EtiquetaCliente1->setVisible(cliente.visivel && passos().etiquetaCliente);
   e.imprimeEtiquetaCliente = cliente.marcado;
   cbImprimeEtiquetaCliente->setEnabled(cliente.alteravel);
@@ -929,7 +940,7 @@ void TF_ExpedicaoNovoDetalhe::rbBalancaClick() {
     B_UltimaEtiqueta->setEnabled(true);
     cbLeituraDePallets->hide();
     cbImprimeEtiquetaCliente->hide();
-    B_EtiquetaCliente->hide();
+    mostrarBotao(ToolBar1, B_EtiquetaCliente, false);
     cbImprimeEtqAut->show();
     cbPesaAutomatico->show();
     pnlLinhaProducao->show();
