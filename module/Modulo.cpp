@@ -12,6 +12,7 @@
 #include "forms/U_Erro.h"
 #include "module/Estacao.h"
 #include "panel/U_ExpedicaoNovo.h"
+#include "panel/U_ExpedicaoNovoRelatorio.h"
 
 namespace kovra {
 
@@ -87,6 +88,11 @@ void carregarModulo() {
   observar(QStringLiteral("criar F_Erro"));
   definirDataModule(new TDataModule_Library);
   observar(QStringLiteral("criar DataModule_Library"));
+  // The panel's "&Imprimir": the shipping report of the selected manifests, created for one use.
+  ganchosExpedicao().abrirRelatorio = [](TF_ExpedicaoNovo* painel) {
+    TF_ExpedicaoNovoRelatorio relatorio(painel, painel);
+    relatorio.executar();
+  };
   g().formatoDataCurta = QStringLiteral("dd/mm/yyyy");
   // The panel opens the loading station through its hook.
   instalarEstacao();

@@ -89,6 +89,7 @@ ParametrosLeitor parametrosLeitorDe(const Registro& r) {
 NucleoEstacao::NucleoEstacao(const AberturaEstacao& abertura, QObject* pai)
     : QObject(pai), dados(estado, this), leitura(estado, dados, passos) {
   estado.abertura = abertura;
+  if (!Database1().emTransacao()) esperaBloqueio = std::make_unique<EsperaBloqueioLimitada>();
   passos.carregarProdutoPesagem = [this](const QString& codigo) { dados.carregarProdutoPesagem(codigo); };
   passos.sincronizarProdutoPesagem = [this] { sincronizarProdutoPesagem(false); };
   leitor.definirParametros(parametrosLeitorDe(abertura.parametroBalanca));
@@ -129,6 +130,7 @@ NucleoEstacao::NucleoEstacao(const AberturaEstacao& abertura, QObject* pai)
 
 NucleoEstacao::~NucleoEstacao() {
   definirEstacaoMensagens({});
+  esperaBloqueio.reset();  // the session's lock timeout comes back
   if (estado.tipoLeitor() == QLatin1String("S")) leitor.fecharConexaoLeitor();
 }
 

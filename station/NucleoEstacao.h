@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "devices/Leitor.h"
+#include "foundation/Dados.h"
 #include "station/DadosEstacao.h"
 #include "station/EstadoEstacao.h"
 #include "station/LeituraEtiqueta.h"
@@ -37,6 +38,8 @@ class NucleoEstacao : public QObject {
   LeituraEtiqueta leitura;
   // The serial reader: its packets go to `leitura.lerPacoteLeitor`.
   ConexaoLeitor leitor;
+  // While the station is open a wait on another station's row lock is limited (lock timeout).
+  std::unique_ptr<EsperaBloqueioLimitada> esperaBloqueio;
 
   // The show sequence's data steps: state reset, parameters, releases cleared, orders and their
   // lines, totals, vehicle, production lines, production date, layouts.

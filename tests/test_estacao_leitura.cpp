@@ -40,20 +40,17 @@ class Leitura : public TesteModulo {
   // The current order line's product code.
   QString produtoDoItem() { return estacao->dados.Q_Itens->campo("CODIGO_PRODUTO").toString(); }
 
-  // The dialogs a step must show, in order: each one answered (messages are closed, questions
-  // answered Yes), and nothing else may appear.
+  // The dialogs a step must show, in order (messages are closed), and nothing else.
   void esperar(const QStringList& tipos) {
     dialogos->limpar();
     esperados = tipos;
-    for (const QString& t : tipos)
-      dialogos->responder(t == TipoInteracao::Pergunta ? Resposta{QMessageBox::Yes, {}, {}} : Resposta{0, {}, {}});
+    for (const QString& t : tipos) dialogos->esperar(t);
   }
   void conferirRoteiro() {
     QStringList vistos;
     for (const Interacao& i : dialogos->registradas) vistos << i.tipo;
     EXPECT_EQ(vistos, esperados);
-    EXPECT_FALSE(dialogos->faltouResposta);
-    EXPECT_TRUE(dialogos->respostas.isEmpty());
+    EXPECT_EQ(dialogos->pendentes(), 0);
   }
   // The one message a refused reading showed.
   Interacao mensagem() { return dialogos->registradas.isEmpty() ? Interacao{} : dialogos->registradas.last(); }

@@ -37,15 +37,16 @@ class Roteiro {
     m_tipos.clear();
     for (const auto& [tipo, resposta] : passos) {
       m_tipos << tipo;
-      m_d.responder(resposta);
+      DialogosRoteiro::Passo& p = m_d.esperar(tipo);
+      if (resposta.acao) p.agir(resposta.acao);
+      else if (resposta.botao >= 0) p.responder(resposta.botao);
     }
   }
   void conferir() {
     QStringList vistos;
     for (const Interacao& i : m_d.registradas) vistos << i.tipo;
     EXPECT_EQ(vistos, m_tipos) << m_d.textos().join(" | ").toStdString();
-    EXPECT_FALSE(m_d.faltouResposta);
-    EXPECT_TRUE(m_d.respostas.isEmpty());
+    EXPECT_EQ(m_d.pendentes(), 0);
   }
   Interacao ultima() const { return m_d.registradas.isEmpty() ? Interacao{} : m_d.registradas.last(); }
 
