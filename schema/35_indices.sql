@@ -20,6 +20,8 @@ CREATE INDEX IF NOT EXISTS lote_entrada_estoque_producao
 CREATE STATISTICS IF NOT EXISTS kovra_pcp.lote_entrada_estoque ON (coalesce(expedido, 0)), (coalesce(cancelado, 0))
   FROM kovra_pcp.lote_entrada;
 CREATE INDEX IF NOT EXISTS lote_entrada_pallet ON kovra_pcp.lote_entrada (id_pallet) WHERE id_pallet IS NOT NULL;
+CREATE INDEX IF NOT EXISTS lote_entrada_pallet_expedicao ON kovra_pcp.lote_entrada (id_pallet_expedicao)
+  WHERE id_pallet_expedicao IS NOT NULL;
 CREATE INDEX IF NOT EXISTS lote_entrada_registro_abate ON kovra_pcp.lote_entrada (id_registro_abate) WHERE id_registro_abate IS NOT NULL;
 CREATE INDEX IF NOT EXISTS lote_entrada_lote_anterior ON kovra_pcp.lote_entrada (id_lote_anterior) WHERE id_lote_anterior IS NOT NULL;
 CREATE INDEX IF NOT EXISTS lote_entrada_estorno_caixa ON kovra_pcp.lote_entrada_estorno (numero_caixa);
