@@ -1,29 +1,30 @@
 #include "station/CapacidadeCarga.h"
 
+#include "foundation/Dados.h"
+#include "foundation/Erros.h"
 #include "panel/U_ExpedicaoNovo.h"
 #include "panel/U_MensagemExpedicaoNovo.h"
 
 namespace kovra {
 
-bool verificarCapacidadeCarga(qint64 romaneio, const Decimal& peso, bool utilizaValidacaoCapacidadeCarga) {
-  if (!utilizaValidacaoCapacidadeCarga) return true;
-  if (!possuiPesagemCadastrada(romaneio)) {
-    mostrarMensagemExpedicao(MensagemCarga::SemPesagem, 28, true);
-    return false;
-  }
+void verificarCapacidadeCarga(qint64 romaneio, const Decimal& peso, bool utilizaValidacaoCapacidadeCarga) {
+  if (!utilizaValidacaoCapacidadeCarga) return;
+  if (!possuiPesagemCadastrada(romaneio)) recusarExpedicao(MensagemCarga::SemPesagem, 28, true);
   switch (decidirCapacidadeCarga(lerFigurasCarga(romaneio), peso)) {
-    case DecisaoCapacidade::Aceita: return true;
-    case DecisaoCapacidade::TaraZero: mostrarMensagemExpedicao(MensagemCarga::TaraZero, 28); return false;
+    case DecisaoCapacidade::Aceita: return;
+    case DecisaoCapacidade::TaraZero: recusarExpedicao(MensagemCarga::TaraZero, 28);
     case DecisaoCapacidade::PerguntarLiberacao:
-      // "Liberar carga" answers 3; "Voltar" or closing the dialog refuse the label.
-      return perguntarCargaMaxima() == 3 && liberacaoCargaMaxima(romaneio);
+      // "Liberar carga" answers 3; "Voltar" or closing the dialog refuse the label, and so does a
+      // release that did not happen (its own messages were shown).
+      if (perguntarCargaMaxima() == 3 && liberacaoCargaMaxima(romaneio)) return;
+      if (Database1().emTransacao()) Database1().desfazerTransacaoAberta();
+      abortar();
   }
-  return false;
 }
 
-bool verificarCapacidadeCarga(qint64 romaneio, const Decimal& peso) {
+void verificarCapacidadeCarga(qint64 romaneio, const Decimal& peso) {
   const TF_ExpedicaoNovo* painel = F_ExpedicaoNovo();
-  return verificarCapacidadeCarga(romaneio, peso, painel && painel->utilizaValidacaoCapacidadeCarga);
+  verificarCapacidadeCarga(romaneio, peso, painel && painel->utilizaValidacaoCapacidadeCarga);
 }
 
 }  // namespace kovra

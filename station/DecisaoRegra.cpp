@@ -4,10 +4,12 @@
 
 namespace kovra {
 
-bool mostrarDecisao(const DecisaoRegra& d) {
-  if (d.resultado != DecisaoRegra::Resultado::Aceita)
-    mostrarMensagemExpedicao(d.texto, d.tamanhoFonte, d.multiLinha, d.detalhes);
-  return d.segue();
+void aplicarDecisao(const DecisaoRegra& d) {
+  switch (d.resultado) {
+    case DecisaoRegra::Resultado::Aceita: return;
+    case DecisaoRegra::Resultado::Aviso: mostrarMensagemExpedicao(d.texto, d.tamanhoFonte, d.multiLinha, d.detalhes); return;
+    case DecisaoRegra::Resultado::Recusa: recusarExpedicao(d.texto, d.tamanhoFonte, d.multiLinha, d.detalhes);
+  }
 }
 
 }  // namespace kovra

@@ -28,8 +28,10 @@ struct DecisaoRegra {
   }
 };
 
-// Shows a warning or a refusal in the shipping message dialog (nothing for an accepted label).
-// True when the label goes on.
-bool mostrarDecisao(const DecisaoRegra& d);
+// Applies a decision to the reading in progress: nothing for an accepted label; a warning is shown
+// in the shipping message dialog and the reading goes on; a refusal ends the reading as every
+// refusal of the station does (recusarExpedicao: the reading's transaction is rolled back, then the
+// message is shown, then a silent abort), so this returns only when the label goes on.
+void aplicarDecisao(const DecisaoRegra& d);
 
 }  // namespace kovra

@@ -244,11 +244,9 @@ DecisaoRegra decidirMercado(const FatosMercado& f) {
   return DecisaoRegra::aceita();
 }
 
-DecisaoRegra verificarRegrasMercado(const EntradaMercado& e) {
-  if (e.idDestinoAbate == 0) return DecisaoRegra::aceita();
-  const DecisaoRegra d = decidirMercado(carregarFatosMercado(e));
-  mostrarDecisao(d);
-  return d;
+void verificarRegrasMercado(const EntradaMercado& e) {
+  if (e.idDestinoAbate == 0) return;
+  aplicarDecisao(decidirMercado(carregarFatosMercado(e)));
 }
 
 }  // namespace kovra

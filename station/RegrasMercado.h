@@ -10,11 +10,12 @@
 //     e.banda = ...;             // carcass side: character 15 of the code, 1 when not a number
 //     e.idDestinoAbate = ...;    // the order line's market
 //     e.codigoEmpresa = ...;     // the panel's company (its EU enablement)
-//     if (!verificarRegrasMercado(e).segue()) { /* refuse by the common refusal rule */ }
+//     verificarRegrasMercado(e); // returns only when the label goes on
 //
 // verificarRegrasMercado loads every fact once (carregarFatosMercado), decides with the plain
-// decidirMercado and shows the refusal in the shipping messages (size 16 and multi-line unless a
-// rule says otherwise). The rules run in this order and the first that fails refuses: quarter
+// decidirMercado and refuses as every refusal of the reading does (recusarExpedicao: the reading's
+// transaction is rolled back, the message shown, size 16 and multi-line unless a rule says
+// otherwise, and the reading ends with a silent abort). The rules run in this order and the first that fails refuses: quarter
 // record, disqualified slaughter lot, procedence rule, procedence allowed, Chilean class, pH,
 // maturation, chronology (age), anomalies. The company's EU enablement is a condition inside the
 // pH and anomaly rules. Nothing is written.
@@ -85,7 +86,7 @@ struct FatosMercado {
 
 FatosMercado carregarFatosMercado(const EntradaMercado& e);
 DecisaoRegra decidirMercado(const FatosMercado& f);
-DecisaoRegra verificarRegrasMercado(const EntradaMercado& e);
+void verificarRegrasMercado(const EntradaMercado& e);
 
 // MODELO_RASTREABILIDADE as a number.
 int modeloRastreabilidade(const QString& codigo);

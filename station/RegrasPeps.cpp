@@ -184,10 +184,10 @@ DecisaoRegra decidirCampanhaFifo(const FatosCampanhaFifo& f) {
   return DecisaoRegra::aceita();
 }
 
-bool verificarCampanhaFifo(const QString& numeroCaixa, qint64 sequencialProdutoLinha, qint64 sequencialItemPedido,
+void verificarCampanhaFifo(const QString& numeroCaixa, qint64 sequencialProdutoLinha, qint64 sequencialItemPedido,
                            qint64 sequencialPedido, qint64 codigoEmpresa) {
   const qint64 campanha = campanhaDaLinha(sequencialItemPedido, sequencialPedido, sequencialProdutoLinha);
-  return mostrarDecisao(decidirCampanhaFifo(fatosCampanha(numeroCaixa, sequencialProdutoLinha, campanha, codigoEmpresa)));
+  aplicarDecisao(decidirCampanhaFifo(fatosCampanha(numeroCaixa, sequencialProdutoLinha, campanha, codigoEmpresa)));
 }
 
 // --- PEPS --------------------------------------------------------------------------------------
@@ -324,7 +324,20 @@ DecisaoPeps verificarRegrasPeps(const EntradaPeps& e) {
     comDetalhes.contextoDetalhe = [contexto] { return contexto; };
     definirEstacaoMensagens(comDetalhes);
   }
-  mostrarDecisao(d);
+  aplicarDecisao(d);
+  return d;
+}
+
+DecisaoPeps verificarRegrasPeps(EstadoEstacao& estado, const EntradaPeps& e) {
+  const FatosPeps fatos = carregarFatosPeps(e);
+  const DecisaoPeps d = decidirPeps(fatos);
+  estado.habilita_peps = fatos.habilitaPeps == 1;
+  if (d.codigoProdutoMsg != 0) {
+    estado.codigo_produto_msg = d.codigoProdutoMsg;
+    estado.data_base_msg = d.dataBaseMsg;
+  }
+  // The station's own details hook reads the fields just set.
+  aplicarDecisao(d);
   return d;
 }
 

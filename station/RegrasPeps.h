@@ -12,22 +12,24 @@
 //     e.sequencialItemPedido, e.sequencialPedido, e.sequencialRomaneio, e.codigoEmpresa (panel's),
 //     e.codigoAlmoxarifado (the box's warehouse, 0 without a lot),
 //     e.dataProducao, e.dataValidade (the label's), e.modoBalanca (scale mode selected)
-//     const DecisaoPeps d = verificarRegrasPeps(e);
-//     if (!d.segue()) { /* refuse by the common refusal rule: the message was already shown */ }
-//     // d.codigoProdutoMsg / d.dataBaseMsg: codigo_produto_msg and data_base_msg of the station
+//     const DecisaoPeps d = verificarRegrasPeps(estado, e);  // returns only when the label goes on
+//     // estado.codigo_produto_msg / data_base_msg / habilita_peps: set for the details list
 //
 // verificarRegrasPeps loads the facts (one function, bound parameters), decides with the plain
-// decidirPeps and shows a warning or the refusal in the shipping messages; a warning lets the
-// label go on. While a first-in-first-out message is on screen its "&Detalhes" lists the older
-// labels (the message dialog's details context is set for that moment). Nothing is written except
-// the session's own value list KOVRA.CLAUSULA_IN key 97 (the campaign reservation). The whole rule
-// is skipped for a box in a third party's warehouse.
+// decidirPeps and applies the decision: a warning is shown in the shipping messages and the label
+// goes on; a refusal ends the reading as every refusal does (recusarExpedicao: the reading's
+// transaction is rolled back, the message shown, then a silent abort). The message's "&Detalhes"
+// lists the older labels: the overload with the station's state sets the fields its details hook
+// reads; the one without installs the details context for the moment of the message. Nothing is
+// written except the session's own value list KOVRA.CLAUSULA_IN key 97 (the campaign reservation).
+// The whole rule is skipped for a box in a third party's warehouse.
 //
 // Days are whole days: the difference between the label's date and the oldest stock's date is
 // taken between their date parts, so the time of day of either never decides.
 //
-// verificarCampanhaFifo is the campaign check alone (scale mode, lines without PEPS, exempt
-// clients): true when the box may go on this order, after showing the refusal otherwise.
+// verificarRegrasPeps runs the campaign check wherever the rules call for it (scale mode, lines
+// without PEPS, exempt clients, no older stock); verificarCampanhaFifo is that check alone: it
+// returns when the box may go on this order and refuses the reading otherwise.
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -35,6 +37,7 @@
 
 #include "foundation/Decimal.h"
 #include "station/DecisaoRegra.h"
+#include "station/EstadoEstacao.h"
 
 namespace kovra {
 
@@ -58,8 +61,8 @@ struct FatosCampanhaFifo {
 FatosCampanhaFifo carregarFatosCampanhaFifo(const QString& numeroCaixa, qint64 sequencialProdutoLinha,
                                             qint64 sequencialItemPedido, qint64 codigoEmpresa);
 DecisaoRegra decidirCampanhaFifo(const FatosCampanhaFifo& f);
-// The campaign check of a box on an order line: true when it may go on; shows the refusal.
-bool verificarCampanhaFifo(const QString& numeroCaixa, qint64 sequencialProdutoLinha, qint64 sequencialItemPedido,
+// The campaign check of a box on an order line: returns when it may go on, else refuses the reading.
+void verificarCampanhaFifo(const QString& numeroCaixa, qint64 sequencialProdutoLinha, qint64 sequencialItemPedido,
                            qint64 sequencialPedido, qint64 codigoEmpresa);
 // KOVRA_PCP.PKG_LOTE_ENTRADA.ETIQUETAS_CAMPANHA_FIFO: fills this session's KOVRA.CLAUSULA_IN key 97
 // with the stock units reserved for campaigns of the product (campaign 0: every current one).
@@ -106,6 +109,7 @@ struct DecisaoPeps : DecisaoRegra {
 };
 DecisaoPeps decidirPeps(const FatosPeps& f);
 DecisaoPeps verificarRegrasPeps(const EntradaPeps& e);
+DecisaoPeps verificarRegrasPeps(EstadoEstacao& estado, const EntradaPeps& e);
 
 namespace MensagemPeps {
 inline const QString Validade = QStringLiteral(

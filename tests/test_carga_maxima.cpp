@@ -237,17 +237,17 @@ TEST_F(Carga, FiguresOfMasterAndChildManifestsWithPlatesMatchedLoosely) {
 
 TEST_F(Carga, StationCheckAcceptsWithinToleranceAndRefusesWithoutWeighingOrTare) {
   // Off: nothing is asked.
-  EXPECT_TRUE(verificarCapacidadeCarga(200, dec("5"), false));
+  EXPECT_NO_THROW(verificarCapacidadeCarga(200, dec("5"), false));
   // 20 900 loaded + 100 = 21 000 = 20 000 + 5 %: accepted without a question, also from the child.
-  EXPECT_TRUE(verificarCapacidadeCarga(100, dec("100"), true));
-  EXPECT_TRUE(verificarCapacidadeCarga(101, dec("100"), true));
+  EXPECT_NO_THROW(verificarCapacidadeCarga(100, dec("100"), true));
+  EXPECT_NO_THROW(verificarCapacidadeCarga(101, dec("100"), true));
   EXPECT_TRUE(dialogos->registradas.isEmpty());
   // No weighing for the family.
   dialogos->esperar("TF_MensagemExpedicaoNovo", MensagemCarga::SemPesagem);
-  EXPECT_FALSE(verificarCapacidadeCarga(201, dec("1"), true));
+  EXPECT_THROW(verificarCapacidadeCarga(201, dec("1"), true), Abortar);
   // Zero tare.
   dialogos->esperar("TF_MensagemExpedicaoNovo", MensagemCarga::TaraZero);
-  EXPECT_FALSE(verificarCapacidadeCarga(300, dec("1"), true));
+  EXPECT_THROW(verificarCapacidadeCarga(300, dec("1"), true), Abortar);
   ASSERT_EQ(dialogos->registradas.size(), 2);
   EXPECT_EQ(dialogos->registradas[0].texto, MensagemCarga::SemPesagem);
   EXPECT_EQ(dialogos->registradas[0].tamanhoFonte, 28);
@@ -259,14 +259,19 @@ TEST_F(Carga, StationCheckAcceptsWithinToleranceAndRefusesWithoutWeighingOrTare)
   execAdmin("UPDATE kovra_ven.parametros SET percentual_tolerancia_carga = NULL");
   dialogos->limpar();
   responderCargaMaxima("Voltar");
-  EXPECT_FALSE(verificarCapacidadeCarga(100, dec("0.001"), true));
+  EXPECT_THROW(verificarCapacidadeCarga(100, dec("0.001"), true), Abortar);
   EXPECT_EQ(tipos(), QStringList{"TF_MensagemExpedicaoNovo"});
 }
 
 TEST_F(Carga, OverTheLimitAsksAndOnlyAReleaseLetsTheLabelGo) {
-  // 101 kg over: the truck-full question; going back refuses.
+  // 101 kg over: the truck-full question; going back refuses the reading, whose transaction is
+  // rolled back.
+  ASSERT_TRUE(Database1().iniciarTransacao());
+  executarSql("UPDATE kovra_ven.romaneio SET observacoes = 'pendente' WHERE sequencial_romaneio = 100");
   responderCargaMaxima("Voltar");
-  EXPECT_FALSE(verificarCapacidadeCarga(100, dec("101"), true));
+  EXPECT_THROW(verificarCapacidadeCarga(100, dec("101"), true), Abortar);
+  EXPECT_FALSE(Database1().emTransacao());
+  EXPECT_TRUE(valorAdmin("SELECT observacoes FROM kovra_ven.romaneio WHERE sequencial_romaneio = 100").isNull());
   ASSERT_EQ(dialogos->registradas.size(), 1);
   EXPECT_EQ(dialogos->registradas[0].texto, QStringLiteral("Peso da carga atingiu a Capacidade do veículo"));
   EXPECT_EQ(liberacoes(), 0);
@@ -275,7 +280,7 @@ TEST_F(Carga, OverTheLimitAsksAndOnlyAReleaseLetsTheLabelGo) {
   dialogos->limpar();
   responderCargaMaxima("Liberar carga");
   dialogos->esperar("TF_Verifica_Senha").agir([](QDialog* d) { qobject_cast<TF_Verifica_Senha*>(d)->B_Cancela->click(); });
-  EXPECT_FALSE(verificarCapacidadeCarga(101, dec("101"), true));
+  EXPECT_THROW(verificarCapacidadeCarga(101, dec("101"), true), Abortar);
   EXPECT_EQ(liberacoes(), 0);
 
   // A correct password without the right.
@@ -283,7 +288,7 @@ TEST_F(Carga, OverTheLimitAsksAndOnlyAReleaseLetsTheLabelGo) {
   responderCargaMaxima("Liberar carga");
   senha("SUP_SEM_CARGA");
   dialogos->esperar(TipoInteracao::Erro, MensagemCarga::semPermissao("SUP_SEM_CARGA"));
-  EXPECT_FALSE(verificarCapacidadeCarga(101, dec("101"), true));
+  EXPECT_THROW(verificarCapacidadeCarga(101, dec("101"), true), Abortar);
   EXPECT_EQ(tipos(), QStringList({"TF_MensagemExpedicaoNovo", "TF_Verifica_Senha", TipoInteracao::Erro}));
   EXPECT_EQ(dialogos->registradas.last().texto,
             QStringLiteral("ATENÇÃO! O Usuário SUP_SEM_CARGA não possui permissão para Liberação de Carga Máxima na "
@@ -297,7 +302,7 @@ TEST_F(Carga, OverTheLimitAsksAndOnlyAReleaseLetsTheLabelGo) {
   senha("sup_carga");
   justificar({Motivo19, Motivo20});
   dialogos->esperar(TipoInteracao::Aviso, MensagemCarga::MotivoCurto);  // shown from inside the justification
-  EXPECT_TRUE(verificarCapacidadeCarga(101, dec("101"), true));
+  EXPECT_NO_THROW(verificarCapacidadeCarga(101, dec("101"), true));
   EXPECT_EQ(tipos(), QStringList({"TF_MensagemExpedicaoNovo", "TF_Verifica_Senha",
                                   "TF_ExpedicaoNovoJustificativaLiberacaoCarga", TipoInteracao::Aviso}));
   EXPECT_EQ(dialogos->registradas[3].texto, MensagemCarga::MotivoCurto);
@@ -315,7 +320,7 @@ TEST_F(Carga, OverTheLimitAsksAndOnlyAReleaseLetsTheLabelGo) {
   dialogos->limpar();
   EXPECT_TRUE(possuiLiberacaoCargaMaxima(100));
   EXPECT_TRUE(possuiLiberacaoCargaMaxima(101));
-  EXPECT_TRUE(verificarCapacidadeCarga(100, dec("5000"), true));
+  EXPECT_NO_THROW(verificarCapacidadeCarga(100, dec("5000"), true));
   EXPECT_TRUE(liberacaoCargaMaxima(101));
   EXPECT_TRUE(dialogos->registradas.isEmpty());
 
@@ -324,7 +329,7 @@ TEST_F(Carga, OverTheLimitAsksAndOnlyAReleaseLetsTheLabelGo) {
   EXPECT_FALSE(possuiLiberacaoCargaMaxima(100));
   EXPECT_FALSE(possuiLiberacaoCargaMaxima(101));
   responderCargaMaxima("Voltar");
-  EXPECT_FALSE(verificarCapacidadeCarga(101, dec("101"), true));
+  EXPECT_THROW(verificarCapacidadeCarga(101, dec("101"), true), Abortar);
 }
 
 TEST_F(Carga, TheNotificationHoldsThePlaceholdersReplacedWhateverTheirCase) {
@@ -394,7 +399,7 @@ TEST_F(Carga, ReleaseStandsWhenTheAskingFlowRollsBackAndLeavesItsPendingWorkAlon
   responderCargaMaxima("Liberar carga");
   senha("SUP_CARGA");
   justificar({Motivo20});
-  EXPECT_TRUE(verificarCapacidadeCarga(100, dec("500"), true));
+  EXPECT_NO_THROW(verificarCapacidadeCarga(100, dec("500"), true));
   // Nothing of the flow was committed by the release...
   EXPECT_TRUE(Database1().emTransacao());
   EXPECT_TRUE(valorAdmin("SELECT observacoes FROM kovra_ven.romaneio WHERE sequencial_romaneio = 100").isNull());

@@ -293,7 +293,7 @@ TEST_F(Mercado, RefusalsShownInTheShippingMessages) {
   EXPECT_EQ(f.motivosDesclassificacao, QStringList{"ABSCESSO"});
   EXPECT_EQ(f.desclassificacaoLote, "UE");
   dialogos->esperar("TF_MensagemExpedicaoNovo");
-  EXPECT_FALSE(verificarRegrasMercado(entrada(70)).segue());
+  EXPECT_THROW(verificarRegrasMercado(entrada(70)), Abortar);
   ASSERT_EQ(dialogos->registradas.size(), 1);
   EXPECT_EQ(dialogos->registradas[0].tipo, "TF_MensagemExpedicaoNovo");
   EXPECT_EQ(dialogos->registradas[0].texto,
@@ -304,10 +304,10 @@ TEST_F(Mercado, RefusalsShownInTheShippingMessages) {
   // A box that was not made at quartering never ships to a market; a line without one checks nothing.
   dialogos->limpar();
   dialogos->esperar("TF_MensagemExpedicaoNovo", MensagemMercado::SemQuarteio);
-  EXPECT_FALSE(verificarRegrasMercado(entrada(71)).segue());
+  EXPECT_THROW(verificarRegrasMercado(entrada(71)), Abortar);
   EXPECT_EQ(dialogos->textos(), QStringList{MensagemMercado::SemQuarteio});
   dialogos->limpar();
-  EXPECT_TRUE(verificarRegrasMercado(entrada(71, 1, 0)).segue());
+  EXPECT_NO_THROW(verificarRegrasMercado(entrada(71, 1, 0)));
   EXPECT_TRUE(dialogos->registradas.isEmpty());
 }
 

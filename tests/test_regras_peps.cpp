@@ -311,8 +311,7 @@ TEST_F(Peps, ValidityWarnsAtTheAlertDaysAndRefusesAtTheBlockDaysWithTheOlderLabe
     detalhes->click();
   });
   dialogos->esperar("TF_MensagemExpedicaoNovoDetalheEtiqueta");  // opened from inside the message
-  DecisaoPeps d = verificarRegrasPeps(entrada("ROTULO", 100, 2000, 1000, 30));
-  EXPECT_TRUE(d.segue());
+  const DecisaoPeps d = verificarRegrasPeps(entrada("ROTULO", 100, 2000, 1000, 30));
   EXPECT_EQ(d.resultado, R::Aviso);
   EXPECT_EQ(d.codigoProdutoMsg, 100);
   EXPECT_EQ(d.dataBaseMsg, hoje.addDays(30));
@@ -328,14 +327,24 @@ TEST_F(Peps, ValidityWarnsAtTheAlertDaysAndRefusesAtTheBlockDaysWithTheOlderLabe
   // The station's own details hook is back once the message is gone.
   EXPECT_FALSE(estacaoMensagens().contextoDetalhe);
 
-  // 5 days newer: refused.
+  // 5 days newer: refused as every refusal of a reading: the reading's transaction is rolled back
+  // before the message shows, then the reading ends. The station's state keeps what its details
+  // list reads.
   dialogos->limpar();
   execAdmin("UPDATE kovra_pcp.lote_entrada SET data_validade = data_validade - interval '2 days'"
             " WHERE numero_caixa = 'VELHA'");
-  esperarMensagem(TextoValidade);
-  d = verificarRegrasPeps(entrada("ROTULO", 100, 2000, 1000, 30));
-  EXPECT_FALSE(d.segue());
+  ASSERT_TRUE(Database1().iniciarTransacao());
+  executarSql("UPDATE kovra_pcp.lote_entrada SET peso = 99 WHERE numero_caixa = 'ROTULO'");
+  bool emTransacaoNaMensagem = true;
+  esperarMensagem(TextoValidade, [&](QDialog*) { emTransacaoNaMensagem = Database1().emTransacao(); });
+  EstadoEstacao estado;
+  EXPECT_THROW(verificarRegrasPeps(estado, entrada("ROTULO", 100, 2000, 1000, 30)), Abortar);
+  EXPECT_FALSE(emTransacaoNaMensagem);
+  EXPECT_EQ(valorAdmin("SELECT peso FROM kovra_pcp.lote_entrada WHERE numero_caixa = 'ROTULO'").toInt(), 20);
   EXPECT_EQ(dialogos->textos(), QStringList{TextoValidade});
+  EXPECT_EQ(estado.codigo_produto_msg, 100);
+  EXPECT_EQ(estado.data_base_msg, hoje.addDays(30));
+  EXPECT_FALSE(estado.habilita_peps);  // by validity
 
   // Both counts 0: one day newer is refused.
   dialogos->limpar();
@@ -343,7 +352,7 @@ TEST_F(Peps, ValidityWarnsAtTheAlertDaysAndRefusesAtTheBlockDaysWithTheOlderLabe
             "UPDATE kovra_pcp.lote_entrada SET data_validade = date_trunc('day', localtimestamp) + interval '29 days'"
             " WHERE numero_caixa = 'VELHA'");
   esperarMensagem(TextoValidade);
-  EXPECT_FALSE(verificarRegrasPeps(entrada("ROTULO", 100, 2000, 1000, 30)).segue());
+  EXPECT_THROW(verificarRegrasPeps(entrada("ROTULO", 100, 2000, 1000, 30)), Abortar);
 }
 
 TEST_F(Peps, WholeDaysTheTimeOfDayOfTheOlderStockNeverDecides) {
@@ -353,12 +362,12 @@ TEST_F(Peps, WholeDaysTheTimeOfDayOfTheOlderStockNeverDecides) {
   caixa("ROTULO", 100, 30, 0, {}, "06:00");
   caixa("VELHA", 100, 29, 0, {}, "23:00");
   esperarMensagem(TextoValidade);
-  EXPECT_FALSE(verificarRegrasPeps(entrada("ROTULO", 100, 2000, 1000, 30)).segue());
+  EXPECT_THROW(verificarRegrasPeps(entrada("ROTULO", 100, 2000, 1000, 30)), Abortar);
   // Another box of the label's own day, even hours earlier than the label's, is not older stock.
   dialogos->limpar();
   execAdmin("DELETE FROM kovra_pcp.lote_entrada WHERE numero_caixa = 'VELHA'");
   caixa("MESMODIA", 100, 30, 0, {}, "01:00");
-  EXPECT_TRUE(verificarRegrasPeps(entrada("ROTULO", 100, 2000, 1000, 30)).segue());
+  EXPECT_NO_THROW(verificarRegrasPeps(entrada("ROTULO", 100, 2000, 1000, 30)));
   EXPECT_TRUE(dialogos->registradas.isEmpty());
 }
 
@@ -399,46 +408,46 @@ TEST_F(Peps, CampaignReservationAndWhoIsSpared) {
   execAdmin("UPDATE kovra_ven.campanha_fifo_item SET quantidade_disponivel = 2");
   // A line without campaign: the campaign's 2 reserved boxes cover the 2 available.
   esperarMensagem(TextoCampanha);
-  EXPECT_FALSE(verificarCampanhaFifo("ROTULO", 100, 2000, 1000, 1));
+  EXPECT_THROW(verificarCampanhaFifo("ROTULO", 100, 2000, 1000, 1), Abortar);
   EXPECT_EQ(dialogos->textos(), QStringList{TextoCampanha});
   EXPECT_EQ(dialogos->registradas[0].tamanhoFonte, 16);
   EXPECT_FALSE(dialogos->registradas[0].detalhes["detalhes"].toBool());
   // The same through the PEPS rules (by validity the label is the oldest box).
   dialogos->limpar();
   esperarMensagem(TextoCampanha);
-  EXPECT_FALSE(verificarRegrasPeps(entrada("ROTULO", 100, 2000, 1000, 30)).segue());
+  EXPECT_THROW(verificarRegrasPeps(entrada("ROTULO", 100, 2000, 1000, 30)), Abortar);
   EXPECT_EQ(dialogos->textos(), QStringList{TextoCampanha});
   // The line that sells the campaign takes it.
   dialogos->limpar();
-  EXPECT_TRUE(verificarCampanhaFifo("ROTULO", 100, 2003, 1000, 1));
-  EXPECT_TRUE(verificarRegrasPeps(entrada("ROTULO", 100, 2003, 1000, 30)).segue());
+  EXPECT_NO_THROW(verificarCampanhaFifo("ROTULO", 100, 2003, 1000, 1));
+  EXPECT_NO_THROW(verificarRegrasPeps(entrada("ROTULO", 100, 2003, 1000, 30)));
   // A release of the order for the product: nothing is checked.
   execAdmin("INSERT INTO kovra_ven.liberacao_peps (sequencial_pedido, sequencial_produto) VALUES (1000, 100)");
-  EXPECT_TRUE(verificarRegrasPeps(entrada("ROTULO", 100, 2000, 1000, 30)).segue());
+  EXPECT_NO_THROW(verificarRegrasPeps(entrada("ROTULO", 100, 2000, 1000, 30)));
   EXPECT_TRUE(dialogos->registradas.isEmpty());
   // An exempt client still gets the campaign check.
   esperarMensagem(TextoCampanha);
-  EXPECT_FALSE(verificarRegrasPeps(entrada("ROTULO", 100, 2002, 1001, 30)).segue());
+  EXPECT_THROW(verificarRegrasPeps(entrada("ROTULO", 100, 2002, 1001, 30)), Abortar);
   EXPECT_EQ(dialogos->textos(), QStringList{TextoCampanha});
   // Scale mode: only the campaign check, whatever the line says.
   dialogos->limpar();
   esperarMensagem(TextoCampanha);
   EntradaPeps balanca = entrada("ROTULO", 100, 2000, 1001, 30);
   balanca.modoBalanca = true;
-  EXPECT_FALSE(verificarRegrasPeps(balanca).segue());
+  EXPECT_THROW(verificarRegrasPeps(balanca), Abortar);
   // A box of the campaign shipped on an open order of the campaign spends one reservation: one box
   // is free again.
   dialogos->limpar();
   execAdmin("INSERT INTO kovra_ven.item_pedido_lote (sequencial_item_pedido, numero_caixa, peso) VALUES (2003, 'X9', 10)");
-  EXPECT_TRUE(verificarCampanhaFifo("ROTULO", 100, 2000, 1000, 1));
+  EXPECT_NO_THROW(verificarCampanhaFifo("ROTULO", 100, 2000, 1000, 1));
   // A validity range that leaves the label's box out.
   execAdmin("DELETE FROM kovra_ven.item_pedido_lote");
   execAdmin("DELETE FROM kovra_ven.campanha_fifo; DELETE FROM kovra_ven.campanha_fifo_item");
   campanha(5, "F", "data_validade_inicial = date_trunc('day', localtimestamp) + interval '31 days',"
                    " data_validade_final = date_trunc('day', localtimestamp) + interval '31 days'");
-  EXPECT_TRUE(verificarCampanhaFifo("ROTULO", 100, 2000, 1000, 1));
+  EXPECT_NO_THROW(verificarCampanhaFifo("ROTULO", 100, 2000, 1000, 1));
   esperarMensagem(TextoCampanha);
-  EXPECT_FALSE(verificarCampanhaFifo("OUTRA", 100, 2000, 1000, 1));  // its last day, whatever the time
+  EXPECT_THROW(verificarCampanhaFifo("OUTRA", 100, 2000, 1000, 1), Abortar);  // its last day, whatever the time
 }
 
 TEST_F(Peps, ThirdPartysWarehouseSkipsEverything) {
@@ -447,7 +456,7 @@ TEST_F(Peps, ThirdPartysWarehouseSkipsEverything) {
   campanha(9);
   EntradaPeps e = entrada("ROTULO", 100, 2000, 1000, 30);
   e.codigoAlmoxarifado = 2;
-  EXPECT_TRUE(verificarRegrasPeps(e).segue());
+  EXPECT_NO_THROW(verificarRegrasPeps(e));
   EXPECT_TRUE(dialogos->registradas.isEmpty());
 }
 
