@@ -11,6 +11,7 @@
 #include "foundation/U_Datamodule_Library.h"
 #include "forms/U_Erro.h"
 #include "module/GanchosPainel.h"
+#include "module/Estacao.h"
 #include "panel/U_ExpedicaoNovo.h"
 #include "panel/U_ExpedicaoNovoRelatorio.h"
 
@@ -96,6 +97,8 @@ void carregarModulo() {
   g().formatoDataCurta = QStringLiteral("dd/mm/yyyy");
   // The panel's steps that other screens provide.
   instalarGanchosFechamento();
+  // The panel opens the loading station through its hook.
+  instalarEstacao();
   g().carregado = true;
 }
 

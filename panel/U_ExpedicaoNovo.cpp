@@ -27,6 +27,7 @@
 #include "foundation/Rotinas.h"
 #include "foundation/U_Datamodule_Library.h"
 #include "panel/Fechamento.h"
+#include "panel/CargaMaxima.h"
 
 namespace kovra {
 
@@ -141,6 +142,11 @@ void TF_ExpedicaoNovo::montarTela() {
   B_Fechamento = adicionarBotao(QStringLiteral("B_Fechamento"), QStringLiteral("&Fechamento"),
                                 QStringLiteral("Fechamento da Carga do Romaneio Selecionado"));
   connect(B_Fechamento, &QToolButton::clicked, this, [this] { protegido([this] { B_FechamentoClick(); }); });
+  // Shown at start-up only when the maximum-load check is on.
+  B_LiberarCarga = adicionarBotao(QStringLiteral("B_LiberarCarga"), QStringLiteral("&Liberar Carga"),
+                                  QStringLiteral("Liberar a Carga Máxima do Romaneio Selecionado"));
+  B_LiberarCarga->hide();
+  connect(B_LiberarCarga, &QToolButton::clicked, this, [this] { protegido([this] { B_LiberarCargaClick(); }); });
 
   auto* raiz = new QVBoxLayout(corpo());
   raiz->setContentsMargins(6, 6, 6, 6);
@@ -382,6 +388,11 @@ void TF_ExpedicaoNovo::montarTela() {
   }
   Fechamento1 = PopupGrid->addAction(QStringLiteral("Fechamento"));
   connect(Fechamento1, &QAction::triggered, this, [this] { protegido([this] { B_FechamentoClick(); }); });
+  SeparadorLiberarCarga = PopupGrid->addSeparator();
+  LiberarCarga1 = PopupGrid->addAction(QStringLiteral("Liberar Carga"));
+  SeparadorLiberarCarga->setVisible(false);
+  LiberarCarga1->setVisible(false);
+  connect(LiberarCarga1, &QAction::triggered, this, [this] { protegido([this] { B_LiberarCargaClick(); }); });
   Grid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     protegido([&] {
@@ -462,6 +473,11 @@ void TF_ExpedicaoNovo::iniciar() {
   Fechamento1->setVisible(fechamento);
   // 9. Company parameters.
   abrirParametros();
+  // 10. The maximum-load release.
+  B_LiberarCarga->setVisible(utilizaValidacaoCapacidadeCarga);
+  SeparadorLiberarCarga->setVisible(utilizaValidacaoCapacidadeCarga);
+  LiberarCarga1->setVisible(utilizaValidacaoCapacidadeCarga);
+  estadoLinha();
 }
 
 void TF_ExpedicaoNovo::abrirParametros() {
@@ -536,6 +552,39 @@ void TF_ExpedicaoNovo::estadoLinha() {
 void TF_ExpedicaoNovo::B_FechamentoClick() {
   if (!B_Fechamento->isEnabled() || !Fechamento1->isVisible()) return;
   fecharCarga(*this);
+  if (B_LiberarCarga && !B_LiberarCarga->isHidden()) {
+    const bool liberar = temLinha && !possuiLiberacaoCargaMaxima();
+    B_LiberarCarga->setEnabled(liberar);
+    LiberarCarga1->setEnabled(liberar);
+  }
+}
+
+qint64 TF_ExpedicaoNovo::romaneioAtual() const {
+  if (!Q_Romaneio->ativo() || Q_Romaneio->vazio()) return 0;
+  return inteiro(Q_Romaneio->campo(QStringLiteral("SEQUENCIAL_ROMANEIO")));
+}
+
+bool TF_ExpedicaoNovo::possuiPesagemCadastrada() {
+  const qint64 r = romaneioAtual();
+  return r != 0 && kovra::possuiPesagemCadastrada(r);
+}
+
+bool TF_ExpedicaoNovo::possuiLiberacaoCargaMaxima() {
+  const qint64 r = romaneioAtual();
+  return r != 0 && kovra::possuiLiberacaoCargaMaxima(r);
+}
+
+bool TF_ExpedicaoNovo::liberacaoCargaMaxima() {
+  const qint64 r = romaneioAtual();
+  return r != 0 && kovra::liberacaoCargaMaxima(r);
+}
+
+void TF_ExpedicaoNovo::B_LiberarCargaClick() {
+  if (romaneioAtual() == 0) return;
+  liberacaoCargaMaxima();
+  // The list again, from its first row.
+  Q_Romaneio->fechar();
+  Q_Romaneio->abrir();
 }
 
 void TF_ExpedicaoNovo::PossuiBalancaParametrizada() {

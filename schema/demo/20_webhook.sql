@@ -14,10 +14,18 @@ SELECT 900, a.id_integracao_api, 'Expedicao', 'expedicao'
                     WHERE r.id_integracao_api = a.id_integracao_api AND upper(r.nome_recurso) = 'EXPEDICAO');
 
 -- A manifest ready for its load closing: its one order's lines are all shipped (ended), no seal
--- yet. "&Fechamento" is enabled on it; the closing posts its shipping event to the stand-in.
+-- yet, its truck weighed in this morning (the company asks for the weighing at the closing).
+-- "&Fechamento" is enabled on it; the closing posts its shipping event to the stand-in.
+INSERT INTO kovra_pec.pesagem (id_pesagem, id_categoria_pesagem, codigo_empresa, placa, uf_placa, tara, data_criacao,
+  data_tara, cancelado)
+SELECT 4, 1, 1, 'JKL1M23', 'MS', 9100, date_trunc('second', now() - interval '1 hour'),
+       date_trunc('second', now() - interval '1 hour'), 0
+ WHERE NOT EXISTS (SELECT 1 FROM kovra_pec.pesagem WHERE id_pesagem = 4)
+   AND NOT EXISTS (SELECT 1 FROM kovra_ven.romaneio WHERE sequencial_romaneio = 14);
 INSERT INTO kovra_ven.romaneio (sequencial_romaneio, codigo_empresa, data, situacao_romaneio, local_expedicao, expedido,
-  sequencial_regiao_venda, observacoes)
-SELECT 14, 1, date_trunc('day', now())::timestamp(0), 'A', 'L', 1, 1, 'Pronto para o fechamento'
+  sequencial_regiao_venda, id_pesagem, observacoes)
+SELECT 14, 1, date_trunc('day', now())::timestamp(0), 'A', 'L', 1, 1,
+       (SELECT id_pesagem FROM kovra_pec.pesagem WHERE id_pesagem = 4 AND placa = 'JKL1M23'), 'Pronto para o fechamento'
  WHERE NOT EXISTS (SELECT 1 FROM kovra_ven.romaneio WHERE sequencial_romaneio = 14)
    AND EXISTS (SELECT 1 FROM kovra_ven.produto WHERE sequencial_produto IN (101001, 102001) HAVING count(*) = 2);
 INSERT INTO kovra_ven.pedido (sequencial_pedido, sequencial_romaneio, codigo_cliente, codigo_representante,
