@@ -547,16 +547,16 @@ void TF_ExpedicaoNovo::estadoLinha() {
                                         inteiro(Q_Romaneio->campo(QStringLiteral("PEDIDOS")));
   B_Fechamento->setEnabled(expedido);
   Fechamento1->setEnabled(expedido);
-}
-
-void TF_ExpedicaoNovo::B_FechamentoClick() {
-  if (!B_Fechamento->isEnabled() || !Fechamento1->isVisible()) return;
-  fecharCarga(*this);
   if (B_LiberarCarga && !B_LiberarCarga->isHidden()) {
     const bool liberar = temLinha && !possuiLiberacaoCargaMaxima();
     B_LiberarCarga->setEnabled(liberar);
     LiberarCarga1->setEnabled(liberar);
   }
+}
+
+void TF_ExpedicaoNovo::B_FechamentoClick() {
+  if (!B_Fechamento->isEnabled() || !Fechamento1->isVisible()) return;
+  fecharCarga(*this);
 }
 
 qint64 TF_ExpedicaoNovo::romaneioAtual() const {
