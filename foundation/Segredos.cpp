@@ -10,8 +10,8 @@ namespace {
 
 QString descricao(ServicoIntegracao servico) {
   switch (servico) {
-    case ServicoIntegracao::Webhook: return QStringLiteral("o serviço de webhooks");
-    case ServicoIntegracao::Sefaz: return QStringLiteral("o gateway de documentos eletrônicos (SEFAZ)");
+    case ServicoIntegracao::Webhook: return QStringLiteral("serviço de webhooks");
+    case ServicoIntegracao::Sefaz: return QStringLiteral("gateway de documentos eletrônicos (SEFAZ)");
   }
   return {};
 }
@@ -37,12 +37,12 @@ QString lerSegredoIntegracao(ServicoIntegracao servico, const QString& nomeConfi
   if (nome.isEmpty()) return {};
   // The setting's value is shown only once it is known to be a name, never a password.
   if (!nomeSegredoDoServico(servico, nome))
-    throw Erro(QStringLiteral("A senha configurada para ") + descricao(servico) +
+    throw Erro(QStringLiteral("A senha configurada para o ") + descricao(servico) +
                QStringLiteral(" não é o nome de um segredo deste serviço (") + prefixoSegredo(servico) +
                QStringLiteral("...). Verifique a configuração da integração."));
   const QString valor = qEnvironmentVariable(nome.toLatin1().constData());
   if (valor.isEmpty())
-    throw Erro(QStringLiteral("O segredo ") + nome + QStringLiteral(" de ") + descricao(servico) +
+    throw Erro(QStringLiteral("O segredo ") + nome + QStringLiteral(" do ") + descricao(servico) +
                QStringLiteral(" não está definido no ambiente da instalação."));
   return valor;
 }

@@ -22,6 +22,18 @@ GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA
   kovra, kovra_ven, kovra_pcp, kovra_mat, kovra_fin, kovra_rh, kovra_pec, kovra_fis, kovra_nfe, kovra_fro
   TO kovra_user, kovra_administrador;
 
+-- Tables and sequences the loading role makes later in these schemas get the same reading
+-- rights (their writing rights are granted here, by name).
+ALTER DEFAULT PRIVILEGES IN SCHEMA
+  kovra, kovra_ven, kovra_pcp, kovra_mat, kovra_fin, kovra_rh, kovra_pec, kovra_fis, kovra_nfe, kovra_fro
+  GRANT SELECT ON TABLES TO kovra_user, kovra_filtro;
+ALTER DEFAULT PRIVILEGES IN SCHEMA
+  kovra, kovra_ven, kovra_pcp, kovra_mat, kovra_fin, kovra_rh, kovra_pec, kovra_fis, kovra_nfe, kovra_fro
+  GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO kovra_administrador;
+ALTER DEFAULT PRIVILEGES IN SCHEMA
+  kovra, kovra_ven, kovra_pcp, kovra_mat, kovra_fin, kovra_rh, kovra_pec, kovra_fis, kovra_nfe, kovra_fro
+  GRANT USAGE, SELECT ON SEQUENCES TO kovra_user, kovra_administrador;
+
 -- Administrators write every table (the plant's registers and settings included).
 GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA
   kovra, kovra_ven, kovra_pcp, kovra_mat, kovra_fin, kovra_rh, kovra_pec, kovra_fis, kovra_nfe, kovra_fro

@@ -613,7 +613,10 @@ TEST(DadosCatalogo, IntegrationPasswordsAreNamesOfSecretsNeverThePasswords) {
     EXPECT_EQ(q.exec(), c.aceita) << c.sql << " " << c.senha;
     if (!c.aceita) {
       const QString erro = q.lastError().text();
-      EXPECT_FALSE(erro.contains(QString::fromUtf8(c.senha))) << erro.toStdString();
+      // A refused password is never repeated (a refused name may be: the message names the form).
+      if (!QString::fromUtf8(c.senha).startsWith("KOVRA_SEGREDO_")) {
+        EXPECT_FALSE(erro.contains(QString::fromUtf8(c.senha))) << erro.toStdString();
+      }
       EXPECT_FALSE(erro.contains("Failing row")) << erro.toStdString();
       EXPECT_TRUE(erro.contains("nome de um segredo da instalação")) << erro.toStdString();
     }
