@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "devices/U_RotinaBalanca.h"
 #include "forms/U_LoginBanco.h"
 #include "foundation/Dados.h"
 #include "foundation/U_Datamodule_Library.h"
@@ -233,6 +234,7 @@ TEST_F(Painel, StartUpFiltersAndMessages) {
   p->CB_Pendente->setChecked(false);
   p->CB_Processo->setChecked(false);
   dialogos->limpar();
+  dialogos->esperar(TipoInteracao::Erro, "Selecione uma opção (Pendente,Em Processo,Concluído)!");
   protegido([&] { p->atualizarLista(); });
   ASSERT_EQ(dialogos->registradas.size(), 1);
   EXPECT_EQ(dialogos->registradas[0].tipo, TipoInteracao::Erro);
@@ -244,9 +246,9 @@ TEST_F(Painel, StartUpFiltersAndMessages) {
   p->Data_Inicial->setDate(hoje);
   p->Data_Final->setDate(hoje.addDays(-1));
   dialogos->limpar();
+  dialogos->esperar(TipoInteracao::Erro, "Data inicial não pode ser maior que a final !");
   protegido([&] { p->atualizarLista(); });
   ASSERT_EQ(dialogos->registradas.size(), 1);
-  EXPECT_EQ(dialogos->registradas[0].texto, "Data inicial não pode ser maior que a final !");
   EXPECT_FALSE(p->Q_Romaneio->ativo());
 
   // Another company: its own list and parameters; no scale for this station there.
@@ -306,6 +308,7 @@ TEST_F(Painel, PrintSelectionTakesTheSelectedKeysInListOrder) {
   ASSERT_EQ(listados(), QList<qint64>({404, 403, 402, 401}));
   p->Grid->clearSelection();
   dialogos->limpar();
+  dialogos->esperar(TipoInteracao::Informacao, "ATENÇÃO: É necessário selecionar o(s) romaneio(s) !");
   protegido([&] { p->B_ImprimirClick(); });
   ASSERT_EQ(dialogos->registradas.size(), 1);
   EXPECT_EQ(dialogos->registradas[0].tipo, TipoInteracao::Informacao);
@@ -340,17 +343,39 @@ TEST_F(Painel, ScaleParametersAndPrinterPortOverride) {
   p->atualizarLista();
   EXPECT_FALSE(p->BalancaParametrizada);
   dialogos->limpar();
+  dialogos->esperar(TipoInteracao::Aviso,
+                    "A balança não está parametrizada para a estação \"ESTACAO01\".\r\nAcesse o programa \"Parâmetros de "
+                    "Produção\" e cadastre a balança dessa estação para continuar.");
   protegido([&] { p->PossuiBalancaParametrizada(); });
   ASSERT_EQ(dialogos->registradas.size(), 1);
-  EXPECT_EQ(dialogos->registradas[0].tipo, TipoInteracao::Aviso);
-  EXPECT_EQ(dialogos->registradas[0].texto,
-            "A balança não está parametrizada para a estação \"ESTACAO01\".\r\nAcesse o programa \"Parâmetros de "
-            "Produção\" e cadastre a balança dessa estação para continuar.");
   // A scale file replaces the configured scale.
   p->arquivo_balanca = "/var/lib/balanca/peso.txt";
   dialogos->limpar();
   p->PossuiBalancaParametrizada();
   EXPECT_TRUE(dialogos->registradas.isEmpty());
+}
+
+// The panel and the scale loader agree on whether this station has a scale: only a default item
+// (PADRAO null or 1) counts, or the workstation row alone when it has no items at all.
+TEST_F(Painel, PanelAndScaleLoaderAgreeOnWhetherTheStationHasAScale) {
+  const qint64 param = valorAdmin("SELECT id_parametro_balanca FROM kovra_pcp.parametro_balanca").toLongLong();
+  struct Caso { const char* itens; bool temBalanca; };
+  const Caso casos[] = {
+      {"", true},                              // no items: the workstation row is the scale
+      {"(%1, 0), (%1, 0)", false},             // every item non-default: no scale
+      {"(%1, 0), (%1, 1)", true},              // one default item
+      {"(%1, NULL)", true},                    // an item without the flag counts as the default
+  };
+  TF_ExpedicaoNovo* p = abrir();
+  for (const Caso& c : casos) {
+    execAdmin("DELETE FROM kovra_pcp.parametro_balanca_item");
+    if (*c.itens)
+      execAdmin(QString("INSERT INTO kovra_pcp.parametro_balanca_item (id_parametro_balanca, padrao) VALUES ") +
+                QString(c.itens).arg(param));
+    p->atualizarLista();
+    EXPECT_EQ(p->BalancaParametrizada, c.temBalanca) << c.itens;
+    EXPECT_EQ(CarregarParametrizacaoPeriferico(1, Estacao, 0).Parametrizado, c.temBalanca) << c.itens;
+  }
 }
 
 // The opening chain: each gate with its message, and the station opened when all pass.
@@ -384,8 +409,9 @@ TEST_F(Painel, OpeningTheStationGates) {
   ASSERT_NE(p->B_Detalhes, nullptr);
   EXPECT_EQ(p->B_Detalhes->text(), "&Detalhes");
 
-  auto tentar = [&](const QString& tipo, const QString& texto) {
+  auto tentar = [&](const QString& tipo, const QString& texto, int resposta = QMessageBox::Ok) {
     dialogos->limpar();
+    dialogos->esperar(tipo, texto).responder(resposta);
     const int antes = estacoesAbertas;
     p->B_Detalhes->click();
     EXPECT_EQ(estacoesAbertas, antes) << texto.toStdString();
@@ -453,7 +479,9 @@ TEST_F(Painel, OpeningTheStationGates) {
   // The fleet type's tolerance (> 0) replaces the company's: 400 over the fleet's 300 diverges.
   execAdmin("DELETE FROM kovra_pec.pesagem_item WHERE id_pesagem_item = 2");
   execAdmin("INSERT INTO kovra_fro.tipo_frota (codigo_tipo, peso_maximo_frota_balancao) VALUES (1, 300)");
-  execAdmin("INSERT INTO kovra_fro.equipamento (codigo_equipamento, codigo_tipo, numero_placa) VALUES (1, 1, 'ABC1D23')");
+  // The vehicle's plate is stored with a hyphen; the weighing's without: they match (blanks and
+  // hyphens removed, upper case).
+  execAdmin("INSERT INTO kovra_fro.equipamento (codigo_equipamento, codigo_tipo, numero_placa) VALUES (1, 1, 'ABC-1D23')");
   tentar(TipoInteracao::Aviso,
          "Atenção! O Caminhão encontra-se com diferença de peso fora do limite de tolerância e necessita ser liberado "
          "para prosseguimento da expedição!");
@@ -469,14 +497,17 @@ TEST_F(Painel, OpeningTheStationGates) {
          "OPERAÇÃO NÃO PERMITIDA! O Romaneio (501) possui Cliente(s) Bloqueado(s). \r\nCliente 12 bloqueado.");
   consulta = {};
   consulta.naoConsultados = true;
-  dialogos->responderNao();
   tentar(TipoInteracao::Pergunta,
-         "Existem pedidos que não puderam ser consultados na Sefaz. Deseja Liberar o Romaneio para Expedição?");
+         "Existem pedidos que não puderam ser consultados na Sefaz. Deseja Liberar o Romaneio para Expedição?",
+         QMessageBox::No);
   EXPECT_EQ(linhasLog(501), 0);
 
   // All gates pass: the station opens, once per click; the start row is written once.
   dialogos->limpar();
-  dialogos->responderSim();
+  dialogos->esperar(TipoInteracao::Pergunta,
+                    "Existem pedidos que não puderam ser consultados na Sefaz. Deseja Liberar o Romaneio para Expedição?")
+      .responderSim();
+  dialogos->esperar("QDialog");
   p->B_Detalhes->click();
   EXPECT_EQ(estacoesAbertas, 1);
   ASSERT_EQ(dialogos->registradas.size(), 2);
@@ -491,6 +522,7 @@ TEST_F(Painel, OpeningTheStationGates) {
 
   consulta = {};
   dialogos->limpar();
+  dialogos->esperar("QDialog");
   p->B_Detalhes->click();
   EXPECT_EQ(estacoesAbertas, 2);
   EXPECT_EQ(linhasLog(501), 1);
@@ -525,6 +557,7 @@ TEST_F(Painel, AStartRowWrittenByAnotherStationIsKept) {
             "VALUES (701, '2026-01-02 03:04:05', 'OUTRA_ESTACAO')");
   TF_ExpedicaoNovo* p = abrir();
   posicionar(701);
+  dialogos->esperar("QDialog");
   p->B_Detalhes->click();
   EXPECT_EQ(dialogos->registradas.size(), 1);  // the station only, no error
   EXPECT_EQ(linhasLog(701), 1);
@@ -550,7 +583,10 @@ TEST_F(Painel, ThePasswordStepUsesTheShippingLogin) {
     };
   };
   // A wrong password: the dialog's own error, then it is closed without a login.
-  dialogos->agir(entrar("errada"));
+  dialogos->esperar("TF_ExpedicaoLogin").agir(entrar("errada"));
+  dialogos->esperar(TipoInteracao::Erro, "Senha e usuário não combinam !");
+  dialogos->esperar(TipoInteracao::Informacao,
+                    "Para expedir/estornar o Romaneio selecionado, é necessário digitar a senha!");
   p->B_Detalhes->click();
   ASSERT_GE(dialogos->registradas.size(), 2);
   EXPECT_EQ(dialogos->registradas.first().tipo, "TF_ExpedicaoLogin");
@@ -559,7 +595,8 @@ TEST_F(Painel, ThePasswordStepUsesTheShippingLogin) {
   EXPECT_EQ(linhasLog(801), 0);
   // The right password opens the station.
   dialogos->limpar();
-  dialogos->agir(entrar("senha painel1"));
+  dialogos->esperar("TF_ExpedicaoLogin").agir(entrar("senha painel1"));
+  dialogos->esperar("QDialog");
   p->B_Detalhes->click();
   EXPECT_EQ(linhasLog(801), 1);
 }

@@ -73,7 +73,8 @@ TEST_F(FiltroOutraSessao, ACriterionCannotEndAnotherSession) {
   TF_FiltroGlobal f;
   f.preparar(sql, {}, sql, {}, {}, {});
   f.E_Criterio->setPlainText(QStringLiteral("pg_terminate_backend(%1) IS NOT NULL").arg(pid));
-  dialogos->responderOk();  // the refusal
+  dialogos->esperar(TipoInteracao::Erro, "Erro no filtro!\rVerifique se o CRITÉRIO DE SELEÇÃO não possui erros.\r"
+                                         "Função não permitida no critério de seleção: pg_terminate_backend");
   f.B_OK->click();
   EXPECT_EQ(dialogos->textos(), QStringList{"Erro no filtro!\rVerifique se o CRITÉRIO DE SELEÇÃO não possui erros.\r"
                                             "Função não permitida no critério de seleção: pg_terminate_backend"});
@@ -163,7 +164,7 @@ TEST_F(DemoAprovacao, TheDemoSupervisorApprovesWithTheDemoPassword) {
   for (const Caso c : {Caso{"supervisor", true}, Caso{"operador", false}}) {
     TF_Verifica_Senha d;
     dialogos->limpar();
-    dialogos->agir([&](QDialog*) {
+    dialogos->esperar("TF_Verifica_Senha").agir([&](QDialog*) {
       d.Usuario->setText(QString::fromUtf8(c.usuario));
       d.Senha->setText(senhas.value(c.usuario));
       d.B_OK->click();
