@@ -329,7 +329,8 @@ const Colunas colunas[] = {
     {"kovra_pcp.hist_bloqueio_lote_entrada",
      "bloqueado data_operacao id_lote_entrada"},
     {"kovra_pcp.v_hist_bloqueio_lote_entrada",
-     "codigo_motivo_bloqueio codigo_setor descricao_motivo_bloqueio descricao_setor_industria"},
+     "codigo_motivo_bloqueio codigo_setor descricao_motivo_bloqueio descricao_setor_industria mensagem_erro "
+     "mensagem_erro_pallet"},
     {"kovra_pcp.parametro_lote",
      "codigo_empresa descricao hora_inicio_dia id_parametro_lote numero_lote operacao origem "
      "permiti_expedir_sobra producao sobra_producao"},
