@@ -7,12 +7,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QUrl>
 
 #include "foundation/Dados.h"
 #include "foundation/Erros.h"
+#include "foundation/Segredos.h"
 #include "foundation/U_Datamodule_Library.h"
 
 namespace kovra {
@@ -58,17 +58,6 @@ SituacaoLogIntegracao situacaoLogIntegracao(int status) {
   if (status == StatusConexaoRecusada)
     return {QStringLiteral("Conexão Recusada (Servidor não está online)"), QStringLiteral("Não Houve Integração"), true};
   return {QStringLiteral("ERRO DESCONHECIDO"), QStringLiteral("Integração com pendências"), true};
-}
-
-QString senhaDoSegredoIntegracao(const QString& nomeSegredo) {
-  const QString nome = nomeSegredo.trimmed();
-  if (nome.isEmpty()) return {};
-  static const QRegularExpression valido(QStringLiteral("^KOVRA_SEGREDO_[A-Z0-9_]+$"));
-  if (!valido.match(nome).hasMatch())
-    throw Erro(QStringLiteral("A senha da integração deve ser o nome de um segredo da instalação (KOVRA_SEGREDO_...)."));
-  if (!qEnvironmentVariableIsSet(nome.toLocal8Bit().constData()))
-    throw Erro(QStringLiteral("O segredo ") + nome + QStringLiteral(" da integração não está definido nesta instalação."));
-  return qEnvironmentVariable(nome.toLocal8Bit().constData());
 }
 
 // --- The connection --------------------------------------------------------------------------------
@@ -194,7 +183,7 @@ QString TConexao::RequestJson(const QString& nomeApi, const QString& operacao, c
   while (url.endsWith(QLatin1Char('/'))) url.chop(1);
   QString senha;
   try {
-    senha = senhaDoSegredoIntegracao(nomeSegredo).trimmed();
+    senha = lerSegredoIntegracao(ServicoIntegracao::Webhook, nomeSegredo).trimmed();
   } catch (const Erro& e) {
     return documentoErroWebhook(e.texto());
   }

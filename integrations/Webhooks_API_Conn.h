@@ -8,8 +8,8 @@
 // Requests go through Qt Network (QNetworkAccessManager) with the JSON of QJsonDocument; an
 // "https" address is served over TLS with the standard verification of the server's certificate.
 // The API's password is never in a table: integracao_api.senha holds the name of an installation
-// secret (an environment variable KOVRA_SEGREDO_…), read when the request is made and used only
-// for the Basic authentication header; it is never logged or shown.
+// secret of the webhook service (KOVRA_SEGREDO_WEBHOOK_…, foundation/Segredos.h), read when the
+// request is made and used only for the Basic authentication header; it is never logged or shown.
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -36,11 +36,6 @@ struct SituacaoLogIntegracao {
 SituacaoLogIntegracao situacaoLogIntegracao(int status);
 // The status logged for a transport failure: 10061 for a refused connection, 404 otherwise.
 inline constexpr int StatusConexaoRecusada = 10061;
-
-// The password of an integration, read from the installation secret that the settings name.
-// A null or empty name means no password; a name that is not a KOVRA_SEGREDO_… name, or whose
-// variable is not set, is a configuration error (reported with the name, never a value).
-QString senhaDoSegredoIntegracao(const QString& nomeSegredo);
 
 class TConexao {
  public:

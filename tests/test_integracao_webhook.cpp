@@ -338,13 +338,17 @@ TEST_F(Webhook, RefusalsBeforeSending) {
   }
   // The secret the settings name is not set on this installation.
   qunsetenv(Segredo);
-  EXPECT_EQ(postar(), documentoErroWebhook("O segredo KOVRA_SEGREDO_WEBHOOK_TESTE da integração não está definido nesta "
-                                           "instalação."));
+  EXPECT_EQ(postar(), documentoErroWebhook("O segredo KOVRA_SEGREDO_WEBHOOK_TESTE do serviço de webhooks não está "
+                                           "definido no ambiente da instalação."));
   EXPECT_TRUE(servidor->pedidos().isEmpty());
   EXPECT_TRUE(log().isEmpty());
-  // A setting that holds anything but a secret's name is refused by the database itself.
-  QSqlQuery q(admin());
-  EXPECT_FALSE(q.exec("UPDATE kovra_mat.integracao_api SET senha = 'minha-senha'"));
+  // Another service's secret is not handed to the webhook service.
+  qputenv("KOVRA_SEGREDO_SEFAZ_TESTE", "senha-do-gateway");
+  execAdmin("ALTER TABLE kovra_mat.integracao_api DISABLE TRIGGER integracao_api_senha_verificar;"
+            "UPDATE kovra_mat.integracao_api SET senha = 'KOVRA_SEGREDO_SEFAZ_TESTE';"
+            "ALTER TABLE kovra_mat.integracao_api ENABLE TRIGGER integracao_api_senha_verificar;");
+  EXPECT_TRUE(postar().contains("não é o nome de um segredo deste serviço"));
+  qunsetenv("KOVRA_SEGREDO_SEFAZ_TESTE");
 }
 
 // An https service whose certificate the installation does not trust is not talked to.

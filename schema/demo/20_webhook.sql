@@ -1,10 +1,10 @@
 -- The demo plant's webhook service: the shipping events of load closings and their reversals go
 -- to the stand-in that tools/run starts on a free loopback port (tools/sim-webhook); tools/run
 -- writes its address into URL each time. The password is the installation secret
--- KOVRA_SEGREDO_WEBHOOK, which tools/run sets from tools/demo.conf; the table holds only its name.
+-- KOVRA_SEGREDO_WEBHOOK_DEMO, which tools/run sets from tools/demo.conf; the table holds only its name.
 -- Without a URL (the demo loaded by other means) the events are skipped.
 INSERT INTO kovra_mat.integracao_api (id_integracao_api, nome, url, usuario, senha)
-SELECT 900, 'TrivantaWebhooks', NULL, 'kovra', 'KOVRA_SEGREDO_WEBHOOK'
+SELECT 900, 'TrivantaWebhooks', NULL, 'kovra', 'KOVRA_SEGREDO_WEBHOOK_DEMO'
  WHERE NOT EXISTS (SELECT 1 FROM kovra_mat.integracao_api WHERE upper(nome) = 'TRIVANTAWEBHOOKS');
 INSERT INTO kovra_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure)
 SELECT 900, a.id_integracao_api, 'Expedicao', 'expedicao'
