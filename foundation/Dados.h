@@ -174,6 +174,36 @@ class EsperaBloqueioLimitada {
   QString m_anterior;
 };
 
+// The connections the module opens itself (its own login, the autocommit connection, the proof
+// connection of the approval dialogs, any clone) read NUMERIC values exactly: QSql::HighPrecision,
+// so weights and money arrive as exact decimal text and never pass through double. Every Consulta
+// asks for the same on its own statement, so even an adopted host connection reads exactly.
+//
+// A copy of `origem`'s settings under the name `nome` (not opened), exact as above.
+QSqlDatabase clonarConexao(const QSqlDatabase& origem, const QString& nome);
+// Closes and removes a connection the module opened, forgetting its prepared statements first.
+void removerConexao(const QString& nome);
+
+// Prepared statements kept per connection. A parameterised Consulta (or ConjuntoDados) prepares
+// its statement on the connection the first time its text is seen there (a protocol-level
+// prepare, which the server refuses for more than one command) and from then on runs it with one
+// round trip ("EXECUTE name (values)") instead of prepare, execute and release. The statements of
+// a connection are kept by their text, the least recently used released beyond the limit (when
+// the session is next outside a transaction). A statement whose result type a schema change made
+// stale, or that the session lost, is prepared again once and run again when that is safe (the
+// failed run was outside a transaction); inside a transaction the error goes up (the transaction
+// is aborted) and the next run prepares afresh. A rollback keeps them (prepared statements are not
+// transactional); another session on the same connection name (closed and opened again, DBSync to
+// another host connection) starts empty.
+//
+// How many statements the connection keeps prepared now.
+int instrucoesPreparadas(const QSqlDatabase& db);
+// Forgets the statements kept for the connection, releasing them on its session when it is open
+// and outside a transaction (a detached host connection keeps nothing of the module's).
+void esquecerInstrucoesPreparadas(const QString& nomeConexao);
+// The most statements kept per connection (256 by default); returns the previous limit.
+int definirLimiteInstrucoesPreparadas(int limite);
+
 // The session settings of a connection the module opens itself: the role kovra_user (on
 // PostgreSQL the right to take it is the login role's membership), the date settings and the
 // current company (left unset when `empresa` is null).
@@ -221,10 +251,8 @@ class Consulta {
   int linhasAfetadas() const;
 
  private:
-  bool preparar();
   bool rodar();
   QSqlDatabase m_db;
-  QString m_semParametros;
   QStringList m_linhas;
   QHash<QString, QVariant> m_params;
   std::unique_ptr<QSqlQuery> m_q;
