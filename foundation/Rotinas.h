@@ -30,6 +30,12 @@ inline const QString PermissaoEmpresa = QStringLiteral("kovra.permissao_empresa"
 inline const QString SetarDataUtilizacaoLayout = QStringLiteral("kovra_ven.pkg_layout_exp__setar_data_utilizacao");
 inline const QString GravaInconsistencia = QStringLiteral("kovra_fis.pkg_inconsistencia_contabil__grava_inconsistencia");
 inline const QString ZeraInconsistencia = QStringLiteral("kovra_fis.pkg_inconsistencia_contabil__zera_inconsistencia");
+// The session's restrictions of the record editors (1 = the operation is not allowed).
+inline const QString GetNoInsert = QStringLiteral("kovra.pkg_kovra__get_no_insert");
+inline const QString GetNoUpdate = QStringLiteral("kovra.pkg_kovra__get_no_update");
+inline const QString GetNoDelete = QStringLiteral("kovra.pkg_kovra__get_no_delete");
+// KOVRA_PCP.PKG_PARAMETRO_BALANCA_ITEM.SETAR_PORTA_SERIAL_BALANCA: the port the detection found.
+inline const QString SetarPortaSerialBalanca = QStringLiteral("kovra_pcp.pkg_parametro_balanca_item__setar_porta_serial_balanca");
 }  // namespace Rotina
 
 }  // namespace kovra

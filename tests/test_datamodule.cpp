@@ -2,6 +2,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "forms/MensagensRotinas.h"
 #include "foundation/Dados.h"
 #include "module/Modulo.h"
 #include "foundation/Rotinas.h"
@@ -165,6 +166,11 @@ TEST_F(DataModule, ReadingLogSurvivesTheFlowsRollback) {
 
 TEST_F(DataModule, IntegrationResources) {
   EXPECT_FALSE(PossuiIntegracaoProtheus());
+  // The shared routine reports and shows nothing; the screens' call shows its message.
+  const ResultadoRecursoProtheus relato = executarRecursoProtheus(riROMANEIOEXPEDICAO, "1", oiInclusao);
+  EXPECT_FALSE(relato.ok);
+  EXPECT_EQ(relato.mensagem, "Recurso (ROMANEIOEXPEDICAO) não lozalizado no Console de Integração. Por favor verifique.");
+  EXPECT_TRUE(dialogos->registradas.isEmpty());
   dialogos->esperar(TipoInteracao::Informacao,
                     "Recurso (ROMANEIOEXPEDICAO) não lozalizado no Console de Integração. Por favor verifique.");
   EXPECT_FALSE(ExecutaRecursoProtheus(riROMANEIOEXPEDICAO, "1", oiInclusao));
@@ -207,6 +213,13 @@ TEST_F(DataModule, IntegrationResources) {
   });
   ASSERT_EQ(dialogos->registradas.size(), 2);
   EXPECT_TRUE(dialogos->registradas[1].texto.contains("Produto sem classificação"));
+  dialogos->limpar();
+  const ResultadoRecursoProtheus falhou = executarRecursoProtheus(riRECLASSIFICACAO, "11", oiInclusao, "falha");
+  EXPECT_FALSE(falhou);
+  EXPECT_TRUE(falhou.mensagem.contains("Produto sem classificação")) << falhou.mensagem.toStdString();
+  EXPECT_TRUE(executarRecursoProtheus(riROMANEIOEXPEDICAO, "12", oiExclusao).ok);
+  EXPECT_TRUE(dialogos->registradas.isEmpty());
+  executarSql("DELETE FROM kovra.chamadas_teste WHERE chave = '12'");
 
   QSqlQuery q(admin());
   ASSERT_TRUE(q.exec("SELECT chave || '/' || operacao || '/' || coalesce(extra, '-') FROM kovra.chamadas_teste ORDER BY 1"));
