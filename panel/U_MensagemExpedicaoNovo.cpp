@@ -1,5 +1,8 @@
 #include "panel/U_MensagemExpedicaoNovo.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -32,9 +35,17 @@ ContextoMensagem& contexto() {
   static ContextoMensagem c;
   return c;
 }
-EstacaoMensagens& estacao() {
+// The hooks set outside every registration, and the registrations in force, latest last.
+EstacaoMensagens& estacaoBase() {
   static EstacaoMensagens e;
   return e;
+}
+std::vector<std::pair<quint64, EstacaoMensagens>>& registrosEstacao() {
+  static std::vector<std::pair<quint64, EstacaoMensagens>> r;
+  return r;
+}
+const EstacaoMensagens& estacao() {
+  return registrosEstacao().empty() ? estacaoBase() : registrosEstacao().back().second;
 }
 std::function<void(const QString&)>& observadorSinal() {
   static std::function<void(const QString&)> o;
@@ -59,7 +70,18 @@ void definirContextoMensagem(const QString& codBarra, const QVariant& pedida, co
 }
 const ContextoMensagem& contextoMensagem() { return contexto(); }
 
-void definirEstacaoMensagens(const EstacaoMensagens& e) { estacao() = e; }
+RegistroEstacaoMensagens::RegistroEstacaoMensagens(EstacaoMensagens e) {
+  static quint64 proximo = 0;
+  m_id = ++proximo;
+  registrosEstacao().emplace_back(m_id, std::move(e));
+}
+
+RegistroEstacaoMensagens::~RegistroEstacaoMensagens() {
+  auto& r = registrosEstacao();
+  r.erase(std::remove_if(r.begin(), r.end(), [this](const auto& x) { return x.first == m_id; }), r.end());
+}
+
+void definirEstacaoMensagens(const EstacaoMensagens& e) { estacaoBase() = e; }
 const EstacaoMensagens& estacaoMensagens() { return estacao(); }
 
 QString formatarQuantia(const QString& formato, const QVariant& valor) {
@@ -86,17 +108,15 @@ void definirArquivoSomErro(const QString& arquivo) {
 
 void definirObservadorSinal(std::function<void(const QString&)> observador) { observadorSinal() = std::move(observador); }
 
-void enviarAvisoLeitor() {
+namespace {
+void avisarLeitorDaEstacao() {
   try {
-    if (!estacao().portaAvisoLeitor) return;
-    QIODevice* porta = estacao().portaAvisoLeitor();
-    if (!porta || !porta->isOpen()) return;
-    escreverAvisoLeitor(*porta);
-    observar(QStringLiteral("leitor"));
+    if (estacao().portaAvisoLeitor && escreverAvisoLeitor(estacao().portaAvisoLeitor())) observar(QStringLiteral("leitor"));
   } catch (...) {
     // The reader's beep never stops a message.
   }
 }
+}  // namespace
 
 void sinalizarErro() {
   try {
@@ -112,7 +132,7 @@ void sinalizarErro() {
     }
   } catch (...) {
   }
-  enviarAvisoLeitor();
+  avisarLeitorDaEstacao();
 }
 
 // --- Answers -----------------------------------------------------------------------------------

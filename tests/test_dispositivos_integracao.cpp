@@ -275,6 +275,33 @@ TEST_F(Dispositivos, ReaderHalfLabelCutByProcessingIsNotGluedToTheNext) {
   EXPECT_EQ(pacotes, QStringList({"ETIQUETA4", "ETIQUETA5", "ETIQUETA6"}));
 }
 
+TEST_F(Dispositivos, ReaderSuspensionEndsWithItsScopeEvenOnError) {
+  ConexaoLeitor leitor;
+  leitor.definirParametros(leitorSerial("/nao/aberta"));
+  leitor.ComDataPacket1->StopString = "\r\n";  // as opening sets it
+  QStringList pacotes;
+  leitor.lerPacoteLeitor = [&](const QString& p) {
+    pacotes << p;
+    const SuspensaoLeitorSerial suspensao(&leitor);
+    { const SuspensaoLeitorSerial passo(&leitor); }  // a step inside releases nothing
+    leitor.ComDataPacket1->receber("DURANTE\r\n");  // arrives while the label is processed: thrown away
+    throw Erro("falha no meio da leitura");          // the event guard takes it
+  };
+  leitor.ComDataPacket1->receber("ETIQUETA1\r\n");
+  leitor.lerPacoteLeitor = [&](const QString& p) { pacotes << p; };
+  leitor.ComDataPacket1->receber("ETIQUETA2\r\n");
+  EXPECT_EQ(pacotes, QStringList({"ETIQUETA1", "ETIQUETA2"})) << "the reader was released by the failed handler's scope";
+
+  // A reader destroyed inside the scope, and no reader at all, are left alone.
+  {
+    auto* outro = new ConexaoLeitor;
+    outro->definirParametros(leitorSerial("/nao/aberta"));
+    const SuspensaoLeitorSerial suspensao(outro);
+    delete outro;
+  }
+  { const SuspensaoLeitorSerial nenhum(nullptr); }
+}
+
 TEST_F(Dispositivos, ReaderFeedbackWritesExactlyFiveBel) {
   struct Caso {
     QString tipo;
