@@ -72,6 +72,48 @@ void BM_ConsultaParametrizada(benchmark::State& state) {
 }
 BENCHMARK(BM_ConsultaParametrizada)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The same look-up as the driver runs it when the statement is not kept: prepared, executed and
+// released each time (the layer's path before it kept statements): the baseline of the others.
+QString lerProdutoSemReuso(QSqlDatabase db, int variante, int sequencial) {
+  QSqlQuery q(db);
+  q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+  QString sql = consultaProduto(variante);
+  sql.replace(QStringLiteral(":SEQ"), QStringLiteral("?"));
+  if (!q.prepare(sql)) qFatal("%s", qPrintable(q.lastError().text()));
+  q.addBindValue(sequencial);
+  if (!q.exec() || !q.next()) qFatal("%s", qPrintable(q.lastError().text()));
+  return q.value(0).toString();
+}
+
+void BM_ConsultaSemReuso(benchmark::State& state) {
+  prepararProdutos();
+  QSqlDatabase db = estacao();
+  lerProdutoSemReuso(db, 0, 1);
+  const int idas = idasEVoltas(db, [&] {
+    for (int i = 1; i <= 100; ++i) lerProdutoSemReuso(db, 0, i);
+  });
+  int i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(lerProdutoSemReuso(db, 0, 1 + (i++ % kProdutos)));
+  state.counters["idas_e_voltas"] = idas / 100.0;
+}
+BENCHMARK(BM_ConsultaSemReuso)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_LeituraVinteConsultasSemReuso(benchmark::State& state) {
+  prepararProdutos();
+  QSqlDatabase db = estacao();
+  auto leitura = [&](int base) {
+    db.transaction();
+    for (int v = 0; v < 20; ++v) benchmark::DoNotOptimize(lerProdutoSemReuso(db, v, 1 + (base + v) % kProdutos));
+    db.rollback();
+  };
+  leitura(0);
+  const int idas = idasEVoltas(db, [&] { leitura(7); });
+  int i = 0;
+  for (auto _ : state) leitura(i++);
+  state.counters["idas_e_voltas"] = idas;
+}
+BENCHMARK(BM_LeituraVinteConsultasSemReuso)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 // A reading's twenty look-ups (twenty statement texts) inside one transaction.
 void BM_LeituraVinteConsultas(benchmark::State& state) {
   prepararProdutos();

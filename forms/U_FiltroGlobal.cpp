@@ -19,11 +19,6 @@ namespace kovra {
 
 namespace {
 
-void executarDireto(QSqlDatabase db, const QString& sql) {
-  QSqlQuery q(db);
-  if (!q.exec(sql)) lancarErroBanco(q.lastError());
-}
-
 bool ehTexto(QMetaType t) { return t.id() == QMetaType::QString || t.id() == QMetaType::QChar || !t.isValid(); }
 bool ehData(QMetaType t) {
   return t.id() == QMetaType::QDate || t.id() == QMetaType::QDateTime || t.id() == QMetaType::QTime;
@@ -35,43 +30,6 @@ const QString MsgDataInvalida = QStringLiteral("Data Inválida!\n\rEstilo válid
 const QString MsgNumeroInvalido = QStringLiteral("Número Inválido!\n\rEstilo válido : 1.234,56");
 
 }  // namespace
-
-void emTransacaoSomenteLeitura(const std::function<void()>& acao, BancoDados& banco) {
-  QSqlDatabase db = banco.conexao();
-  if (banco.iniciarTransacao()) {
-    try {
-      executarDireto(db, QStringLiteral("SET TRANSACTION READ ONLY"));
-      acao();
-    } catch (...) {
-      try {
-        banco.desfazer();
-      } catch (...) {
-      }
-      throw;
-    }
-    banco.desfazer();
-    return;
-  }
-  // A transaction is open: a read-only savepoint, rolled back so the open work stays as it was.
-  executarDireto(db, QStringLiteral("SAVEPOINT kovra_somente_leitura"));
-  auto voltar = [&db] {
-    executarDireto(db, QStringLiteral("ROLLBACK TO SAVEPOINT kovra_somente_leitura"));
-    executarDireto(db, QStringLiteral("RELEASE SAVEPOINT kovra_somente_leitura"));
-  };
-  try {
-    executarDireto(db, QStringLiteral("SET TRANSACTION READ ONLY"));
-    acao();
-  } catch (...) {
-    try {
-      voltar();
-    } catch (...) {
-    }
-    throw;
-  }
-  voltar();
-}
-
-void emTransacaoSomenteLeitura(const std::function<void()>& acao) { emTransacaoSomenteLeitura(acao, Database1()); }
 
 QString campoCitado(const QString& nomeReal) {
   QString n = nomeReal;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <list>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace kovra {
@@ -375,6 +376,45 @@ void emTransacao(const std::function<void()>& acao, BancoDados& banco) {
   t.confirmar();
 }
 
+PontoSalvamento::PontoSalvamento(BancoDados& banco) : m_banco(&banco) {
+  if (!banco.emTransacao()) throw Erro(QStringLiteral("Ponto de salvamento fora de uma transação."));
+  m_marca = banco.marcaTransacao();
+  Consulta(banco.conexao()).add(QStringLiteral("SAVEPOINT kovra_ponto")).executar();
+}
+
+PontoSalvamento::~PontoSalvamento() {
+  try {
+    desfazer();
+  } catch (...) {
+    // The transaction is gone (ended by its owner, or with the session): nothing to undo here.
+  }
+}
+
+void PontoSalvamento::liberar() {
+  if (m_encerrado) return;
+  m_encerrado = true;
+  Consulta(m_banco->conexao()).add(QStringLiteral("RELEASE SAVEPOINT kovra_ponto")).executar();
+}
+
+void PontoSalvamento::desfazer() {
+  if (m_encerrado) return;
+  m_encerrado = true;
+  // Only inside the transaction it was set in: a transaction ended meanwhile took it along.
+  if (m_banco->marcaTransacao() != m_marca || !m_banco->emTransacao()) return;
+  Consulta(m_banco->conexao()).add(QStringLiteral("ROLLBACK TO SAVEPOINT kovra_ponto")).executar();
+  Consulta(m_banco->conexao()).add(QStringLiteral("RELEASE SAVEPOINT kovra_ponto")).executar();
+}
+
+void emTransacaoSomenteLeitura(const std::function<void()>& acao, BancoDados& banco) {
+  Transacao transacao(banco);  // never confirmed: rolled back at the end of its scope
+  std::optional<PontoSalvamento> ponto;
+  if (!transacao.dono()) ponto.emplace(banco);
+  Consulta(banco.conexao()).add(QStringLiteral("SET TRANSACTION READ ONLY")).executar();
+  acao();
+}
+
+void emTransacaoSomenteLeitura(const std::function<void()>& acao) { emTransacaoSomenteLeitura(acao, Database1()); }
+
 // ---------------------------------------------------------------------------------------------
 namespace {
 BancoDados* bancoDoEvento() noexcept {
@@ -431,14 +471,9 @@ void semAbortarTransacao(const std::function<void()>& acao, BancoDados& banco) {
     acao();
     return;
   }
-  Consulta(banco.conexao()).add(QStringLiteral("SAVEPOINT kovra_protegido")).executar();
-  try {
-    acao();
-  } catch (...) {
-    Consulta(banco.conexao()).add(QStringLiteral("ROLLBACK TO SAVEPOINT kovra_protegido")).executar();
-    throw;
-  }
-  Consulta(banco.conexao()).add(QStringLiteral("RELEASE SAVEPOINT kovra_protegido")).executar();
+  PontoSalvamento ponto(banco);
+  acao();
+  ponto.liberar();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -142,6 +142,34 @@ class Transacao {
 // A use of Transacao.
 void emTransacao(const std::function<void()>& acao, BancoDados& banco = Database1());
 
+// A savepoint inside the transaction in progress on `banco`'s connection, with one owner: set
+// when it is created, kept by `liberar()` (RELEASE), and rolled back to and released when it goes
+// out of scope not kept, so the open transaction goes on as it was before it (also after a
+// failed statement, which would otherwise abort the whole transaction). Savepoints nest in the
+// order of their scopes. Raises when no transaction is in progress.
+class PontoSalvamento {
+ public:
+  explicit PontoSalvamento(BancoDados& banco = Database1());
+  ~PontoSalvamento();
+  PontoSalvamento(const PontoSalvamento&) = delete;
+  PontoSalvamento& operator=(const PontoSalvamento&) = delete;
+  void liberar();   // keeps what was done since the savepoint
+  void desfazer();  // undoes it (idempotent); the transaction goes on
+
+ private:
+  BancoDados* m_banco;
+  quint64 m_marca = 0;
+  bool m_encerrado = false;
+};
+
+// Runs `acao` read-only on the connection of `banco` and undoes everything afterwards: a
+// Transacao that is never confirmed (READ ONLY, rolled back at the end) or, when a transaction is
+// already open, a PontoSalvamento rolled back at the end (READ ONLY inside it; the open
+// transaction's work and its read-write mode are kept). The lists filtered by a criterion the
+// user typed run their statements this way.
+void emTransacaoSomenteLeitura(const std::function<void()>& acao, BancoDados& banco);
+void emTransacaoSomenteLeitura(const std::function<void()>& acao);
+
 // What the event guard `protegido` asks of the data-access layer: it notes, when an event
 // begins, whether Database1 has a transaction in progress, and when an error or a silent abort
 // ends the event, rolls back the transaction that the event began and left open, before any
@@ -210,8 +238,8 @@ int definirLimiteInstrucoesPreparadas(int limite);
 void configurarSessao(QSqlDatabase db, const QVariant& empresa, bool papelKovraUser = true);
 
 // Runs `acao` so that its failure does not abort the transaction in progress (PostgreSQL aborts a
-// transaction at its first failed statement): inside a transaction it runs under a savepoint that
-// is rolled back on failure; the error still reaches the caller. Queries that `acao` prepares
+// transaction at its first failed statement): inside a transaction it runs under a
+// PontoSalvamento that is rolled back on failure; the error still reaches the caller. Queries that `acao` prepares
 // should outlive the call, so their statements can be released after the rollback.
 void semAbortarTransacao(const std::function<void()>& acao, BancoDados& banco = Database1());
 

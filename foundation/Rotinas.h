@@ -36,6 +36,10 @@ inline const QString GetNoUpdate = QStringLiteral("kovra.pkg_kovra__get_no_updat
 inline const QString GetNoDelete = QStringLiteral("kovra.pkg_kovra__get_no_delete");
 // KOVRA_PCP.PKG_PARAMETRO_BALANCA_ITEM.SETAR_PORTA_SERIAL_BALANCA: the port the detection found.
 inline const QString SetarPortaSerialBalanca = QStringLiteral("kovra_pcp.pkg_parametro_balanca_item__setar_porta_serial_balanca");
+// KOVRA_VEN.PKG_ROMANEIO.CONCATENA_AGENTE: the sales representatives of a manifest's orders.
+inline const QString ConcatenaAgente = QStringLiteral("kovra_ven.pkg_romaneio__concatena_agente");
+// A vehicle plate without blanks and hyphens, in upper case (plates are matched this way).
+inline const QString PlacaNormalizada = QStringLiteral("kovra_fro.placa_normalizada");
 }  // namespace Rotina
 
 }  // namespace kovra

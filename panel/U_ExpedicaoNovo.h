@@ -28,6 +28,9 @@ namespace kovra {
 class ConjuntoDados;
 class TF_ExpedicaoNovo;
 
+// The program comment that begins every SQL statement of the shipping panel and its dialogs.
+inline const QString PRG_EXPEDICAO = QStringLiteral("/*PRG #7842*/");
+
 // --- Plain decisions of the list -------------------------------------------------------------
 // The situation of a manifest from its counts: "CONCLUIDO", "PROCESSO" or "PENDENTE".
 QString situacaoRomaneio(qint64 pedidos, qint64 expedidos, qint64 faturados, qint64 temItemLote);

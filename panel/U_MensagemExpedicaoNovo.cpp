@@ -27,7 +27,6 @@
 namespace kovra {
 
 namespace {
-const QString PRG = QStringLiteral("/*PRG #7842*/");
 const QString SomErroPadrao = QStringLiteral("c:\\work\\Erro.wav");
 const int FonteOpcoes = 14;
 
@@ -314,7 +313,7 @@ DadosBarra lerPallet(const QString& codBarra) {
   const qint64 idPallet = id.toLongLong(&ok);
   if (!ok) return d;
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT p.tipo, pr.codigo_produto,"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT p.tipo, pr.codigo_produto,"));
   q.add(QStringLiteral("        (SELECT SUM(le.peso) FROM kovra_pcp.lote_entrada le WHERE le.id_pallet = p.id_pallet) AS peso"));
   q.add(QStringLiteral("   FROM kovra_pcp.pallet p"));
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.produto pr ON pr.sequencial_produto = p.sequencial_produto"));
@@ -340,7 +339,7 @@ DadosBarra lerEtiqueta(const QString& codBarra) {
     d.codigo = campos->numeroCaixa;
     const qint64 empresa = empresaMensagens();
     Consulta q;
-    q.add(PRG + QStringLiteral(" SELECT pr.codigo_produto, le.peso, le.data_impressa"));
+    q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT pr.codigo_produto, le.peso, le.data_impressa"));
     q.add(QStringLiteral("   FROM kovra_pcp.lote_entrada le"));
     q.add(QStringLiteral("   JOIN kovra_ven.produto pr ON pr.sequencial_produto = le.sequencial_produto"));
     q.add(QStringLiteral("  WHERE le.numero_caixa = :NUMERO_CAIXA AND pr.codigo_empresa = :EMPRESA"));
@@ -354,7 +353,7 @@ DadosBarra lerEtiqueta(const QString& codBarra) {
       d.data = q.campo(QStringLiteral("DATA_IMPRESSA")).toDate();
     } else {
       Consulta p;
-      p.add(PRG + QStringLiteral(" SELECT pr.codigo_produto FROM kovra_ven.produto pr"));
+      p.add(PRG_EXPEDICAO + QStringLiteral(" SELECT pr.codigo_produto FROM kovra_ven.produto pr"));
       p.add(QStringLiteral("  WHERE pr.codigo_empresa = :EMPRESA"));
       p.add(QStringLiteral("    AND (pr.codigo_produto = :CODIGO OR pr.codigo_barra = :EAN"));
       p.add(QStringLiteral("         OR EXISTS (SELECT 1 FROM kovra_ven.produto_ean e"));
@@ -476,7 +475,7 @@ namespace {
 // Stock units that should have been shipped before the refused one (grouped or listed).
 QStringList sqlUnidadesAnteriores(bool agrupar) {
   QStringList s;
-  s << PRG + QStringLiteral(" WITH criterio AS (");
+  s << PRG_EXPEDICAO + QStringLiteral(" WITH criterio AS (");
   s << QStringLiteral("   SELECT COALESCE(ip.id_campanha_fifo, 0) AS id_campanha,");
   s << QStringLiteral("          COALESCE((SELECT date_trunc('day', ce.data_inicial) FROM kovra_ven.criterio_expedicao ce");
   s << QStringLiteral("                     WHERE ce.sequencial_item_pedido = ip.sequencial_item_pedido");
@@ -523,7 +522,7 @@ QStringList sqlUnidadesAnteriores(bool agrupar) {
 void TF_MensagemExpedicaoNovoDetalheEtiqueta::carregar(const ContextoDetalheEtiqueta& c) {
   m_contexto = c;
   qint64 empresa = empresaMensagens();
-  QVariant incluir = valorUnico(PRG + QStringLiteral(" SELECT COALESCE(incluir_devolucao_peps, 0) FROM kovra_ven.parametros"
+  QVariant incluir = valorUnico(PRG_EXPEDICAO + QStringLiteral(" SELECT COALESCE(incluir_devolucao_peps, 0) FROM kovra_ven.parametros"
                                                      " WHERE codigo_empresa = :EMPRESA"),
                                 {{QStringLiteral("EMPRESA"), empresa}});
   m_datas->fechar();
@@ -607,7 +606,7 @@ bool perguntarLiberacaoQuantidade() {
 }
 
 int perguntarPesoForaLimite() {
-  const QVariant exibe = valorUnico(PRG + QStringLiteral(" SELECT COALESCE(exibe_opcao_nao_aceita_encerra, 0)"
+  const QVariant exibe = valorUnico(PRG_EXPEDICAO + QStringLiteral(" SELECT COALESCE(exibe_opcao_nao_aceita_encerra, 0)"
                                                          "   FROM kovra_ven.parametros WHERE codigo_empresa = :EMPRESA"),
                                     {{QStringLiteral("EMPRESA"), empresaMensagens()}});
   QList<OpcaoMensagem> opcoes{{QStringLiteral("Não aceita o produto e Continua ?"), 1}};

@@ -7,6 +7,7 @@
 #include "module/Modulo.h"
 #include "foundation/Rotinas.h"
 #include "foundation/U_Datamodule_Library.h"
+#include "foundation/Valores.h"
 #include "tests/support/BancoTeste.h"
 
 using namespace kovra;
@@ -111,6 +112,38 @@ TEST(TextoRotinas, SubstituiTextoHexParaTextoENomes) {
   EXPECT_EQ(nomeRotina("KOVRA.SO_NUMERO"), "kovra.so_numero");
   EXPECT_THROW(nomeRotina("kovra.x; drop"), Erro);
   EXPECT_THROW(nomeRotina("a.b.c.d"), Erro);
+}
+
+TEST(Valores, WholeNumbersOfValuesRead) {
+  struct Caso {
+    QVariant valor;
+    qint64 esperado;
+  };
+  const QList<Caso> casos = {
+      {QVariant(), 0},
+      {QVariant(QMetaType::fromType<QString>()), 0},  // NULL
+      {QString("42"), 42},
+      {QString(" 7 "), 7},
+      {QString("1.0000"), 1},  // a NUMERIC with a scale
+      {QString("2.5"), 3},
+      {QString("2.9999"), 3},
+      {QString("2.4999999999999999999"), 2},  // through double this would round to 3
+      {QString("-2.5"), -3},
+      {QString("-0.4"), 0},
+      {QString("1234567890123.9999999999"), 1234567890124},
+      {QString(".5"), 1},
+      {QString("1e3"), 1000},
+      {QString("abc"), 0},
+      {QString(""), 0},
+      {QVariant(3.7), 4},
+      {QVariant(-3.7), -4},
+      {QVariant(qint64(9000000000LL)), 9000000000LL},
+      {QVariant(true), 1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.valor.toString().toStdString());
+    EXPECT_EQ(inteiro(c.valor), c.esperado);
+  }
 }
 
 TEST_F(DataModule, CompanyUserConfigurationAndLookups) {
@@ -267,6 +300,34 @@ TEST_F(DataModule, FlowThatFailsOnItsThirdWriteLeavesNothing) {
     EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra.fluxo_teste").toInt(), 0);
   });
   EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra.fluxo_teste").toInt(), 2);
+  execAdmin("DELETE FROM kovra.fluxo_teste");
+}
+
+TEST_F(DataModule, SavepointsKeepTheTransactionGoingAfterAFailure) {
+  execAdmin("CREATE TABLE IF NOT EXISTS kovra.fluxo_teste (id int PRIMARY KEY, texto text NOT NULL);"
+            "GRANT ALL ON kovra.fluxo_teste TO kovra_user");
+  EXPECT_THROW(PontoSalvamento{}, Erro) << "no transaction in progress";
+  emTransacao([] {
+    executarSql("INSERT INTO kovra.fluxo_teste VALUES (1, 'um')");
+    {
+      PontoSalvamento externo;
+      executarSql("INSERT INTO kovra.fluxo_teste VALUES (2, 'dois')");
+      {
+        PontoSalvamento interno;
+        EXPECT_THROW(executarSql("INSERT INTO kovra.fluxo_teste VALUES (3, NULL)"), ErroBanco);
+        EXPECT_TRUE(Database1().transacaoAbortada());
+      }  // not kept: the failure is undone, the transaction goes on
+      EXPECT_FALSE(Database1().transacaoAbortada());
+      externo.liberar();
+    }
+    {
+      PontoSalvamento desfeito;
+      executarSql("INSERT INTO kovra.fluxo_teste VALUES (4, 'quatro')");
+    }
+    EXPECT_THROW(semAbortarTransacao([] { executarSql("INSERT INTO kovra.fluxo_teste VALUES (5, NULL)"); }), ErroBanco);
+    semAbortarTransacao([] { executarSql("INSERT INTO kovra.fluxo_teste VALUES (6, 'seis')"); });
+  });
+  EXPECT_EQ(valorAdmin("SELECT string_agg(id::text, ',' ORDER BY id) FROM kovra.fluxo_teste").toString(), "1,2,6");
   execAdmin("DELETE FROM kovra.fluxo_teste");
 }
 
