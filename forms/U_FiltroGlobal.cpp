@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 #include <QVBoxLayout>
 
+#include "forms/CriterioFiltro.h"
 #include "forms/Formatacao.h"
 #include "foundation/Erros.h"
 
@@ -28,6 +29,7 @@ const QString MsgSemCampo = QStringLiteral("Selecione um campo disponível!");
 const QString MsgNenhumCampo = QStringLiteral("Nenhum campo foi selecionado !");
 const QString MsgDataInvalida = QStringLiteral("Data Inválida!\n\rEstilo válido : DD/MM/AAAA");
 const QString MsgNumeroInvalido = QStringLiteral("Número Inválido!\n\rEstilo válido : 1.234,56");
+const QString MsgErroFiltro = QStringLiteral("Erro no filtro!\rVerifique se o CRITÉRIO DE SELEÇÃO não possui erros.\r");
 
 }  // namespace
 
@@ -341,6 +343,11 @@ QString TF_FiltroGlobal::sqlResultado(const QString& sql, const QString& criteri
 void TF_FiltroGlobal::B_OKClick() {
   const QString crit = criterioCompleto(criterio(), m_condicaoExtra);
   const QString ord = ordem();
+  const QString proibida = funcaoNaoPermitidaNoCriterio(criterio());
+  if (!proibida.isEmpty()) {
+    erro(MsgErroFiltro + QStringLiteral("Função não permitida no critério de seleção: ") + proibida);
+    abortar();
+  }
   try {
     emTransacaoSomenteLeitura(
         [&] {
@@ -360,7 +367,7 @@ void TF_FiltroGlobal::B_OKClick() {
   } catch (const Abortar&) {
     throw;
   } catch (const std::exception& e) {
-    erro(QStringLiteral("Erro no filtro!\rVerifique se o CRITÉRIO DE SELEÇÃO não possui erros.\r") + textoDoErro(e));
+    erro(MsgErroFiltro + textoDoErro(e));
     abortar();
   }
   resultado = sqlResultado(m_sqlInicial, crit, ord);

@@ -409,7 +409,10 @@ void emTransacaoSomenteLeitura(const std::function<void()>& acao, BancoDados& ba
   Transacao transacao(banco);  // never confirmed: rolled back at the end of its scope
   std::optional<PontoSalvamento> ponto;
   if (!transacao.dono()) ponto.emplace(banco);
+  // Read-only, and as kovra_filtro: a role that reads what plant users read and acts for no login
+  // role, so nothing run here can write, signal another session or take a plant user's rights.
   Consulta(banco.conexao()).add(QStringLiteral("SET TRANSACTION READ ONLY")).executar();
+  Consulta(banco.conexao()).add(QStringLiteral("SET LOCAL ROLE kovra_filtro")).executar();
   acao();
 }
 

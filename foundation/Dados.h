@@ -162,10 +162,10 @@ class PontoSalvamento {
   bool m_encerrado = false;
 };
 
-// Runs `acao` read-only on the connection of `banco` and undoes everything afterwards: a
-// Transacao that is never confirmed (READ ONLY, rolled back at the end) or, when a transaction is
-// already open, a PontoSalvamento rolled back at the end (READ ONLY inside it; the open
-// transaction's work and its read-write mode are kept). The lists filtered by a criterion the
+// Runs `acao` read-only on the connection of `banco`, as the role kovra_filtro, and undoes
+// everything afterwards: a Transacao that is never confirmed (READ ONLY, rolled back at the end)
+// or, when a transaction is already open, a PontoSalvamento rolled back at the end (READ ONLY and
+// the role inside it; the open transaction's work, read-write mode and role are kept). The lists filtered by a criterion the
 // user typed run their statements this way.
 void emTransacaoSomenteLeitura(const std::function<void()>& acao, BancoDados& banco);
 void emTransacaoSomenteLeitura(const std::function<void()>& acao);

@@ -40,6 +40,16 @@ inline const QString SetarPortaSerialBalanca = QStringLiteral("kovra_pcp.pkg_par
 inline const QString ConcatenaAgente = QStringLiteral("kovra_ven.pkg_romaneio__concatena_agente");
 // A vehicle plate without blanks and hyphens, in upper case (plates are matched this way).
 inline const QString PlacaNormalizada = QStringLiteral("kovra_fro.placa_normalizada");
+// The station's look-ups.
+inline const QString ValidaBloqueioProducao = QStringLiteral("kovra_mat.pkg_saldo_estoque__valida_bloqueio_producao");
+inline const QString PplComposicao = QStringLiteral("kovra_ven.pkg_produto__ppl_composicao");
+inline const QString MenorDataValidadePeps = QStringLiteral("kovra_pcp.menor_data_validade_peps");
+inline const QString MenorDataProducaoPeps = QStringLiteral("kovra_pcp.menor_data_producao_peps");
+inline const QString EtiquetasCampanhaFifo = QStringLiteral("kovra_pcp.pkg_lote_entrada__etiquetas_campanha_fifo");
+inline const QString DesclassificaDestinoAbate = QStringLiteral("kovra_pec.desclassifica_destino_abate");
+// Date arithmetic of the ERP: the interval between two moments, and an interval in hours.
+inline const QString DiferencaDataHora = QStringLiteral("kovra.diferenca_data_hora");
+inline const QString Horas = QStringLiteral("kovra.horas");
 }  // namespace Rotina
 
 }  // namespace kovra

@@ -3,7 +3,6 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 namespace kovra {
@@ -12,7 +11,7 @@ namespace {
 
 qint64 deDouble(double d) {
   if (!std::isfinite(d)) return 0;
-  const double r = std::round(d);  // a half away from zero
+  const double r = std::trunc(d);
   constexpr double limite = 9.2e18;
   return qint64(std::clamp(r, -limite, limite));
 }
@@ -26,13 +25,11 @@ std::optional<qint64> deTexto(const QString& bruto) {
   const int inicioInteira = i;
   while (i < t.size() && t[i].isDigit()) ++i;
   const int fimInteira = i;
-  bool arredondaParaCima = false;
   if (i < t.size() && t[i] == u'.') {
     ++i;
     const int inicioFracao = i;
     while (i < t.size() && t[i].isDigit()) ++i;
     if (i == inicioFracao && fimInteira == inicioInteira) return std::nullopt;
-    arredondaParaCima = i > inicioFracao && t[inicioFracao] >= u'5';
   } else if (fimInteira == inicioInteira) {
     return std::nullopt;
   }
@@ -40,14 +37,13 @@ std::optional<qint64> deTexto(const QString& bruto) {
   bool ok = true;
   qint64 n = fimInteira > inicioInteira ? t.mid(inicioInteira, fimInteira - inicioInteira).toLongLong(&ok) : 0;
   if (!ok) return std::nullopt;
-  if (arredondaParaCima && n < std::numeric_limits<qint64>::max()) ++n;
   return negativo ? -n : n;
 }
 
 }  // namespace
 
-qint64 inteiro(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return 0;
+std::optional<qint64> inteiroOpcional(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return std::nullopt;
   switch (v.typeId()) {
     case QMetaType::Bool:
     case QMetaType::Int:
@@ -69,10 +65,13 @@ qint64 inteiro(const QVariant& v) {
       break;
   }
   const QString t = v.toString();
-  if (const auto n = deTexto(t)) return *n;
+  if (const auto n = deTexto(t)) return n;
   bool ok = false;
   const double d = t.trimmed().toDouble(&ok);  // "1e3" and the like
-  return ok ? deDouble(d) : 0;
+  if (!ok) return std::nullopt;
+  return deDouble(d);
 }
+
+qint64 inteiro(const QVariant& v) { return inteiroOpcional(v).value_or(0); }
 
 }  // namespace kovra

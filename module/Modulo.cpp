@@ -10,6 +10,7 @@
 #include "foundation/Erros.h"
 #include "foundation/U_Datamodule_Library.h"
 #include "forms/U_Erro.h"
+#include "module/Estacao.h"
 #include "panel/U_ExpedicaoNovo.h"
 #include "panel/U_ExpedicaoNovoRelatorio.h"
 
@@ -93,6 +94,8 @@ void carregarModulo() {
     relatorio.executar();
   };
   g().formatoDataCurta = QStringLiteral("dd/mm/yyyy");
+  // The panel opens the loading station through its hook.
+  instalarEstacao();
   g().carregado = true;
 }
 
@@ -122,6 +125,8 @@ void sincronizarBanco(const QString& nomeConexaoHost) {
   db.anexar(nomeConexaoHost);
   // 7. The active language.
   DataModule_Library()->idiomaAtivo = idiomaDoParametro(db.parametro(QStringLiteral("LANGUAGE")));
+  // 8. The station this session works for, for the audit.
+  anunciarEstacao(db.conexao());
 }
 
 void abrirExpedicao(bool modal) {

@@ -38,12 +38,20 @@ DROP VIEW IF EXISTS kovra_mat.v_almoxarifado;
 CREATE VIEW kovra_mat.v_almoxarifado AS
   SELECT a.* FROM kovra_mat.almoxarifado a;
 
--- Blocking history of stock units with the reason and the sector that blocked them.
+-- Blocking history of stock units with the reason and the sector that blocked them, and the
+-- messages the loading station shows for a blocked box (MENSAGEM_ERRO) and for a blocked box found
+-- on a pallet (MENSAGEM_ERRO_PALLET).
 DROP VIEW IF EXISTS kovra_pcp.v_hist_bloqueio_lote_entrada;
 CREATE VIEW kovra_pcp.v_hist_bloqueio_lote_entrada AS
   SELECT h.id_hist_bloqueio_lote_entrada, h.id_lote_entrada, h.bloqueado, h.data_operacao, h.usuario,
          mb.codigo_motivo_bloqueio, mb.descricao AS descricao_motivo_bloqueio,
-         si.codigo_setor, si.descricao AS descricao_setor_industria
+         si.codigo_setor, si.descricao AS descricao_setor_industria,
+         'Operação não permitida! Esse produto foi bloqueado pelo Setor: ' || coalesce(si.codigo_setor::text, '')
+           || '-' || coalesce(si.descricao, '') || '! Pelo motivo: ' || coalesce(mb.codigo_motivo_bloqueio::text, '')
+           || '-' || coalesce(mb.descricao, '') || '! Verifique!' AS mensagem_erro,
+         'Operação não permitida! Esse produto foi bloqueado pelo Setor: ' || coalesce(si.codigo_setor::text, '')
+           || '-' || coalesce(si.descricao, '') || '! Pelo motivo: ' || coalesce(mb.codigo_motivo_bloqueio::text, '')
+           || '-' || coalesce(mb.descricao, '') || ' dentro deste Pallet! Verifique!' AS mensagem_erro_pallet
     FROM kovra_pcp.hist_bloqueio_lote_entrada h
     LEFT JOIN kovra_pcp.motivo_bloqueio mb ON mb.id_motivo_bloqueio = h.id_motivo_bloqueio
     LEFT JOIN kovra_pcp.setor_industria si ON si.id_setor_industria = h.id_setor_industria;

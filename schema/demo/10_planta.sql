@@ -262,7 +262,7 @@ INSERT INTO kovra.auto_texto (id_auto_texto, descricao, assunto, mensagem) VALUE
 -- Electronic-document gateway of the head office. The password is not in the database: the
 -- installation holds it in the environment variable named here.
 INSERT INTO kovra_nfe.parametros (codigo_empresa, edoc_host, edoc_porta, edoc_usuario, edoc_senha, edoc_grupo)
-VALUES (1, '127.0.0.1', '8085', 'serraazul', 'KOVRA_SEGREDO_EDOC', 'SERRAAZUL');
+VALUES (1, '127.0.0.1', '8085', 'serraazul', 'KOVRA_SEGREDO_SEFAZ_SERRAAZUL', 'SERRAAZUL');
 INSERT INTO kovra_ven.parametro_exportacao (codigo_empresa, tipo_tolerancia_expedicao, percent_tolerancia_expedicao,
   peso_tolerancia_expedicao, mascara_certificado_sanitario, mascara_numero_container)
 VALUES (1, 'P', 2, 150, '999999/9999', 'AAAA999999-9');
@@ -498,6 +498,9 @@ SELECT r.sequencial_romaneio * 10 + k, r.sequencial_romaneio,
   CROSS JOIN generate_series(1, 3) k
  WHERE k <= CASE WHEN r.sequencial_romaneio % 2 = 0 THEN 3 ELSE 2 END;
 UPDATE kovra_ven.pedido SET codigo_cliente = 1005, codigo_representante = 503 WHERE sequencial_romaneio = 13;
+-- The complement (manifest 12) carries bonus goods, whose category needs no truck weighing: it
+-- opens at the loading station without the plate prompt.
+UPDATE kovra_ven.pedido SET sequencial_categoria_pedido = 4 WHERE sequencial_romaneio = 12;
 SELECT setval('kovra_ven.sq_pedido', 1000);
 
 -- Lines: boxed cuts by unit, a weight line, a bone-in quarter line, a hook-rail line.

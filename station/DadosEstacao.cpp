@@ -1,0 +1,461 @@
+#include "station/DadosEstacao.h"
+
+#include "foundation/Dados.h"
+#include "foundation/U_Datamodule_Library.h"
+#include "station/RegrasEstacao.h"
+#include "foundation/Rotinas.h"
+#include "foundation/Valores.h"
+
+namespace kovra {
+
+namespace {
+const QString P = PRG_ESTACAO;
+
+Registro registroAtual(const Consulta& q) {
+  Registro r;
+  if (q.eof()) return r;
+  const QStringList campos = q.campos();
+  for (int i = 0; i < campos.size(); ++i) r.valores.insert(campos[i], q.campo(i));
+  return r;
+}
+
+Registro lerRegistro(const QStringList& sql, const QHash<QString, QVariant>& params) {
+  Consulta q;
+  for (const QString& l : sql) q.add(l);
+  for (auto it = params.begin(); it != params.end(); ++it) q.param(it.key(), it.value());
+  q.abrir();
+  return registroAtual(q);
+}
+
+}  // namespace
+
+DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
+    : QObject(pai),
+      Q_Pedidos(new ConjuntoDados(this)),
+      Q_Itens(new ConjuntoDados(this)),
+      Q_Composicao(new ConjuntoDados(this)),
+      Q_Totais(new ConjuntoDados(this)),
+      Q_Veiculo(new ConjuntoDados(this)),
+      Q_LinhasProducao(new ConjuntoDados(this)),
+      m_estado(estado) {
+  Q_Pedidos->setObjectName(QStringLiteral("Q_Pedidos"));
+  Q_Itens->setObjectName(QStringLiteral("Q_Itens"));
+  Q_Composicao->setObjectName(QStringLiteral("Q_Composicao"));
+  Q_Totais->setObjectName(QStringLiteral("Q_Totais"));
+  Q_Veiculo->setObjectName(QStringLiteral("Q_Veiculo"));
+  Q_LinhasProducao->setObjectName(QStringLiteral("Q_LinhasProducao"));
+
+  // Orders of the manifest: not re-deliveries, not cancelled; a mixed manifest ("M") lists only its
+  // orders loaded here ("L"). The sort marker is replaced before each opening.
+  Q_Pedidos->antesDeAbrir = [this](ConjuntoDados& q) {
+    q.param(QStringLiteral("ROMANEIO"), m_estado.abertura.sequencialRomaneio);
+    q.param(QStringLiteral("ORDEM_ROMANEIO"), m_estado.ordem_carregamento_romaneio);
+    q.SQL = {
+        P + QStringLiteral(" SELECT p.sequencial_pedido, p.expedido, p.sequencial_categoria_pedido, p.numero_pedido,"),
+        QStringLiteral("        p.ordem_carregamento, p.observacao, p.codigo_cliente, c.nome_fantazia AS cliente, c.cgc,"),
+        QStringLiteral("        p.situacao, rp.nome_fantasia AS representante,"),
+        QStringLiteral("        CAST(:ORDEM_ROMANEIO AS integer) AS ordem_carregamento_romaneio,"),
+        QStringLiteral("        p.sq_nota_saida_devolucao, count(*) OVER () AS total,"),
+        QStringLiteral("        CASE WHEN p.situacao = 'A' THEN 1 ELSE 0 END AS pedidos,"),
+        QStringLiteral("        CASE WHEN NOT EXISTS (SELECT 1 FROM kovra_ven.item_pedido i"),
+        QStringLiteral("                               WHERE i.sequencial_pedido = p.sequencial_pedido AND i.expedido = 0)"),
+        QStringLiteral("             THEN 1 ELSE 0 END AS expedidos,"),
+        QStringLiteral("        (SELECT count(*) FROM kovra_ven.item_pedido_lote ipl"),
+        QStringLiteral("           JOIN kovra_ven.item_pedido i ON i.sequencial_item_pedido = ipl.sequencial_item_pedido"),
+        QStringLiteral("          WHERE i.sequencial_pedido = p.sequencial_pedido) AS tem_item_lote,"),
+        QStringLiteral("        (SELECT count(*) FROM kovra_ven.item_pedido_log lg"),
+        QStringLiteral("           JOIN kovra_ven.item_pedido i ON i.sequencial_item_pedido = lg.sequencial_item_pedido"),
+        QStringLiteral("          WHERE i.sequencial_pedido = p.sequencial_pedido AND lg.liberacao = 1) AS liberado,"),
+        QStringLiteral("        (SELECT CASE WHEN count(*) FILTER (WHERE coalesce(i.expedido, 0) <> 1) = 0 THEN count(*) ELSE 0 END"),
+        QStringLiteral("           FROM kovra_ven.item_pedido i WHERE i.sequencial_pedido = p.sequencial_pedido) AS itens_expedido,"),
+        QStringLiteral("        coalesce(cp.remessa_armazenagem, 0) AS remessa_armazenagem, cp.retorno_benef_terceiro,"),
+        QStringLiteral("        cp.almoxarifado_exp_carne_osso, cp.gera_consistencia_entrada,"),
+        QStringLiteral("        p.situacao_sefaz_expedicao, p.fechado, c.layout_etq_cliente_expedicao,"),
+        QStringLiteral("        alm.codigo_almoxarifado AS codigo_almoxarifado_terceiro,"),
+        QStringLiteral("        alm.id_endereco_almoxarifado AS id_endereco_almoxarifado_terceiro"),
+        QStringLiteral("   FROM kovra_ven.pedido p"),
+        QStringLiteral("   JOIN kovra_ven.romaneio r ON r.sequencial_romaneio = p.sequencial_romaneio"),
+        QStringLiteral("   LEFT JOIN kovra_fin.cliente c ON c.codigo_cliente = p.codigo_cliente"),
+        QStringLiteral("   LEFT JOIN kovra_fin.representante rp ON rp.codigo_representante = p.codigo_representante"),
+        QStringLiteral("   LEFT JOIN kovra_ven.categoria_pedido cp ON cp.sequencial_categoria_pedido = p.sequencial_categoria_pedido"),
+        // The client's external warehouse: the active warehouse of its entity, else the category's
+        // warehouse for bone-in shipping.
+        QStringLiteral("   LEFT JOIN LATERAL (SELECT w.codigo_almoxarifado, w.id_endereco_almoxarifado FROM ("),
+        QStringLiteral("        SELECT 1 AS ordem, a.codigo_almoxarifado, a.id_endereco_almoxarifado FROM kovra_mat.almoxarifado a"),
+        QStringLiteral("         WHERE a.codigo_empresa = p.codigo_empresa AND coalesce(a.ativo, 1) = 1"),
+        QStringLiteral("           AND a.id_entidade_relacionada = c.id_entidade"),
+        QStringLiteral("        UNION ALL"),
+        QStringLiteral("        SELECT 2, a.codigo_almoxarifado, a.id_endereco_almoxarifado FROM kovra_mat.almoxarifado a"),
+        QStringLiteral("         WHERE cp.almoxarifado_exp_carne_osso = 1 AND a.codigo_empresa = p.codigo_empresa"),
+        QStringLiteral("           AND a.codigo_almoxarifado = cp.codigo_almoxarifado) w"),
+        QStringLiteral("        ORDER BY w.ordem, w.codigo_almoxarifado LIMIT 1) alm ON true"),
+        QStringLiteral("  WHERE p.sequencial_romaneio = :ROMANEIO AND coalesce(p.reentrega, 0) <> 1"),
+        QStringLiteral("    AND p.situacao IS DISTINCT FROM 'C'"),
+        QStringLiteral("    AND (r.local_expedicao IS DISTINCT FROM 'M' OR p.local_expedicao = 'L')"),
+        QStringLiteral("  ORDER BY p.ordem_carregamento %1, p.sequencial_pedido").arg(ordemPedidos(m_estado.ordem_carregamento_romaneio))};
+  };
+
+  Q_Itens->antesDeAbrir = [this](ConjuntoDados& q) {
+    const auto local = filtroLocalEmbarque(m_estado.parametros.filtraTipoEmbarque, m_estado.modoBalanca(),
+                                           m_estado.abertura.versaoControleEstoque);
+    q.param(QStringLiteral("PEDIDO"), pedidoAtual());
+    q.param(QStringLiteral("EMPRESA"), m_estado.abertura.empresa);
+    q.param(QStringLiteral("LOCAL"), local ? QVariant(*local) : QVariant());
+    q.SQL = {
+        P + QStringLiteral(" SELECT i.sequencial_item_pedido, i.sequencial_pedido, i.sequencial_produto, pr.codigo_produto,"),
+        QStringLiteral("        pr.descricao, i.quantidade, i.quantidade_original, i.quantidade_corte, i.quantidade_expedido,"),
+        QStringLiteral("        i.quantidade_peso, i.quantidade_faturar, i.tipo_unidade_medida, coalesce(i.expedido, 0) AS expedido,"),
+        QStringLiteral("        x.faixa_limite, i.quantidade_original - x.faixa_limite AS quantidade_minima,"),
+        QStringLiteral("        i.quantidade_original + x.faixa_limite AS quantidade_maxima,"),
+        QStringLiteral("        CASE WHEN i.tipo_unidade_medida = 'U' THEN 'Und' ELSE 'Peso' END AS tipo_unidade,"),
+        QStringLiteral("        x.pesado, greatest(0, coalesce(i.quantidade, 0) - x.pesado) AS restante,"),
+        QStringLiteral("        CASE WHEN i.tipo_unidade_medida = 'U' THEN i.quantidade"),
+        QStringLiteral("             ELSE trunc(i.quantidade / nullif(pr.peso_liquido, 0)) END AS quantidade_und_pedido,"),
+        QStringLiteral("        CASE WHEN i.tipo_unidade_medida = 'U' THEN i.quantidade * coalesce(pr.peso_liquido, 0)"),
+        QStringLiteral("             ELSE i.quantidade END AS quantidade_peso_pedido,"),
+        QStringLiteral("        (SELECT count(*) FROM kovra_ven.item_pedido_log lg"),
+        QStringLiteral("          WHERE lg.sequencial_item_pedido = i.sequencial_item_pedido AND lg.liberacao = 1) AS liberado,"),
+        QStringLiteral("        (SELECT count(*) FROM kovra_ven.item_pedido_lote ipl"),
+        QStringLiteral("          WHERE ipl.sequencial_item_pedido = i.sequencial_item_pedido) AS tem_item_lote,"),
+        QStringLiteral("        coalesce(pr.romaneio_composicao, 0) AS composicao,"),
+        QStringLiteral("        CASE WHEN coalesce(pr.romaneio_composicao, 0) = 0 AND EXISTS ("),
+        QStringLiteral("               SELECT 1 FROM kovra_ven.composicao k"),
+        QStringLiteral("                 JOIN kovra_mat.almoxarifado a ON a.codigo_almoxarifado = k.codigo_almoxarifado"),
+        QStringLiteral("                                               AND a.codigo_empresa = :EMPRESA"),
+        QStringLiteral("                WHERE k.sequencial_produto = i.sequencial_produto) THEN 1 ELSE 0 END AS capote,"),
+        QStringLiteral("        i.peso_minimo_expedicao, i.id_contrato, i.id_tabela_pcp, i.id_ordem_venda,"),
+        QStringLiteral("        ov.descricao AS descricao_ordem_venda, coalesce(da.sigla, 'M.I.') AS sigla, pr.codigo_material,"),
+        QStringLiteral("        pr.tipo_classificacao, pr.apuracao_quantidade_expedida, i.id_destino_abate,"),
+        QStringLiteral("        sum(CASE WHEN i.tipo_unidade_medida = 'U' THEN i.quantidade ELSE 0 END) OVER () AS quantidade_geral_unidade,"),
+        QStringLiteral("        sum(CASE WHEN i.tipo_unidade_medida = 'U' THEN 0 ELSE i.quantidade END) OVER () AS quantidade_geral_peso,"),
+        QStringLiteral("        sum(CASE WHEN i.tipo_unidade_medida = 'U' THEN coalesce(i.quantidade_expedido, 0) ELSE 0 END) OVER () AS total_pesado_und,"),
+        QStringLiteral("        sum(CASE WHEN i.tipo_unidade_medida = 'U' THEN 0 ELSE coalesce(i.quantidade_peso, 0) END) OVER () AS total_pesado_peso,"),
+        QStringLiteral("        sum(coalesce(i.quantidade_peso, 0)) OVER () AS peso_total_geral"),
+        QStringLiteral("   FROM kovra_ven.item_pedido i"),
+        QStringLiteral("   JOIN kovra_ven.produto pr ON pr.sequencial_produto = i.sequencial_produto"),
+        QStringLiteral("   LEFT JOIN kovra_ven.linha l ON l.sequencial_linha = pr.sequencial_linha"),
+        QStringLiteral("   LEFT JOIN kovra_ven.ordem_venda ov ON ov.id_ordem_venda = i.id_ordem_venda"),
+        QStringLiteral("   LEFT JOIN kovra_pec.destino_abate da ON da.id_destino_abate = i.id_destino_abate"),
+        QStringLiteral("  CROSS JOIN LATERAL (SELECT"),
+        QStringLiteral("        CASE WHEN i.tipo_unidade_medida = 'U' OR pr.permite_peso_padrao = 1 THEN 0"),
+        QStringLiteral("             ELSE coalesce(pr.peso_bruto, 0) END AS faixa_limite,"),
+        QStringLiteral("        CASE WHEN i.tipo_unidade_medida = 'U' THEN coalesce(i.quantidade_expedido, 0)"),
+        QStringLiteral("             ELSE coalesce(i.quantidade_peso, 0) END AS pesado) x"),
+        QStringLiteral("  WHERE i.sequencial_pedido = :PEDIDO AND i.modo_embarque = 'L'"),
+        QStringLiteral("    AND coalesce(i.quantidade_original, 0) - coalesce(i.quantidade_corte, 0) > 0"),
+        QStringLiteral("    AND (CAST(:LOCAL AS integer) IS NULL OR coalesce(l.local_embarque, 1) = CAST(:LOCAL AS integer))"),
+        QStringLiteral("  ORDER BY coalesce(i.expedido, 0), pr.descricao, tipo_unidade, i.sequencial_item_pedido")};
+  };
+
+  // Components of the line's product (and of its components): ordered, shipped (the component or
+  // a product that substitutes it) and remaining.
+  Q_Composicao->antesDeAbrir = [this](ConjuntoDados& q) {
+    q.param(QStringLiteral("ITEM"), itemAtual());
+    q.SQL = {
+        P + QStringLiteral(" WITH li AS ("),
+        QStringLiteral("   SELECT i.sequencial_item_pedido, i.sequencial_produto, i.quantidade, i.tipo_unidade_medida,"),
+        QStringLiteral("          CASE WHEN coalesce(i.quantidade_corte, 0) = 0 THEN i.quantidade_original ELSE i.quantidade END AS unidades,"),
+        QStringLiteral("          pr.tipo_peca::text AS tipo_peca, pr.peso_liquido, coalesce(pr.romaneio_composicao, 0) AS romaneio_composicao"),
+        QStringLiteral("     FROM kovra_ven.item_pedido i JOIN kovra_ven.produto pr ON pr.sequencial_produto = i.sequencial_produto"),
+        QStringLiteral("    WHERE i.sequencial_item_pedido = :ITEM),"),
+        QStringLiteral(" c AS ("),
+        QStringLiteral("   SELECT li.*, k.sequencial_produto_filho, k.quantidade AS quantidade_componente,"),
+        QStringLiteral("          CASE WHEN li.tipo_peca = '5' THEN li.quantidade"),
+        QStringLiteral("               ELSE k.quantidade * trunc(CASE WHEN li.tipo_unidade_medida = 'U' THEN li.unidades"),
+        QStringLiteral("                                            ELSE li.unidades / nullif(li.peso_liquido, 0) END) END AS quantidade_pedida,"),
+        QStringLiteral("          CASE WHEN li.romaneio_composicao = 0 AND k.quantidade >= 1 THEN 1 ELSE 0 END AS capote"),
+        QStringLiteral("     FROM li CROSS JOIN %1(li.sequencial_produto, NULL, 1) k)").arg(Rotina::PplComposicao),
+        QStringLiteral(" SELECT c.sequencial_item_pedido, f.sequencial_produto, f.codigo_produto, f.descricao,"),
+        QStringLiteral("        c.quantidade_componente, c.quantidade_pedida, e.quantidade AS quantidade_expedida,"),
+        QStringLiteral("        e.peso AS peso_expedido, greatest(0, coalesce(c.quantidade_pedida, 0) - e.quantidade) AS restante,"),
+        QStringLiteral("        CASE WHEN coalesce(c.quantidade_pedida, 0) - e.quantidade <= 0 THEN 1 ELSE 0 END AS expedido,"),
+        QStringLiteral("        c.capote"),
+        QStringLiteral("   FROM c JOIN kovra_ven.produto f ON f.sequencial_produto = c.sequencial_produto_filho"),
+        QStringLiteral("  CROSS JOIN LATERAL (SELECT"),
+        QStringLiteral("        count(*) / CASE WHEN c.capote = 1 THEN c.quantidade_componente ELSE 1 END AS quantidade,"),
+        QStringLiteral("        coalesce(sum(ipl.peso), 0) AS peso"),
+        QStringLiteral("     FROM kovra_ven.item_pedido_lote ipl"),
+        QStringLiteral("    WHERE ipl.sequencial_item_pedido = c.sequencial_item_pedido"),
+        QStringLiteral("      AND (ipl.sequencial_produto = f.sequencial_produto"),
+        QStringLiteral("           OR ipl.sequencial_produto IN (SELECT g.sequencial_produto FROM kovra_ven.grupo_produto g"),
+        QStringLiteral("                                          WHERE g.produto_substituido = f.sequencial_produto))) e"),
+        QStringLiteral("  ORDER BY expedido, f.descricao")};
+  };
+
+  Q_Totais->antesDeAbrir = [this](ConjuntoDados& q) {
+    q.param(QStringLiteral("ROMANEIO"), m_estado.abertura.sequencialRomaneio);
+    q.param(QStringLiteral("BRUTO"), m_estado.abertura.parametrosPainel.inteiro(QStringLiteral("IMPRIME_PESO_BRUTO_ROMANEIO")));
+    q.SQL = {
+        P + QStringLiteral(" SELECT coalesce(sum(ipl.peso), 0) AS peso_liquido,"),
+        QStringLiteral("        CASE WHEN CAST(:BRUTO AS integer) <> 0"),
+        QStringLiteral("             THEN coalesce(sum(coalesce(ipl.peso, 0) + coalesce(nullif(ipl.tara, 0), le.tara_total, 0)), 0)"),
+        QStringLiteral("        END AS peso_bruto,"),
+        QStringLiteral("        coalesce(sum(CASE WHEN coalesce(pr.apuracao_quantidade_expedida, 0) <> 0"),
+        QStringLiteral("                          THEN coalesce(ipl.quantidade, 0) ELSE 1 END), 0) AS quantidade,"),
+        QStringLiteral("        count(ipl.id_item_pedido_lote) AS etiquetas"),
+        QStringLiteral("   FROM kovra_ven.pedido p"),
+        QStringLiteral("   JOIN kovra_ven.item_pedido i ON i.sequencial_pedido = p.sequencial_pedido"),
+        QStringLiteral("   JOIN kovra_ven.item_pedido_lote ipl ON ipl.sequencial_item_pedido = i.sequencial_item_pedido"),
+        QStringLiteral("   LEFT JOIN kovra_ven.produto pr ON pr.sequencial_produto = ipl.sequencial_produto"),
+        QStringLiteral("   LEFT JOIN kovra_pcp.lote_entrada le ON le.id_item_pedido_lote = ipl.id_item_pedido_lote"),
+        QStringLiteral("  WHERE p.sequencial_romaneio = :ROMANEIO")};
+  };
+
+  // The vehicle of the manifest's weighing (plate compared without case, blanks and hyphens) and
+  // the weight loaded on the master manifest and its children.
+  Q_Veiculo->antesDeAbrir = [this](ConjuntoDados& q) {
+    q.param(QStringLiteral("ROMANEIO"), m_estado.abertura.sequencialRomaneio);
+    q.SQL = {
+        P + QStringLiteral(" WITH r AS ("),
+        QStringLiteral("   SELECT coalesce(r.sequencial_romaneio_mestre, r.sequencial_romaneio) AS mestre, pe.placa, pe.tara"),
+        QStringLiteral("     FROM kovra_ven.romaneio r LEFT JOIN kovra_pec.pesagem pe ON pe.id_pesagem = r.id_pesagem"),
+        QStringLiteral("    WHERE r.sequencial_romaneio = :ROMANEIO),"),
+        QStringLiteral(" v AS ("),
+        QStringLiteral("   SELECT r.placa, r.tara,"),
+        QStringLiteral("          (SELECT e.capacidade_carga FROM kovra_fro.equipamento e"),
+        QStringLiteral("            WHERE upper(translate(e.numero_placa, ' -', '')) = upper(translate(r.placa, ' -', ''))"),
+        QStringLiteral("            ORDER BY e.codigo_equipamento LIMIT 1) AS capacidade,"),
+        QStringLiteral("          (SELECT coalesce(sum(ipl.peso), 0) FROM kovra_ven.romaneio rm"),
+        QStringLiteral("             JOIN kovra_ven.pedido p ON p.sequencial_romaneio = rm.sequencial_romaneio"),
+        QStringLiteral("             JOIN kovra_ven.item_pedido i ON i.sequencial_pedido = p.sequencial_pedido"),
+        QStringLiteral("             JOIN kovra_ven.item_pedido_lote ipl ON ipl.sequencial_item_pedido = i.sequencial_item_pedido"),
+        QStringLiteral("            WHERE rm.sequencial_romaneio = r.mestre OR rm.sequencial_romaneio_mestre = r.mestre) AS carregado"),
+        QStringLiteral("     FROM r)"),
+        QStringLiteral(" SELECT v.placa, v.capacidade, v.carregado, v.capacidade - v.carregado AS restante, v.tara FROM v")};
+  };
+
+  Q_LinhasProducao->antesDeAbrir = [](ConjuntoDados& q) {
+    q.SQL = {
+        P + QStringLiteral(" SELECT lp.id_linha_producao, lp.descricao, lp.codigo_empresa, lp.codigo_almoxarifado_producao,"),
+        QStringLiteral("        lp.codigo_fabrica, coalesce(u.padrao, 0) AS padrao"),
+        QStringLiteral("   FROM kovra_pcp.linha_producao lp"),
+        QStringLiteral("   JOIN kovra_pcp.usuario_linha_producao u ON u.id_linha_producao = lp.id_linha_producao"),
+        QStringLiteral("  WHERE lp.ativa = 1 AND lp.tipo_processo = 'T' AND upper(trim(u.usuario)) = kovra.usuario()"),
+        QStringLiteral("    AND %1(lp.codigo_empresa) = 1").arg(Rotina::PermissaoEmpresa),
+        QStringLiteral("  ORDER BY lp.descricao, lp.id_linha_producao")};
+  };
+}
+
+DadosEstacao::~DadosEstacao() = default;
+
+// --- Set-up ----------------------------------------------------------------------------------
+
+void DadosEstacao::lerParametros() {
+  EstadoEstacao& e = m_estado;
+  const qint64 empresa = e.abertura.empresa;
+  e.vBancoConectado = valorUnico(P + QStringLiteral(" SELECT current_database()")).toString();
+
+  const Registro config = lerRegistro(
+      {P + QStringLiteral(" SELECT calculo_faturamento, ordem_carregamento_romaneio, contrato_exportacao,"),
+       QStringLiteral("        utiliza_rastreabilidade, forma_faturamento, imprimir_etq_quarteio, fixar_tara_expedicao,"),
+       QStringLiteral("        filtra_tipo_embarque_expedicao"),
+       QStringLiteral("   FROM kovra.config_kovra LIMIT 1")},
+      {});
+  e.metodo = config.texto(QStringLiteral("CALCULO_FATURAMENTO"));
+  e.ordem_carregamento_romaneio = int(config.inteiro(QStringLiteral("ORDEM_CARREGAMENTO_ROMANEIO")));
+  e.contrato_exportacao = config.texto(QStringLiteral("CONTRATO_EXPORTACAO"));
+  e.v_utiliza_rastreabilidade = int(config.inteiro(QStringLiteral("UTILIZA_RASTREABILIDADE")));
+  e.v_forma_faturamento = config.texto(QStringLiteral("FORMA_FATURAMENTO"));
+  e.ProcessoEtiqueta = config.inteiro(QStringLiteral("IMPRIMIR_ETQ_QUARTEIO")) != 0;
+  e.fixarTara = config.valor(QStringLiteral("FIXAR_TARA_EXPEDICAO"));
+  e.parametros.filtraTipoEmbarque = config.inteiro(QStringLiteral("FILTRA_TIPO_EMBARQUE_EXPEDICAO")) == 1;
+
+  // The database user's rights: equality on the trimmed, upper-case user name, never LIKE.
+  e.parametros.usuario = lerRegistro(
+      {P + QStringLiteral(" SELECT f.* FROM kovra_rh.funcionario f"),
+       QStringLiteral("  WHERE upper(trim(f.username)) = upper(trim(kovra.usuario()))"),
+       QStringLiteral("  ORDER BY f.codigo_funcionario LIMIT 1")},
+      {});
+  e.permiteCodigoBarrasManual = e.parametros.usuario.inteiro(QStringLiteral("CODBAR_MANUAL_EXPEDICAO")) == 1;
+  e.V_ENCERRAR_ITEM_EXPEDICAO = e.parametros.usuario.numero(QStringLiteral("ENCERRAR_ITEM_EXPEDICAO"));
+
+  e.parametros.venda = lerRegistro(
+      {P + QStringLiteral(" SELECT p.*, l.ativo AS layout_etq_cliente_ativo, l.novo_layout AS layout_etq_cliente_novo,"),
+       QStringLiteral("        a.nome AS nome_almoxarifado_devolucao, a.devolucao AS almoxarifado_devolucao_flag"),
+       QStringLiteral("   FROM kovra_ven.parametros p"),
+       QStringLiteral("   LEFT JOIN kovra_ven.layout_exp l ON l.id_layout_exp = p.layout_etq_cliente_expedicao"),
+       QStringLiteral("   LEFT JOIN kovra_mat.almoxarifado a ON a.codigo_empresa = p.codigo_empresa"),
+       QStringLiteral("                                     AND a.codigo_almoxarifado = p.almoxarifado_devolucao"),
+       QStringLiteral("  WHERE p.codigo_empresa = :EMPRESA")},
+      {{QStringLiteral("EMPRESA"), empresa}});
+  e.parametros.producao = lerRegistro(
+      {P + QStringLiteral(" SELECT p.*, to_char(p.hora_inicio_dia, 'HH24:MI') AS hora_inicio_dia_texto,"),
+       QStringLiteral("        coalesce((SELECT t.especie_relacionada FROM kovra_mat.tipo_movimentacao t"),
+       QStringLiteral("                   WHERE t.codigo_tipo_movimentacao = p.tipo_mov_quarteio_entrada), 'PRD')"),
+       QStringLiteral("          AS especie_mov_quarteio_entrada"),
+       QStringLiteral("   FROM kovra_pcp.parametros p WHERE p.codigo_empresa = :EMPRESA")},
+      {{QStringLiteral("EMPRESA"), empresa}});
+  e.parametros.exportacao = lerRegistro(
+      {P + QStringLiteral(" SELECT * FROM kovra_ven.parametro_exportacao WHERE codigo_empresa = :EMPRESA")},
+      {{QStringLiteral("EMPRESA"), empresa}});
+
+  const QString hora = e.parametros.producao.texto(QStringLiteral("HORA_INICIO_DIA_TEXTO"));
+  const QTime t = QTime::fromString(hora, QStringLiteral("HH:mm"));
+  e.parametros.horaInicioDia = t.isValid() ? std::optional<QTime>(t) : std::nullopt;
+  e.parametros.sqlCarneComOsso = e.parametros.producao.texto(QStringLiteral("SQL_CARNE_COM_OSSO"));
+  // Quartering at shipping needs a scale at this terminal.
+  const bool terminalComBalanca = !e.abertura.parametroBalanca.vazio() || !e.abertura.arquivoBalanca.isEmpty();
+  if (!terminalComBalanca && !e.parametros.producao.vazio())
+    e.parametros.producao.valores.insert(QStringLiteral("UTILIZA_QUARTEIO_EXPEDICAO"), 0);
+}
+
+void DadosEstacao::lerLayouts() {
+  EstadoEstacao& e = m_estado;
+  if (e.layoutsLidos) return;
+  LayoutsCodigoBarras l;
+  Consulta q;
+  q.add(P + QStringLiteral(" SELECT pcb.campo_chave, i.coluna_relacionada, coalesce(i.posicao, 0) AS posicao,"));
+  q.add(QStringLiteral("        coalesce(i.qtd_digitos, 0) AS qtd_digitos"));
+  q.add(QStringLiteral("   FROM kovra_pcp.parametro_codigo_barras pcb"));
+  q.add(QStringLiteral("   JOIN kovra_pcp.item_parametro_codigo_barras i ON i.id_parametro_codigo_barras = pcb.id_parametro_codigo_barras"));
+  q.add(QStringLiteral("  WHERE pcb.campo_chave IS NOT NULL AND i.coluna_relacionada IS NOT NULL"));
+  q.add(QStringLiteral("  ORDER BY pcb.campo_chave, pcb.id_parametro_codigo_barras, i.id_item_parametro_codigo_barras"));
+  q.abrir();
+  for (; !q.eof(); q.proximo()) {
+    // The first item of a field for a length is the one used.
+    const int chave = int(inteiro(q.campo(0)));
+    const QString campo = q.campo(1).toString();
+    if (const LayoutCodigoBarras* x = l.doTamanho(chave); x && x->tem(campo)) continue;
+    l.adicionar(chave, campo, int(inteiro(q.campo(2))), int(inteiro(q.campo(3))));
+  }
+  e.layouts = l;
+  e.parametros.imprimeEmpresa =
+      inteiro(valorUnico(P + QStringLiteral(" SELECT imprime_empresa FROM kovra_pcp.parametro_numero_etiqueta"
+                                            " WHERE codigo_empresa = :EMPRESA"),
+                         {{QStringLiteral("EMPRESA"), e.abertura.empresa}})) == 1;
+  e.layoutsLidos = true;
+}
+
+void DadosEstacao::limparLiberacoes() {
+  emTransacao([&] {
+    Consulta u;
+    u.add(P + QStringLiteral(" UPDATE kovra_ven.item_pedido_log lg SET liberacao = 0"));
+    u.add(QStringLiteral("  WHERE lg.liberacao = 1"));
+    u.add(QStringLiteral("    AND lg.sequencial_item_pedido IN (SELECT i.sequencial_item_pedido FROM kovra_ven.item_pedido i"));
+    u.add(QStringLiteral("           JOIN kovra_ven.pedido p ON p.sequencial_pedido = i.sequencial_pedido"));
+    u.add(QStringLiteral("          WHERE p.sequencial_romaneio = :ROMANEIO AND coalesce(p.reentrega, 0) <> 1)"));
+    u.param(QStringLiteral("ROMANEIO"), m_estado.abertura.sequencialRomaneio);
+    u.executar();
+  });
+}
+
+void DadosEstacao::carregarProdutoPesagem(const QString& codigoProduto) {
+  EstadoEstacao& e = m_estado;
+  e.produtoPesagem = codigoProduto;
+  const auto codigo = numeroDeDigitos(codigoProduto.trimmed());
+  if (!codigo) {
+    e.detalhesProdutoPesagem = {};
+  } else {
+    e.detalhesProdutoPesagem = lerRegistro(
+        {P + QStringLiteral(" SELECT pr.sequencial_produto, pr.codigo_produto, pr.descricao, pr.peso_bruto,"),
+         QStringLiteral("        pr.tipo_classificacao, l.origem, coalesce(l.origem, ' ') AS origem_linha_tendal,"),
+         QStringLiteral("        pr.permite_tendal, pr.emitir_etiqueta, pr.multiplas_etq_expedicao, pr.multiplas_etq_expedicao_imp,"),
+         QStringLiteral("        CASE WHEN pr.movimentacao_producao = 'A' AND pr.forma_movimentacao = 'S' THEN 1 ELSE 0 END"),
+         QStringLiteral("          AS produto_sem_etiqueta,"),
+         QStringLiteral("        CASE WHEN coalesce(pr.peso_bruto, 0) = 0 THEN 0"),
+         QStringLiteral("             ELSE pr.peso_bruto * coalesce(pr.percentual_limite_peso, 15) / 100 END AS limite_peso,"),
+         QStringLiteral("        CASE WHEN EXISTS (SELECT 1 FROM kovra_ven.parametro_expedicao_tendal t"),
+         QStringLiteral("                           WHERE t.codigo_empresa = :EMPRESA AND t.sequencial_produto = pr.sequencial_produto)"),
+         QStringLiteral("             THEN 1 ELSE 0 END AS tem_parametro_tendal"),
+         QStringLiteral("   FROM kovra_ven.produto pr LEFT JOIN kovra_ven.linha l ON l.sequencial_linha = pr.sequencial_linha"),
+         QStringLiteral("  WHERE pr.codigo_produto = :CODIGO AND pr.codigo_empresa = :EMPRESA")},
+        {{QStringLiteral("CODIGO"), *codigo}, {QStringLiteral("EMPRESA"), e.abertura.empresa}});
+  }
+  // `calcularConfirmacaoPeso`.
+  const bool terminalComBalanca = !e.abertura.parametroBalanca.vazio() || !e.abertura.arquivoBalanca.isEmpty();
+  e.v_confirma_peso_expedicao =
+      confirmacaoPeso(e.abertura.parametrosPainel.inteiro(QStringLiteral("CONFIRMA_PESO_EXPEDICAO_TENDAL")),
+                      e.detalhesProdutoPesagem.texto(QStringLiteral("TIPO_CLASSIFICACAO")),
+                      e.detalhesProdutoPesagem.inteiro(QStringLiteral("TEM_PARAMETRO_TENDAL")) == 1, terminalComBalanca);
+}
+
+void DadosEstacao::releerParametroBalanca() {
+  Registro r = lerRegistro(
+      {P + QStringLiteral(" SELECT pb.* FROM kovra_pcp.parametro_balanca pb"),
+       QStringLiteral("  WHERE pb.codigo_empresa = :EMPRESA AND pb.estacao = :ESTACAO"),
+       QStringLiteral("  ORDER BY pb.id_parametro_balanca LIMIT 1")},
+      {{QStringLiteral("EMPRESA"), m_estado.abertura.empresa}, {QStringLiteral("ESTACAO"), NomeEstacao().toUpper()}});
+  if (!r.vazio()) {
+    // Keep what the panel's query adds (scale model, item) and refresh the row's own columns.
+    for (auto it = r.valores.cbegin(); it != r.valores.cend(); ++it)
+      m_estado.abertura.parametroBalanca.valores.insert(it.key(), it.value());
+  }
+}
+
+// --- Lists -----------------------------------------------------------------------------------
+
+void DadosEstacao::abrirPedidos() {
+  Q_Pedidos->fechar();
+  Q_Pedidos->abrir();
+}
+
+void DadosEstacao::reabrirPedidos() { Q_Pedidos->reabrir(QStringLiteral("SEQUENCIAL_PEDIDO")); }
+
+void DadosEstacao::carregarItensPedido() {
+  if (!m_estado.LendoMultiplasEtiquetas && !m_estado.vLendoPalletTendal) {
+    const bool ativo = Q_Itens->ativo();
+    if (ativo) Q_Itens->reabrir(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
+    else Q_Itens->abrir();
+  }
+  atualizarTotaisRomaneio();
+}
+
+void DadosEstacao::fecharItens() {
+  Q_Itens->fechar();
+  Q_Composicao->fechar();
+}
+
+void DadosEstacao::atualizarTotaisRomaneio() {
+  Q_Totais->fechar();
+  Q_Totais->abrir();
+}
+
+void DadosEstacao::abrirVeiculo() {
+  Q_Veiculo->fechar();
+  Q_Veiculo->abrir();
+}
+
+void DadosEstacao::abrirComposicao() {
+  Q_Composicao->fechar();
+  Q_Composicao->abrir();
+}
+
+void DadosEstacao::abrirLinhasProducao() {
+  Q_LinhasProducao->fechar();
+  Q_LinhasProducao->abrir();
+  m_estado.usuarioTemLinhaTendal = !Q_LinhasProducao->vazio();
+}
+
+qint64 DadosEstacao::pedidoAtual() const {
+  if (!Q_Pedidos->ativo() || Q_Pedidos->vazio()) return 0;
+  return inteiro(Q_Pedidos->campo(QStringLiteral("SEQUENCIAL_PEDIDO")));
+}
+
+qint64 DadosEstacao::itemAtual() const {
+  if (!Q_Itens->ativo() || Q_Itens->vazio()) return 0;
+  return inteiro(Q_Itens->campo(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")));
+}
+
+QString DadosEstacao::situacaoPedidoAtual() const {
+  if (!Q_Pedidos->ativo() || Q_Pedidos->vazio()) return {};
+  return Q_Pedidos->campo(QStringLiteral("SITUACAO")).toString();
+}
+
+bool DadosEstacao::categoriaGeraConsistenciaEntrada(qint64 categoria) {
+  return inteiro(valorUnico(P + QStringLiteral(" SELECT coalesce(gera_consistencia_entrada, 0) FROM kovra_ven.categoria_pedido"
+                                               " WHERE sequencial_categoria_pedido = :CATEGORIA"),
+                            {{QStringLiteral("CATEGORIA"), categoria}})) != 0;
+}
+
+bool DadosEstacao::existeEmpresaDoCliente(const QString& cgc) {
+  QString digitos;
+  for (QChar c : cgc)
+    if (c.isDigit()) digitos += c;
+  if (digitos.isEmpty()) return false;
+  return valorUnico(P + QStringLiteral(" SELECT 1 FROM kovra_fis.empresa"
+                                       " WHERE regexp_replace(coalesce(cgc, cnpj, ''), '[^0-9]', '', 'g') = :CGC LIMIT 1"),
+                    {{QStringLiteral("CGC"), digitos}})
+      .isValid();
+}
+
+}  // namespace kovra

@@ -1,0 +1,69 @@
+#pragma once
+// The loading station's data: the lists it keeps open for its manifest (orders, the selected
+// order's lines, a line's composition, the manifest totals, the vehicle capacity, the user's
+// hook-rail production lines) and the reading of its parameters, settings and barcode layouts into
+// the station's state. No widgets: the screen's grids show these lists, and the reading flow reads
+// and moves them, with or without a screen.
+#include <QObject>
+#include <QString>
+
+#include "foundation/Programas.h"
+#include "station/EstadoEstacao.h"
+
+namespace kovra {
+
+class ConjuntoDados;
+
+class DadosEstacao : public QObject {
+  Q_OBJECT
+ public:
+  DadosEstacao(EstadoEstacao& estado, QObject* pai = nullptr);
+  ~DadosEstacao() override;
+
+  ConjuntoDados* Q_Pedidos;     // the manifest's orders (grid "Pedidos")
+  ConjuntoDados* Q_Itens;       // the selected order's lines (grid "Itens")
+  ConjuntoDados* Q_Composicao;  // the selected line's components (grid " Composição ")
+  ConjuntoDados* Q_Totais;      // manifest totals: net and gross weight, quantity, labels
+  ConjuntoDados* Q_Veiculo;     // vehicle capacity of the manifest's weighing
+  ConjuntoDados* Q_LinhasProducao;  // the user's active hook-rail production lines
+
+  // --- Set-up ---
+  // The database name, the global settings, the user's rights and the company's shipping,
+  // production and export parameters (show steps 3 to 7 and 13).
+  void lerParametros();
+  // The barcode layouts and the company's label-number parameter, once per station.
+  void lerLayouts();
+  // Every supervisor release of the manifest's lines ends when the station opens.
+  void limparLiberacoes();
+  // The weighing panel's product details (by product code) and the weight confirmation flag.
+  void carregarProdutoPesagem(const QString& codigoProduto);
+  // The terminal's reader settings again (the reading-mode set-up reads them at every change).
+  void releerParametroBalanca();
+
+  // --- Lists ---
+  void abrirPedidos();
+  // Reopens the orders keeping the current one.
+  void reabrirPedidos();
+  // `carregarItensPedido`: the selected order's lines (not while a multi-label or hook-rail pallet
+  // reading is in progress), then the manifest totals.
+  void carregarItensPedido();
+  void fecharItens();
+  void atualizarTotaisRomaneio();
+  void abrirVeiculo();
+  void abrirComposicao();
+  void abrirLinhasProducao();
+
+  // The current order and line (0 when none).
+  qint64 pedidoAtual() const;
+  qint64 itemAtual() const;
+  QString situacaoPedidoAtual() const;
+
+  // --- Checks of the order change ---
+  bool categoriaGeraConsistenciaEntrada(qint64 categoria);
+  bool existeEmpresaDoCliente(const QString& cgc);
+
+ private:
+  EstadoEstacao& m_estado;
+};
+
+}  // namespace kovra
