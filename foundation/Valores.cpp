@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace kovra {
@@ -11,7 +12,7 @@ namespace {
 
 qint64 deDouble(double d) {
   if (!std::isfinite(d)) return 0;
-  const double r = std::trunc(d);
+  const double r = std::round(d);  // a half away from zero
   constexpr double limite = 9.2e18;
   return qint64(std::clamp(r, -limite, limite));
 }
@@ -25,11 +26,13 @@ std::optional<qint64> deTexto(const QString& bruto) {
   const int inicioInteira = i;
   while (i < t.size() && t[i].isDigit()) ++i;
   const int fimInteira = i;
+  bool arredondaParaCima = false;
   if (i < t.size() && t[i] == u'.') {
     ++i;
     const int inicioFracao = i;
     while (i < t.size() && t[i].isDigit()) ++i;
     if (i == inicioFracao && fimInteira == inicioInteira) return std::nullopt;
+    arredondaParaCima = i > inicioFracao && t[inicioFracao] >= u'5';
   } else if (fimInteira == inicioInteira) {
     return std::nullopt;
   }
@@ -37,6 +40,7 @@ std::optional<qint64> deTexto(const QString& bruto) {
   bool ok = true;
   qint64 n = fimInteira > inicioInteira ? t.mid(inicioInteira, fimInteira - inicioInteira).toLongLong(&ok) : 0;
   if (!ok) return std::nullopt;
+  if (arredondaParaCima && n < std::numeric_limits<qint64>::max()) ++n;
   return negativo ? -n : n;
 }
 

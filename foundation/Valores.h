@@ -7,9 +7,10 @@
 namespace kovra {
 
 // A value read as an integer: codes, counts, 0/1 switches, and the settings the ERP stores as
-// numbers and reads as integers (the scale and reader parameters). A fraction is truncated toward
-// zero (2.9 reads 2, -2.9 reads -2), as the ERP makes whole numbers of pieces and units. Null,
-// empty or not a number: 0. The one helper for this: the panel, the devices and the station all
+// numbers and reads as integers (the scale and reader parameters). A fraction is rounded to the
+// nearest whole number, a half away from zero (a setting stored as 2.6 reads 3), as the ERP's
+// reading of a number as an integer does; a fraction that must be cut says so where it is cut
+// (trunc in its statement). Null, empty or not a number: 0. The one helper for this: the panel, the devices and the station all
 // read whole numbers through it.
 qint64 inteiro(const QVariant& v);
 // The same, with nothing for null, empty or not a number (for a default of the caller's).

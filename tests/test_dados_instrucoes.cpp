@@ -227,15 +227,19 @@ TEST_F(Instrucoes, ARollbackKeepsThemAndAnAbortedTransactionSpoilsNothing) {
 }
 
 TEST_F(Instrucoes, DBSyncToAnotherConnectionStartsAfreshAndLeavesTheOldSessionClean) {
+  // Counted from what the session's own set-up keeps (its parameterised statements are kept too).
   QSqlDatabase a = Database1().conexao();
+  const int antesA = preparadasNoServidor(a);
   EXPECT_EQ(descricao(1), "PRODUTO 1");
-  EXPECT_EQ(preparadasNoServidor(a), 1);
+  EXPECT_EQ(preparadasNoServidor(a), antesA + 1);
   QSqlDatabase b = hostSemPrecisao(QStringLiteral("host_sem_precisao"));
   sincronizarBanco(QStringLiteral("host_sem_precisao"));
   EXPECT_EQ(preparadasNoServidor(a), 0) << "the host's session keeps none of the module's statements";
+  const int antesB = preparadasNoServidor(b);
+  EXPECT_EQ(instrucoesPreparadas(b), antesB);
   EXPECT_EQ(descricao(2), "PRODUTO 2");
-  EXPECT_EQ(preparadasNoServidor(b), 1);
-  EXPECT_EQ(instrucoesPreparadas(b), 1);
+  EXPECT_EQ(preparadasNoServidor(b), antesB + 1);
+  EXPECT_EQ(instrucoesPreparadas(b), antesB + 1);
   // The same connection name on a new session: nothing of the old one is assumed there.
   b.close();
   ASSERT_TRUE(b.open());

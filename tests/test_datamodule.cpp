@@ -125,18 +125,18 @@ TEST(Valores, WholeNumbersOfValuesRead) {
       {QString("42"), 42},
       {QString(" 7 "), 7},
       {QString("1.0000"), 1},  // a NUMERIC with a scale
-      {QString("2.5"), 2},
-      {QString("2.9999"), 2},
-      {QString("2.99999999999999999999"), 2},  // through double this would be 3
-      {QString("-2.5"), -2},
+      {QString("2.5"), 3},
+      {QString("2.6"), 3},  // a scale setting stored with a fraction
+      {QString("2.4999999999999999999"), 2},  // through double this would round to 3
+      {QString("-2.5"), -3},
       {QString("-0.4"), 0},
-      {QString("1234567890123.9999999999"), 1234567890123},
-      {QString(".5"), 0},
+      {QString("1234567890123.9999999999"), 1234567890124},
+      {QString(".5"), 1},
       {QString("1e3"), 1000},
       {QString("abc"), 0},
       {QString(""), 0},
-      {QVariant(3.7), 3},
-      {QVariant(-3.7), -3},
+      {QVariant(3.7), 4},
+      {QVariant(-3.7), -4},
       {QVariant(qint64(9000000000LL)), 9000000000LL},
       {QVariant(true), 1},
   };
