@@ -8,7 +8,6 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
-#include "foundation/Dialogos.h"
 #include "foundation/Rotinas.h"
 
 namespace kovra {
@@ -331,8 +330,8 @@ QString nomeRecursoIntegracao(RecursoIntegracao r) {
   return QString::fromLatin1(nomes[r]).mid(2);
 }
 
-bool ExecutaRecursoProtheus(RecursoIntegracao recurso, const QString& chave, OperacaoIntegracao operacao,
-                            const QString& extra) {
+ResultadoRecursoProtheus executarRecursoProtheus(RecursoIntegracao recurso, const QString& chave,
+                                                 OperacaoIntegracao operacao, const QString& extra) {
   const QString nome = nomeRecursoIntegracao(recurso);
   QString procedimento;
   {
@@ -345,11 +344,9 @@ bool ExecutaRecursoProtheus(RecursoIntegracao recurso, const QString& chave, Ope
     q.abrir();
     if (!q.eof()) procedimento = q.campo(0).toString().trimmed();
   }
-  if (procedimento.isEmpty()) {
-    informacao(QStringLiteral("Recurso (") + nome +
-               QStringLiteral(") não lozalizado no Console de Integração. Por favor verifique."));
-    return false;
-  }
+  if (procedimento.isEmpty())
+    return {false, QStringLiteral("Recurso (") + nome +
+                       QStringLiteral(") não lozalizado no Console de Integração. Por favor verifique.")};
   const QString letra = operacao == oiInclusao ? QStringLiteral("I") : operacao == oiAlteracao ? QStringLiteral("U")
                                                                                                : QStringLiteral("D");
   try {
@@ -366,10 +363,11 @@ bool ExecutaRecursoProtheus(RecursoIntegracao recurso, const QString& chave, Ope
       q.param(QStringLiteral("OPERACAO"), letra);
       q.abrir();
     });
-    return true;
+    return {true, {}};
+  } catch (const Abortar&) {
+    throw;
   } catch (const std::exception& e) {
-    informacao(textoDoErro(e));
-    return false;
+    return {false, textoDoErro(e)};
   }
 }
 

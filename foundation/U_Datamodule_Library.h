@@ -33,6 +33,8 @@ TDataModule_Library* DataModule_Library();
 void definirDataModule(TDataModule_Library* dm);
 
 // --- Shared routines -------------------------------------------------------------------------
+// They report (return values, exceptions) and neither show dialogs nor commit: the caller decides
+// what to show and when to commit.
 QStringList ParametrosSessao();
 QDateTime DataHoraServidor();
 qint64 ProximoValorSequencia(const QString& nomeSequencia);
@@ -85,8 +87,17 @@ enum RecursoIntegracao {
 };
 QString nomeRecursoIntegracao(RecursoIntegracao r);
 enum OperacaoIntegracao { oiInclusao = 0, oiAlteracao = 1, oiExclusao = 2 };
-bool ExecutaRecursoProtheus(RecursoIntegracao recurso, const QString& chave, OperacaoIntegracao operacao,
-                            const QString& extra = {});
+// What calling an integration resource's procedure reports: whether it ran, and otherwise the
+// message for the operator (the resource is not configured, or the procedure's own error). It
+// shows nothing: the screens call ExecutaRecursoProtheus (forms/MensagensRotinas.h), which shows
+// the message as information.
+struct ResultadoRecursoProtheus {
+  bool ok = false;
+  QString mensagem;
+  explicit operator bool() const { return ok; }
+};
+ResultadoRecursoProtheus executarRecursoProtheus(RecursoIntegracao recurso, const QString& chave,
+                                                 OperacaoIntegracao operacao, const QString& extra = {});
 bool PossuiRecursoIntegracao(const QString& fragmentoApi, const QString& nomeRecurso);
 void GravaLogLeituraEtiqueta(const QString& chave, const QString& codigoBarras, const QString& terminal,
                              const QString& processo);

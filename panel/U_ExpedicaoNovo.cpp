@@ -26,23 +26,16 @@
 #include "foundation/Dialogos.h"
 #include "foundation/Rotinas.h"
 #include "foundation/U_Datamodule_Library.h"
-#include "panel/Fechamento.h"
+#include "foundation/Valores.h"
 #include "panel/CargaMaxima.h"
+#include "panel/Fechamento.h"
 
 namespace kovra {
 
 namespace {
-const QString PRG = QStringLiteral("/*PRG #7842*/");
 const QColor Verde(0, 128, 0);
 const QColor Azul(0, 0, 255);
 const QColor Preto(0, 0, 0);
-
-qint64 inteiro(const QVariant& v) {
-  if (v.isNull()) return 0;
-  bool ok = false;
-  const qint64 n = v.toString().trimmed().toLongLong(&ok);
-  return ok ? n : qint64(v.toDouble());
-}
 
 // The manifest list's model for the grid: text colours by situation, counts right-aligned.
 class ModeloRomaneios : public QIdentityProxyModel {
@@ -213,7 +206,7 @@ void TF_ExpedicaoNovo::montarTela() {
   // The manifest list and the queries kept open for the station.
   Q_Empresa = new ConjuntoDados(this);
   Q_Empresa->setObjectName(QStringLiteral("Q_Empresa"));
-  Q_Empresa->SQL = {PRG + QStringLiteral(" SELECT codigo_empresa,"),
+  Q_Empresa->SQL = {PRG_EXPEDICAO + QStringLiteral(" SELECT codigo_empresa,"),
                     QStringLiteral("        '(' || to_char(codigo_empresa, '09') || ') ' || razao_social AS nome"),
                     QStringLiteral("   FROM kovra_fis.empresa"),
                     QStringLiteral("  WHERE %1(codigo_empresa) = 1").arg(Rotina::PermissaoEmpresa),
@@ -247,7 +240,7 @@ void TF_ExpedicaoNovo::montarTela() {
     q.param(QStringLiteral("PROCESSO"), CB_Processo->isChecked() ? QStringLiteral("PROCESSO") : QStringLiteral("NADA"));
     q.param(QStringLiteral("CONCLUIDO"), CB_Concluido->isChecked() ? QStringLiteral("CONCLUIDO") : QStringLiteral("NADA"));
     q.SQL = {
-        PRG + QStringLiteral(" SELECT * FROM ("),
+        PRG_EXPEDICAO + QStringLiteral(" SELECT * FROM ("),
         QStringLiteral(" SELECT l.*,"),
         QStringLiteral("        CASE WHEN l.expedidos = l.pedidos OR l.faturados = l.pedidos THEN 'CONCLUIDO'"),
         QStringLiteral("             WHEN l.expedidos = 0 AND l.tem_item_lote > 0 THEN 'PROCESSO'"),
@@ -304,7 +297,7 @@ void TF_ExpedicaoNovo::montarTela() {
   Q_Parametros = new ConjuntoDados(this);
   Q_Parametros->setObjectName(QStringLiteral("Q_Parametros"));
   Q_Parametros->SQL = {
-      PRG + QStringLiteral(" SELECT p.tipo_expedicao, p.utiliza_peso_minimo, p.tipo_balanca_expedicao,"),
+      PRG_EXPEDICAO + QStringLiteral(" SELECT p.tipo_expedicao, p.utiliza_peso_minimo, p.tipo_balanca_expedicao,"),
       QStringLiteral("        p.impressao_etiqueta_automatico, p.sleep_toledo, p.imprime_peso_bruto_romaneio,"),
       QStringLiteral("        p.solicita_placa_expedicao, p.diretorio_arquivo_armazenagem, p.utiliza_remessa_armazenagem,"),
       QStringLiteral("        p.imprimir_data_abate_etiqueta, p.incluir_devolucao_peps, p.utiliza_selo_fiscal,"),
@@ -318,7 +311,7 @@ void TF_ExpedicaoNovo::montarTela() {
   Q_ParametroBalanca = new ConjuntoDados(this);
   Q_ParametroBalanca->setObjectName(QStringLiteral("Q_ParametroBalanca"));
   Q_ParametroBalanca->SQL = {
-      PRG + QStringLiteral(" SELECT pb.*, b.nome_modelo_balanca, COALESCE(b.rotina, 'F') AS rotina,"),
+      PRG_EXPEDICAO + QStringLiteral(" SELECT pb.*, b.nome_modelo_balanca, COALESCE(b.rotina, 'F') AS rotina,"),
       QStringLiteral("        COALESCE(pbi.id_parametro_balanca_item, 0) AS id_parametro_balanca_item"),
       QStringLiteral("   FROM kovra_pcp.parametro_balanca pb"),
       QStringLiteral("   LEFT JOIN kovra_pcp.balanca b ON b.id_balanca = pb.id_balanca"),
@@ -442,7 +435,7 @@ void TF_ExpedicaoNovo::iniciar() {
   // 4. This station's label printer port, overridden by the per-user PORT.INI.
   {
     Consulta q;
-    q.add(PRG + QStringLiteral(" SELECT porta_impressora_1 FROM kovra_pcp.parametro_balanca"));
+    q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT porta_impressora_1 FROM kovra_pcp.parametro_balanca"));
     q.add(QStringLiteral("  WHERE estacao = :ESTACAO AND codigo_empresa = :EMPRESA"));
     q.param(QStringLiteral("ESTACAO"), NomeEstacao());
     q.param(QStringLiteral("EMPRESA"), empresaSelecionada());
@@ -528,7 +521,7 @@ void TF_ExpedicaoNovo::ordenarPor(const QString& campo) {
 bool TF_ExpedicaoNovo::romaneioEncerrado() {
   if (!Q_Romaneio->ativo() || Q_Romaneio->vazio()) return false;
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT 1 FROM kovra_ven.item_pedido ip"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT 1 FROM kovra_ven.item_pedido ip"));
   q.add(QStringLiteral("   JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido"));
   q.add(QStringLiteral("  WHERE p.sequencial_romaneio = :ROMANEIO AND ip.expedido = 0 LIMIT 1"));
   q.param(QStringLiteral("ROMANEIO"), inteiro(Q_Romaneio->campo(QStringLiteral("SEQUENCIAL_ROMANEIO"))));
@@ -627,7 +620,7 @@ void TF_ExpedicaoNovo::B_ImprimirClick() {
 
 void TF_ExpedicaoNovo::conferirParametrosProducao() {
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT expedicao, estorno_expedicao, tp_mov_expedicao_ajuste_saida,"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT expedicao, estorno_expedicao, tp_mov_expedicao_ajuste_saida,"));
   q.add(QStringLiteral("        tp_mov_expedicao_ajuste_entda"));
   q.add(QStringLiteral("   FROM kovra_pcp.parametros WHERE codigo_empresa = :EMPRESA"));
   q.param(QStringLiteral("EMPRESA"), empresaSelecionada());
@@ -656,7 +649,7 @@ void TF_ExpedicaoNovo::conferirParametrosProducao() {
 
 bool TF_ExpedicaoNovo::romaneioObrigaConferenciaPesagem(qint64 romaneio) {
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT 1 FROM kovra_ven.pedido p"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT 1 FROM kovra_ven.pedido p"));
   q.add(QStringLiteral("   JOIN kovra_ven.categoria_pedido c ON c.sequencial_categoria_pedido = p.sequencial_categoria_pedido"));
   q.add(QStringLiteral("  WHERE p.sequencial_romaneio = :ROMANEIO AND c.obriga_conferencia_pesagem = 1 LIMIT 1"));
   q.param(QStringLiteral("ROMANEIO"), romaneio);
@@ -668,7 +661,7 @@ void TF_ExpedicaoNovo::conferirPesagem(qint64 romaneio) {
   QString placa;
   {
     Consulta q;
-    q.add(PRG + QStringLiteral(" SELECT pe.placa FROM kovra_ven.romaneio r"));
+    q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT pe.placa FROM kovra_ven.romaneio r"));
     q.add(QStringLiteral("   JOIN kovra_pec.pesagem pe ON pe.id_pesagem = r.id_pesagem"));
     q.add(QStringLiteral("  WHERE r.sequencial_romaneio = :ROMANEIO"));
     q.param(QStringLiteral("ROMANEIO"), romaneio);
@@ -683,7 +676,7 @@ void TF_ExpedicaoNovo::conferirPesagem(qint64 romaneio) {
   }
   emTransacao([&] {
     Consulta u;
-    u.add(PRG + QStringLiteral(" UPDATE kovra_ven.romaneio SET id_pesagem = :ID_PESAGEM"));
+    u.add(PRG_EXPEDICAO + QStringLiteral(" UPDATE kovra_ven.romaneio SET id_pesagem = :ID_PESAGEM"));
     u.add(QStringLiteral("  WHERE sequencial_romaneio = :ROMANEIO"));
     u.param(QStringLiteral("ID_PESAGEM"), *pesagem);
     u.param(QStringLiteral("ROMANEIO"), romaneio);
@@ -691,7 +684,7 @@ void TF_ExpedicaoNovo::conferirPesagem(qint64 romaneio) {
   });
   // The weighing's items, newest first, with their divergence from the tolerances.
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT pi.id_pesagem_item, COALESCE(pi.peso_entrada, 0) AS peso_entrada,"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT pi.id_pesagem_item, COALESCE(pi.peso_entrada, 0) AS peso_entrada,"));
   q.add(QStringLiteral("        COALESCE(pi.peso_saida, 0) AS peso_saida, pi.justificativa,"));
   // An item not yet weighed out (no exit weight) has no difference and is never divergent.
   q.add(QStringLiteral("        CASE WHEN COALESCE(pi.peso_entrada, 0) <> 0"));
@@ -704,8 +697,8 @@ void TF_ExpedicaoNovo::conferirPesagem(qint64 romaneio) {
   q.add(QStringLiteral("                        FROM kovra_fro.equipamento e"));
   q.add(QStringLiteral("                        JOIN kovra_fro.tipo_frota tf ON tf.codigo_tipo = e.codigo_tipo"));
   // A vehicle's plate matches the weighing's without blanks and hyphens, in upper case.
-  q.add(QStringLiteral("                       WHERE kovra_fro.placa_normalizada(e.numero_placa) ="));
-  q.add(QStringLiteral("                             kovra_fro.placa_normalizada(pe.placa)"));
+  q.add(QStringLiteral("                       WHERE %1(e.numero_placa) =").arg(Rotina::PlacaNormalizada));
+  q.add(QStringLiteral("                             %1(pe.placa)").arg(Rotina::PlacaNormalizada));
   q.add(QStringLiteral("                       ORDER BY e.codigo_equipamento LIMIT 1) f ON true"));
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.parametros par ON par.codigo_empresa = :EMPRESA"));
   q.add(QStringLiteral("   CROSS JOIN LATERAL (SELECT"));
@@ -758,7 +751,7 @@ void TF_ExpedicaoNovo::gravarInicioRomaneio(qint64 romaneio) {
   // One start row per manifest, also when two stations open it at the same moment.
   emTransacao([&] {
     Consulta q;
-    q.add(PRG + QStringLiteral(" INSERT INTO kovra_ven.romaneio_log (sequencial_romaneio, data_inicio, usuario_inicio)"));
+    q.add(PRG_EXPEDICAO + QStringLiteral(" INSERT INTO kovra_ven.romaneio_log (sequencial_romaneio, data_inicio, usuario_inicio)"));
     q.add(QStringLiteral(" VALUES (:ROMANEIO, kovra.sysdate(), kovra.usuario())"));
     q.add(QStringLiteral(" ON CONFLICT (sequencial_romaneio) DO NOTHING"));
     q.param(QStringLiteral("ROMANEIO"), romaneio);

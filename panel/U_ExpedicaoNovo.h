@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "forms/U_Single_Form.h"
+#include "foundation/Programas.h"
 
 class QAction;
 class QCheckBox;

@@ -1,6 +1,7 @@
 #include "station/NucleoEstacao.h"
 
 #include "foundation/Dados.h"
+#include "foundation/Programas.h"
 #include "foundation/Dialogos.h"
 #include "foundation/U_Datamodule_Library.h"
 #include "panel/U_ExpedicaoNovo.h"
@@ -125,11 +126,11 @@ NucleoEstacao::NucleoEstacao(const AberturaEstacao& abertura, QObject* pai)
     c.habilitaPeps = estado.habilita_peps;
     return c;
   };
-  definirEstacaoMensagens(m);
+  registroMensagens = std::make_unique<RegistroEstacaoMensagens>(std::move(m));
 }
 
 NucleoEstacao::~NucleoEstacao() {
-  definirEstacaoMensagens({});
+  registroMensagens.reset();  // nothing of this station stays behind in the messages' hooks
   esperaBloqueio.reset();  // the session's lock timeout comes back
   if (estado.tipoLeitor() == QLatin1String("S")) leitor.fecharConexaoLeitor();
 }

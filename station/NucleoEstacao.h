@@ -26,6 +26,8 @@ AberturaEstacao aberturaDoBanco(qint64 sequencialRomaneio);
 // The serial reader's settings from the terminal's scale parameter row.
 ParametrosLeitor parametrosLeitorDe(const Registro& parametroBalanca);
 
+class RegistroEstacaoMensagens;
+
 class NucleoEstacao : public QObject {
   Q_OBJECT
  public:
@@ -40,6 +42,8 @@ class NucleoEstacao : public QObject {
   ConexaoLeitor leitor;
   // While the station is open a wait on another station's row lock is limited (lock timeout).
   std::unique_ptr<EsperaBloqueioLimitada> esperaBloqueio;
+  // What the shipping messages read from this station, registered while it is open.
+  std::unique_ptr<RegistroEstacaoMensagens> registroMensagens;
 
   // The show sequence's data steps: state reset, parameters, releases cleared, orders and their
   // lines, totals, vehicle, production lines, production date, layouts.
