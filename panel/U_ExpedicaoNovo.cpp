@@ -308,9 +308,10 @@ void TF_ExpedicaoNovo::montarTela() {
       QStringLiteral("        COALESCE(pbi.id_parametro_balanca_item, 0) AS id_parametro_balanca_item"),
       QStringLiteral("   FROM kovra_pcp.parametro_balanca pb"),
       QStringLiteral("   LEFT JOIN kovra_pcp.balanca b ON b.id_balanca = pb.id_balanca"),
-      QStringLiteral("   LEFT JOIN kovra_pcp.parametro_balanca_item pbi"),
-      QStringLiteral("          ON pbi.id_parametro_balanca = pb.id_parametro_balanca AND COALESCE(pbi.padrao, 1) = 1"),
-      QStringLiteral("  WHERE pb.codigo_empresa = :EMPRESA AND pb.estacao = :ESTACAO")};
+      QStringLiteral("   LEFT JOIN kovra_pcp.parametro_balanca_item pbi ON pbi.id_parametro_balanca = pb.id_parametro_balanca"),
+      // Only the default item, as the scale loader reads it: a station whose scale items are all
+      // non-default has no scale (the workstation row alone counts when it has no items at all).
+      QStringLiteral("  WHERE pb.codigo_empresa = :EMPRESA AND pb.estacao = :ESTACAO AND COALESCE(pbi.padrao, 1) = 1")};
 
   auto* modelo = new ModeloRomaneios(this);
   modelo->lista = Q_Romaneio;
@@ -627,7 +628,10 @@ void TF_ExpedicaoNovo::conferirPesagem(qint64 romaneio) {
   q.add(QStringLiteral("   LEFT JOIN LATERAL (SELECT tf.peso_maximo_frota_balancao, tf.peso_minimo_frota_balancao"));
   q.add(QStringLiteral("                        FROM kovra_fro.equipamento e"));
   q.add(QStringLiteral("                        JOIN kovra_fro.tipo_frota tf ON tf.codigo_tipo = e.codigo_tipo"));
-  q.add(QStringLiteral("                       WHERE e.numero_placa = pe.placa LIMIT 1) f ON true"));
+  // A vehicle's plate matches the weighing's without blanks and hyphens, in upper case.
+  q.add(QStringLiteral("                       WHERE kovra_fro.placa_normalizada(e.numero_placa) ="));
+  q.add(QStringLiteral("                             kovra_fro.placa_normalizada(pe.placa)"));
+  q.add(QStringLiteral("                       ORDER BY e.codigo_equipamento LIMIT 1) f ON true"));
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.parametros par ON par.codigo_empresa = :EMPRESA"));
   q.add(QStringLiteral("   CROSS JOIN LATERAL (SELECT"));
   q.add(QStringLiteral("        CASE WHEN COALESCE(f.peso_maximo_frota_balancao, 0) > 0 THEN f.peso_maximo_frota_balancao"));

@@ -20,3 +20,29 @@ CREATE SCHEMA IF NOT EXISTS kovra_fro;
 
 GRANT USAGE ON SCHEMA kovra, kovra_ven, kovra_pcp, kovra_mat, kovra_fin, kovra_rh, kovra_pec,
   kovra_fis, kovra_nfe, kovra_fro TO kovra_user;
+
+-- The loader's way to change a column's type on a database loaded by an older version of these
+-- files: when kovra.<table>.<column> is not yet of the type given, its default is dropped and the
+-- column is converted with the expression given (written over the column's name), so every file
+-- can say, idempotently, which type each column has. The caller sets the new default, and drops
+-- and recreates the views that read the column. Only the schema's owner runs it.
+CREATE OR REPLACE FUNCTION kovra.alterar_tipo_coluna(p_tabela regclass, p_coluna name, p_tipo text,
+    p_conversao text) RETURNS boolean
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  v_atual text;
+BEGIN
+  SELECT format_type(a.atttypid, a.atttypmod) INTO v_atual
+    FROM pg_catalog.pg_attribute a
+   WHERE a.attrelid = p_tabela AND a.attname = p_coluna AND a.attnum > 0 AND NOT a.attisdropped;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'column %.% does not exist', p_tabela, p_coluna;
+  END IF;
+  IF v_atual = format_type(p_tipo::regtype, NULL) THEN
+    RETURN false;
+  END IF;
+  EXECUTE format('ALTER TABLE %s ALTER COLUMN %I DROP DEFAULT', p_tabela, p_coluna);
+  EXECUTE format('ALTER TABLE %s ALTER COLUMN %I TYPE %s USING %s', p_tabela, p_coluna, p_tipo, p_conversao);
+  RETURN true;
+END $$;
+REVOKE ALL ON FUNCTION kovra.alterar_tipo_coluna(regclass, name, text, text) FROM PUBLIC;

@@ -10,7 +10,7 @@ CREATE TABLE IF NOT EXISTS kovra.config_kovra (
   arquivo_balanca_expedicao      text,
   solicita_senha_expedicao       smallint DEFAULT 0,
   calculo_faturamento            text,
-  contrato_exportacao            smallint DEFAULT 0,
+  contrato_exportacao            text DEFAULT 'O',
   utiliza_rastreabilidade        smallint DEFAULT 0,
   imprimir_etq_quarteio          smallint DEFAULT 0,
   codigo_pais_empresa            bigint,
@@ -18,6 +18,11 @@ CREATE TABLE IF NOT EXISTS kovra.config_kovra (
   filtra_tipo_embarque_expedicao smallint DEFAULT 0,
   numero_caixa_expedicao_manual  smallint DEFAULT 0
 );
+-- The sales-order validation style is a letter ("O" sales orders, "C" the retired contract style
+-- that the station refuses); it was first kept as a number, which no value of the style fits.
+SELECT kovra.alterar_tipo_coluna('kovra.config_kovra', 'contrato_exportacao', 'text',
+  $$CASE WHEN contrato_exportacao IS NULL THEN NULL ELSE 'O' END$$);
+ALTER TABLE kovra.config_kovra ALTER COLUMN contrato_exportacao SET DEFAULT 'O';
 
 CREATE SEQUENCE IF NOT EXISTS kovra.sq_log_leitura_etiqueta;
 CREATE TABLE IF NOT EXISTS kovra.log_leitura_etiqueta (

@@ -188,7 +188,7 @@ ALTER TABLE kovra_ven.item_pedido_lote
   ADD COLUMN IF NOT EXISTS nome_terminal              text,
   ADD COLUMN IF NOT EXISTS usuario_criacao            text,
   ADD COLUMN IF NOT EXISTS data_criacao               timestamp(0),
-  ADD COLUMN IF NOT EXISTS status_transferencia       text;
+  ADD COLUMN IF NOT EXISTS status_transferencia       smallint;
 
 CREATE SEQUENCE IF NOT EXISTS kovra_ven.sq_item_pedido_lote_estorno;
 CREATE TABLE IF NOT EXISTS kovra_ven.item_pedido_lote_estorno (id_item_pedido_lote_estorno bigint PRIMARY KEY DEFAULT nextval('kovra_ven.sq_item_pedido_lote_estorno'));
@@ -259,8 +259,8 @@ ALTER TABLE kovra_ven.produto
   ADD COLUMN IF NOT EXISTS descricao_etiqueta             text,
   ADD COLUMN IF NOT EXISTS descricao_ministerio           text,
   ADD COLUMN IF NOT EXISTS tipo_classificacao             text,
-  ADD COLUMN IF NOT EXISTS tipo_peca                      text,
-  ADD COLUMN IF NOT EXISTS quarto_traseiro                text,
+  ADD COLUMN IF NOT EXISTS tipo_peca                      smallint,
+  ADD COLUMN IF NOT EXISTS quarto_traseiro                smallint DEFAULT 0,
   ADD COLUMN IF NOT EXISTS sexo                           text,
   ADD COLUMN IF NOT EXISTS peso_liquido                   numeric,
   ADD COLUMN IF NOT EXISTS peso_bruto                     numeric,
@@ -356,7 +356,7 @@ ALTER TABLE kovra_ven.parametros
   ADD COLUMN IF NOT EXISTS impressao_etiqueta_automatico  smallint DEFAULT 0,
   ADD COLUMN IF NOT EXISTS imprime_peso_bruto_romaneio    smallint DEFAULT 0,
   ADD COLUMN IF NOT EXISTS imprimir_data_abate_etiqueta   smallint DEFAULT 0,
-  ADD COLUMN IF NOT EXISTS imprime_etq_cliente_expedicao  smallint DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS imprime_etq_cliente_expedicao  text DEFAULT 'N',
   ADD COLUMN IF NOT EXISTS layout_etq_cliente_expedicao   bigint,
   ADD COLUMN IF NOT EXISTS layout_cliente_carne_osso      bigint,
   ADD COLUMN IF NOT EXISTS utiliza_layout_carne_osso_exp  smallint DEFAULT 0,
@@ -562,5 +562,23 @@ ALTER TABLE kovra_ven.layout_exp_campo
 CREATE TABLE IF NOT EXISTS kovra_ven.layout_exp_grf (id_layout_exp bigint NOT NULL, id_pacote_grf bigint NOT NULL, PRIMARY KEY (id_layout_exp,id_pacote_grf));
 
 
--- Columns whose type changed since their first version.
+-- Columns whose type changed since their first version:
+--  * a product's piece type is the piece number of a carcass (1 hind quarter, 2 P.A., 3 fore
+--    quarter, 4 whole side, 9 read as 2), one type with the quarters' and the quartering
+--    parameters' piece types, so the quarter joins and the quarter insert work; its hind-quarter
+--    flag is a 0/1 number like every flag;
+--  * the customer-label switch of the sales parameters is a letter: "N" never, "U" the operator
+--    chooses, "P" by the product's EMITIR_ETIQUETA;
+--  * a shipped label's transfer state is a number (the warehouse-file import skips state 2).
 ALTER TABLE kovra_ven.produto ALTER COLUMN registro_rotulo TYPE text;
+SELECT kovra.alterar_tipo_coluna('kovra_ven.produto', 'tipo_peca', 'smallint',
+  $$CASE WHEN trim(tipo_peca) ~ '^[0-9]+$' THEN trim(tipo_peca)::smallint END$$);
+SELECT kovra.alterar_tipo_coluna('kovra_ven.produto', 'quarto_traseiro', 'smallint',
+  $$CASE WHEN nullif(trim(quarto_traseiro), '') IS NULL THEN NULL
+         WHEN upper(trim(quarto_traseiro)) IN ('1', 'S', 'SIM', 'Y', 'T') THEN 1 ELSE 0 END$$);
+ALTER TABLE kovra_ven.produto ALTER COLUMN quarto_traseiro SET DEFAULT 0;
+SELECT kovra.alterar_tipo_coluna('kovra_ven.parametros', 'imprime_etq_cliente_expedicao', 'text',
+  $$CASE imprime_etq_cliente_expedicao WHEN 0 THEN 'N' WHEN 1 THEN 'U' END$$);
+ALTER TABLE kovra_ven.parametros ALTER COLUMN imprime_etq_cliente_expedicao SET DEFAULT 'N';
+SELECT kovra.alterar_tipo_coluna('kovra_ven.item_pedido_lote', 'status_transferencia', 'smallint',
+  $$CASE WHEN trim(status_transferencia) ~ '^[0-9]+$' THEN trim(status_transferencia)::smallint END$$);

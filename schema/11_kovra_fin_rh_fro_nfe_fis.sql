@@ -126,6 +126,11 @@ ALTER TABLE kovra_fro.tipo_frota
   ADD COLUMN IF NOT EXISTS peso_maximo_frota_balancao numeric,
   ADD COLUMN IF NOT EXISTS peso_minimo_frota_balancao numeric;
 
+-- A plate as vehicles and truck weighings are matched on it: without blanks and hyphens, in upper
+-- case ("abc-1d23" and "ABC 1D23" are the vehicle "ABC1D23").
+CREATE OR REPLACE FUNCTION kovra_fro.placa_normalizada(p_placa text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT upper(regexp_replace(p_placa, '[[:space:]-]', '', 'g')) $$;
+
 -- Electronic invoices
 CREATE TABLE IF NOT EXISTS kovra_nfe.nota_fiscal (id_nota_fiscal bigint PRIMARY KEY);
 ALTER TABLE kovra_nfe.nota_fiscal

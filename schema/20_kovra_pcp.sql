@@ -25,7 +25,7 @@ ALTER TABLE kovra_pcp.lote_entrada
   ADD COLUMN IF NOT EXISTS tara_caixa                   numeric,
   ADD COLUMN IF NOT EXISTS tara_embalagem               numeric,
   ADD COLUMN IF NOT EXISTS tara_total                   numeric,
-  ADD COLUMN IF NOT EXISTS tipo_embalagem               text,
+  ADD COLUMN IF NOT EXISTS tipo_embalagem               smallint,
   ADD COLUMN IF NOT EXISTS quantidade                   numeric,
   ADD COLUMN IF NOT EXISTS peso_expedido                numeric,
   ADD COLUMN IF NOT EXISTS peso_base_quebra             numeric,
@@ -48,7 +48,7 @@ ALTER TABLE kovra_pcp.lote_entrada
   ADD COLUMN IF NOT EXISTS reprocessamento              smallint DEFAULT 0,
   ADD COLUMN IF NOT EXISTS origem                       text,
   ADD COLUMN IF NOT EXISTS procedencia                  bigint,
-  ADD COLUMN IF NOT EXISTS producao                     text,
+  ADD COLUMN IF NOT EXISTS producao                     smallint,
   ADD COLUMN IF NOT EXISTS especie_movimento            text,
   ADD COLUMN IF NOT EXISTS tipo_movimento               bigint,
   ADD COLUMN IF NOT EXISTS id_idioma                    bigint,
@@ -147,7 +147,7 @@ ALTER TABLE kovra_pcp.quarteio
   ADD COLUMN IF NOT EXISTS codigo_almoxarifado      bigint,
   ADD COLUMN IF NOT EXISTS id_endereco_almoxarifado bigint,
   ADD COLUMN IF NOT EXISTS banda                    smallint,
-  ADD COLUMN IF NOT EXISTS tipo_peca                numeric,
+  ADD COLUMN IF NOT EXISTS tipo_peca                smallint,
   ADD COLUMN IF NOT EXISTS sequencial_produto       bigint,
   ADD COLUMN IF NOT EXISTS origem                   text,
   ADD COLUMN IF NOT EXISTS peso                     numeric,
@@ -167,13 +167,13 @@ ALTER TABLE kovra_pcp.quarteio
 CREATE TABLE IF NOT EXISTS kovra_pcp.parametro_quarteio_especie ();
 ALTER TABLE kovra_pcp.parametro_quarteio_especie
   ADD COLUMN IF NOT EXISTS id_especie_gado    bigint,
-  ADD COLUMN IF NOT EXISTS tipo_peca          text,
+  ADD COLUMN IF NOT EXISTS tipo_peca          smallint,
   ADD COLUMN IF NOT EXISTS sequencial_produto bigint;
 
 CREATE TABLE IF NOT EXISTS kovra_pcp.parametro_quarteio_linha ();
 ALTER TABLE kovra_pcp.parametro_quarteio_linha
   ADD COLUMN IF NOT EXISTS id_linha_abate       bigint,
-  ADD COLUMN IF NOT EXISTS tipo_peca            text,
+  ADD COLUMN IF NOT EXISTS tipo_peca            smallint,
   ADD COLUMN IF NOT EXISTS sequencial_produto   bigint,
   ADD COLUMN IF NOT EXISTS peso_liquido         numeric,
   ADD COLUMN IF NOT EXISTS quantidade_embalagem numeric,
@@ -196,7 +196,7 @@ CREATE TABLE IF NOT EXISTS kovra_pcp.pallet_log (id_pallet_log bigint PRIMARY KE
 ALTER TABLE kovra_pcp.pallet_log
   ADD COLUMN IF NOT EXISTS id_pallet       bigint,
   ADD COLUMN IF NOT EXISTS id_lote_entrada bigint,
-  ADD COLUMN IF NOT EXISTS operacao        text,
+  ADD COLUMN IF NOT EXISTS operacao        smallint,
   ADD COLUMN IF NOT EXISTS data            timestamp(0),
   ADD COLUMN IF NOT EXISTS usuario         text;
 
@@ -464,7 +464,7 @@ ALTER TABLE kovra_pcp.item_prateleira
 CREATE TABLE IF NOT EXISTS kovra_pcp.familia (id_familia bigint PRIMARY KEY);
 ALTER TABLE kovra_pcp.familia
   ADD COLUMN IF NOT EXISTS descricao                  text,
-  ADD COLUMN IF NOT EXISTS referencia_rastreabilidade text;
+  ADD COLUMN IF NOT EXISTS referencia_rastreabilidade smallint;
 
 CREATE TABLE IF NOT EXISTS kovra_pcp.familia_materia_prima ();
 ALTER TABLE kovra_pcp.familia_materia_prima
@@ -521,3 +521,28 @@ BEGIN
       USING CASE upper(trim(banda)) WHEN 'A' THEN 1 WHEN 'B' THEN 2 ELSE nullif(trim(banda), '')::smallint END;
   END IF;
 END $$;
+
+-- Columns whose type changed since their first version (kovra.alterar_tipo_coluna converts a
+-- database loaded before):
+--  * a stock unit's packaging kind and production flag are numbers (the lots made at the scale
+--    write 1);
+--  * the piece type of a quarter, of the quartering parameters and the piece a yield family
+--    stands for (REFERENCIA_RASTREABILIDADE) are one type with the product's piece type: the piece
+--    number 1 hind quarter, 2 P.A., 3 fore quarter, 4 whole side (9 read as 2);
+--  * a pallet log row's operation is a number: 1 put on the pallet, 2 taken off it, 3 the pallet
+--    dismantled (the palletization rule of the station tests 2 and 3).
+SELECT kovra.alterar_tipo_coluna('kovra_pcp.lote_entrada', 'tipo_embalagem', 'smallint',
+  $$CASE WHEN trim(tipo_embalagem) ~ '^[0-9]+$' THEN trim(tipo_embalagem)::smallint END$$);
+SELECT kovra.alterar_tipo_coluna('kovra_pcp.lote_entrada', 'producao', 'smallint',
+  $$CASE WHEN trim(producao) ~ '^[0-9]+$' THEN trim(producao)::smallint END$$);
+SELECT kovra.alterar_tipo_coluna('kovra_pcp.quarteio', 'tipo_peca', 'smallint', $$round(tipo_peca)::smallint$$);
+SELECT kovra.alterar_tipo_coluna('kovra_pcp.parametro_quarteio_especie', 'tipo_peca', 'smallint',
+  $$CASE WHEN trim(tipo_peca) ~ '^[0-9]+$' THEN trim(tipo_peca)::smallint END$$);
+SELECT kovra.alterar_tipo_coluna('kovra_pcp.parametro_quarteio_linha', 'tipo_peca', 'smallint',
+  $$CASE WHEN trim(tipo_peca) ~ '^[0-9]+$' THEN trim(tipo_peca)::smallint END$$);
+SELECT kovra.alterar_tipo_coluna('kovra_pcp.familia', 'referencia_rastreabilidade', 'smallint',
+  $$CASE WHEN trim(referencia_rastreabilidade) ~ '^[0-9]+$' THEN trim(referencia_rastreabilidade)::smallint END$$);
+SELECT kovra.alterar_tipo_coluna('kovra_pcp.pallet_log', 'operacao', 'smallint',
+  $$CASE WHEN trim(operacao) ~ '^[0-9]+$' THEN trim(operacao)::smallint
+         WHEN upper(trim(operacao)) = 'M' THEN 1 WHEN upper(trim(operacao)) IN ('R', 'X') THEN 2
+         WHEN upper(trim(operacao)) = 'D' THEN 3 END$$);

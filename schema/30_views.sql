@@ -81,12 +81,27 @@ CREATE VIEW kovra.v_posicao_etiqueta AS
 CREATE TABLE IF NOT EXISTS kovra_ven.item_pedido_lote_quarteio_tmp_dados (
   id_sessao         text NOT NULL DEFAULT kovra.id_sessao(),
   id_registro_abate bigint,
-  tipo_peca         text,
-  banda             text,
+  tipo_peca         smallint,
+  banda             smallint,
   numero_caixa      text,
   sequencial_produto bigint,
   peso              numeric
 );
+-- The piece and the side are the numbers of the quarters (KOVRA_PCP.QUARTEIO); a database loaded
+-- when they were texts has them converted ("A"/"B" sides become 1/2), its view made again.
+DO $$
+BEGIN
+  IF (SELECT format_type(atttypid, atttypmod) FROM pg_attribute
+       WHERE attrelid = 'kovra_ven.item_pedido_lote_quarteio_tmp_dados'::regclass AND attname = 'tipo_peca') <> 'smallint'
+     OR (SELECT format_type(atttypid, atttypmod) FROM pg_attribute
+          WHERE attrelid = 'kovra_ven.item_pedido_lote_quarteio_tmp_dados'::regclass AND attname = 'banda') <> 'smallint' THEN
+    DROP VIEW IF EXISTS kovra_ven.item_pedido_lote_quarteio_tmp;
+    PERFORM kovra.alterar_tipo_coluna('kovra_ven.item_pedido_lote_quarteio_tmp_dados', 'tipo_peca', 'smallint',
+      $c$CASE WHEN trim(tipo_peca) ~ '^[0-9]+$' THEN trim(tipo_peca)::smallint END$c$);
+    PERFORM kovra.alterar_tipo_coluna('kovra_ven.item_pedido_lote_quarteio_tmp_dados', 'banda', 'smallint',
+      $c$CASE upper(trim(banda)) WHEN 'A' THEN 1 WHEN 'B' THEN 2 WHEN '1' THEN 1 WHEN '2' THEN 2 END$c$);
+  END IF;
+END $$;
 CREATE INDEX IF NOT EXISTS item_pedido_lote_quarteio_tmp_dados_sessao
   ON kovra_ven.item_pedido_lote_quarteio_tmp_dados (id_sessao, id_registro_abate);
 CREATE OR REPLACE VIEW kovra_ven.item_pedido_lote_quarteio_tmp WITH (security_barrier) AS

@@ -72,3 +72,6 @@ CREATE INDEX IF NOT EXISTS layout_exp_registro_layout ON kovra_ven.layout_exp_re
 
 -- Users by name (rights look-ups compare the trimmed upper-case name).
 CREATE INDEX IF NOT EXISTS funcionario_username ON kovra_rh.funcionario (upper(trim(username)));
+
+-- Vehicles by plate as weighings name them (kovra_fro.placa_normalizada).
+CREATE INDEX IF NOT EXISTS equipamento_placa_normalizada ON kovra_fro.equipamento (kovra_fro.placa_normalizada(numero_placa));

@@ -56,10 +56,11 @@ CREATE OR REPLACE FUNCTION kovra.horas(p_intervalo interval) RETURNS numeric
 LANGUAGE sql IMMUTABLE AS $$ SELECT trunc(extract(epoch FROM p_intervalo) / 3600) $$;
 
 -- KOVRA.PKG_RPL.ENABLE_REPLICATION_MODE / DISABLE_REPLICATION_MODE: the session's replication
--- mode. While it is on, the shipped-lot bookkeeping triggers leave direct corrections alone. The
--- switch lasts at most to the end of the transaction that turned it on (commit or rollback), so a
--- writer that never reaches its DISABLE cannot leave the box-ships-once guard off for the rest of
--- the session.
+-- mode, which the station's writer turns on around its direct update of a stock unit's shipped
+-- weight. Any session may turn it on, so nothing that guards the shipped labels depends on it:
+-- the linking of stock units, the box-ships-once check, the row's company and the line totals
+-- (41_gatilhos.sql) run whatever the mode. The switch lasts at most to the end of the transaction
+-- that turned it on (commit or rollback).
 CREATE OR REPLACE FUNCTION kovra.pkg_rpl__enable_replication_mode() RETURNS void
 LANGUAGE sql VOLATILE AS $$ SELECT set_config('kovra.replicacao', '1', true) $$;
 CREATE OR REPLACE FUNCTION kovra.pkg_rpl__disable_replication_mode() RETURNS void
@@ -104,11 +105,15 @@ LANGUAGE sql STABLE AS $$
    WHERE ipl.sequencial_item_pedido = p_sequencial_item_pedido::bigint
 $$;
 
--- KOVRA_VEN.PKG_ITEM_PEDIDO_LOTE.ATUALIZA_ITEM_PEDIDO: makes the order line's shipped totals equal
--- to its shipped-label rows: QUANTIDADE_EXPEDIDO = number of rows (sum of their QUANTIDADE when
--- the line's product counts shipped quantity, APURACAO_QUANTIDADE_EXPEDIDA = 1), QUANTIDADE_PESO
--- = sum of their PESO. The line is locked first, so two sessions recomputing the same line run
--- one after the other and the second sees the first's rows.
+-- KOVRA_VEN.PKG_ITEM_PEDIDO_LOTE.ATUALIZA_ITEM_PEDIDO: the order line's shipped totals equal its
+-- shipped-label rows: QUANTIDADE_EXPEDIDO = number of rows (sum of their QUANTIDADE when the
+-- line's product counts shipped quantity, APURACAO_QUANTIDADE_EXPEDIDA = 1), QUANTIDADE_PESO = sum
+-- of their PESO. The triggers of the rows keep them so at every write (41_gatilhos.sql), so with
+-- p_opcao = 1, the call the station's writer makes after every row it writes, the routine only
+-- takes the line's lock: a label costs the same on a line of 10,000 boxes as on an empty one.
+-- Without it (line closing, reversal) the totals are summed again from the rows, which also puts
+-- right a line whose totals someone overwrote. The line is locked first, so two sessions on the
+-- same line run one after the other and the second sees the first's rows.
 CREATE OR REPLACE FUNCTION kovra_ven.pkg_item_pedido_lote__atualiza_item_pedido(
     p_sequencial_item_pedido numeric, p_opcao numeric DEFAULT NULL) RETURNS void
 LANGUAGE plpgsql VOLATILE AS $$
@@ -118,7 +123,7 @@ DECLARE
 BEGIN
   SELECT ip.sequencial_produto INTO v_produto
     FROM kovra_ven.item_pedido ip WHERE ip.sequencial_item_pedido = p_sequencial_item_pedido::bigint FOR NO KEY UPDATE;
-  IF NOT FOUND THEN
+  IF NOT FOUND OR coalesce(p_opcao, 0) = 1 THEN
     RETURN;
   END IF;
   SELECT coalesce(p.apuracao_quantidade_expedida, 0) INTO v_apura
@@ -305,7 +310,7 @@ BEGIN
   SELECT nextval('kovra_pcp.sq_quarteio'), p_id_registro_abate, p_banda, pc.peca,
          (SELECT pe.sequencial_produto FROM kovra_pcp.parametro_quarteio_especie pe
             JOIN kovra_pec.registro_abate ra ON ra.id_especie = pe.id_especie_gado
-           WHERE ra.id_registro_abate = p_id_registro_abate::bigint AND pe.tipo_peca = pc.peca::text LIMIT 1),
+           WHERE ra.id_registro_abate = p_id_registro_abate::bigint AND pe.tipo_peca = pc.peca LIMIT 1),
          'A', q.id_carcaca_pesagem, q.codigo_almoxarifado, q.id_endereco_almoxarifado,
          kovra.sysdate(), kovra.sysdate(), kovra.usuario()
     FROM (VALUES (1), (2), (3)) pc(peca)
@@ -327,7 +332,8 @@ LANGUAGE sql VOLATILE AS $$
 $$;
 
 -- KOVRA_PCP.PKG_PALLET.DESMONTAR_PALLET: takes a pallet apart: its stock units leave it (each one
--- logged in PALLET_LOG) and the pallet is stamped as dismantled.
+-- logged in PALLET_LOG with OPERACAO 3, "pallet dismantled", which the station's palletization
+-- rule reads) and the pallet is stamped as dismantled.
 CREATE OR REPLACE FUNCTION kovra_pcp.pkg_pallet__desmontar_pallet(p_id_pallet numeric, p_opcao numeric DEFAULT 1) RETURNS void
 LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
@@ -336,7 +342,7 @@ BEGIN
     RAISE EXCEPTION 'Pallet % não encontrado.', p_id_pallet;
   END IF;
   INSERT INTO kovra_pcp.pallet_log (id_pallet, id_lote_entrada, operacao, data, usuario)
-  SELECT p_id_pallet, le.id_lote_entrada, 'D', kovra.sysdate(), kovra.usuario()
+  SELECT p_id_pallet, le.id_lote_entrada, 3, kovra.sysdate(), kovra.usuario()
     FROM kovra_pcp.lote_entrada le WHERE le.id_pallet = p_id_pallet::bigint;
   UPDATE kovra_pcp.lote_entrada SET id_pallet = NULL WHERE id_pallet = p_id_pallet::bigint;
   UPDATE kovra_pcp.pallet SET data_desmontagem = kovra.sysdate() WHERE id_pallet = p_id_pallet::bigint;

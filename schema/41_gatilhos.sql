@@ -1,16 +1,20 @@
--- What the database keeps true on its own, whatever screen writes:
+-- What the database keeps true on its own, whatever screen or plant user writes:
 --  * a stock unit follows its shipped-label row: writing a KOVRA_VEN.ITEM_PEDIDO_LOTE row marks the
 --    box's stock unit shipped and links it to the row and its order line; removing the row puts
 --    the unit back in stock. The "already shipped" checks and the "newest unshipped unit" look-ups
 --    see it at once, inside the same transaction;
 --  * a box ships once: its stock unit is locked while it is linked, and a second row for a box
 --    whose unit is already on another shipped row is refused, so two stations reading the same
---    box at the same moment cannot both ship it;
---  * an order line's shipped totals (QUANTIDADE_EXPEDIDO, QUANTIDADE_PESO) always equal its rows,
---    recomputed under the line's row lock so two stations shipping on one line never lose an
---    update.
--- While the session's replication mode is on (kovra.pkg_rpl__enable_replication_mode) the
--- triggers leave the rows alone.
+--    box at the same moment cannot both ship it. A unit whose link points at a row that no longer
+--    exists is in stock again: the next row of the box takes it;
+--  * a shipped-label row belongs to its order's company, whatever the writer sent;
+--  * an order line's shipped totals (QUANTIDADE_EXPEDIDO, QUANTIDADE_PESO) always equal its rows:
+--    every insert, change and removal adds or subtracts the row's own quantity and weight under
+--    the line's row lock, so a label costs the same on the 10,000th box of a line as on the first
+--    and two stations shipping on one line never lose an update.
+-- None of this stands aside for the session's replication mode (kovra.pkg_rpl__enable_replication_mode),
+-- which any session may turn on: the mode is meant for the writer's shipped-weight update of a
+-- stock unit, which these triggers do not watch.
 
 -- New stock units take the session's company, user and clock when the writer left them empty.
 CREATE OR REPLACE FUNCTION kovra_pcp.lote_entrada_antes_incluir() RETURNS trigger
@@ -30,52 +34,67 @@ DROP TRIGGER IF EXISTS lote_entrada_antes_incluir ON kovra_pcp.lote_entrada;
 CREATE TRIGGER lote_entrada_antes_incluir BEFORE INSERT ON kovra_pcp.lote_entrada
   FOR EACH ROW EXECUTE FUNCTION kovra_pcp.lote_entrada_antes_incluir();
 
--- Links the stock unit of a shipped-label row: the newest unit of the box number in the row's
--- company that is not cancelled, an unshipped one first. Returns the unit linked (null when the
--- box has no stock unit, e.g. an unlabelled product).
+-- Links the stock unit of a shipped-label row. The unit taken is, among the box number's units
+-- in the row's company that are not cancelled: one in stock, else one whose shipped-label row no
+-- longer exists (a dangling link: the unit is in fact in stock), newest first; else the newest
+-- shipped one, and then the row is refused unless it is a piece of the same composite label or
+-- received goods. Returns the unit (null when the box has no stock unit, e.g. an unlabelled
+-- product).
 CREATE OR REPLACE FUNCTION kovra_ven.vincular_lote_entrada(r kovra_ven.item_pedido_lote) RETURNS bigint
 LANGUAGE plpgsql AS $$
 DECLARE
+  v_unidade bigint;
   le record;
   anterior record;
 BEGIN
   IF r.numero_caixa IS NULL THEN
     RETURN NULL;
   END IF;
-  SELECT l.id_lote_entrada, l.expedido, l.id_item_pedido_lote INTO le
+  SELECT l.id_lote_entrada INTO v_unidade
     FROM kovra_pcp.lote_entrada l
    WHERE l.numero_caixa = r.numero_caixa AND l.codigo_empresa = r.codigo_empresa
      AND coalesce(l.cancelado, 0) = 0
-   ORDER BY coalesce(l.expedido, 0), l.id_lote_entrada DESC
+   ORDER BY coalesce(l.expedido, 0) = 1
+              AND EXISTS (SELECT 1 FROM kovra_ven.item_pedido_lote a
+                           WHERE a.id_item_pedido_lote = l.id_item_pedido_lote
+                             AND a.id_item_pedido_lote <> r.id_item_pedido_lote),
+            coalesce(l.expedido, 0), l.id_lote_entrada DESC
    LIMIT 1
-   FOR UPDATE;
+   FOR UPDATE OF l;
   IF NOT FOUND THEN
     RETURN NULL;
   END IF;
+  -- The unit is locked now. Read it again, and its row, in statements of their own: they see what
+  -- another station committed while this one waited for the lock.
+  SELECT l.expedido, l.id_item_pedido_lote INTO le FROM kovra_pcp.lote_entrada l WHERE l.id_lote_entrada = v_unidade;
   IF coalesce(le.expedido, 0) = 1 AND le.id_item_pedido_lote IS DISTINCT FROM r.id_item_pedido_lote THEN
-    -- Every unit of the box is shipped. The pieces of one composite label share the box: a row
-    -- of the same composite group as the linked row is one shipment, not a second one.
-    SELECT a.id_item_pedido_lote, a.id_item_pedido_lote_capote, a.sequencial_item_pedido, p.sequencial_pedido,
-           p.sequencial_romaneio, a.data_movimentacao
+    SELECT a.id_item_pedido_lote, a.id_item_pedido_lote_capote, p.sequencial_pedido, p.sequencial_romaneio,
+           a.data_movimentacao
       INTO anterior
       FROM kovra_ven.item_pedido_lote a
-      JOIN kovra_ven.item_pedido ip ON ip.sequencial_item_pedido = a.sequencial_item_pedido
-      JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido
+      LEFT JOIN kovra_ven.item_pedido ip ON ip.sequencial_item_pedido = a.sequencial_item_pedido
+      LEFT JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido
      WHERE a.id_item_pedido_lote = le.id_item_pedido_lote;
-    IF FOUND AND r.id_item_recepcao_produto IS NULL
-       AND NOT (r.id_item_pedido_lote_capote IS NOT NULL
-                AND r.id_item_pedido_lote_capote IN (anterior.id_item_pedido_lote, anterior.id_item_pedido_lote_capote)) THEN
+    IF FOUND THEN
+      -- Every unit of the box is on a shipped row. The pieces of one composite label share the
+      -- box (a row of the same composite group as the linked row is one shipment, not a second
+      -- one), and received goods go back without their stock unit.
+      IF r.id_item_recepcao_produto IS NOT NULL
+         OR r.id_item_pedido_lote_capote IS NOT NULL
+            AND r.id_item_pedido_lote_capote IN (anterior.id_item_pedido_lote, anterior.id_item_pedido_lote_capote) THEN
+        RETURN v_unidade;
+      END IF;
       RAISE EXCEPTION 'Este produto já foi expedido no Pedido: %, Romaneio: % em: %!',
-        anterior.sequencial_pedido, coalesce(anterior.sequencial_romaneio::text, ''),
+        coalesce(anterior.sequencial_pedido::text, ''), coalesce(anterior.sequencial_romaneio::text, ''),
         coalesce(to_char(anterior.data_movimentacao, 'DD/MM/YYYY HH24:MI:SS'), '')
         USING ERRCODE = 'unique_violation', CONSTRAINT = 'item_pedido_lote_caixa_expedida';
     END IF;
-    RETURN le.id_lote_entrada;
+    -- The unit's row is gone (or it was marked shipped without one): it is relinked to this row.
   END IF;
   UPDATE kovra_pcp.lote_entrada
      SET expedido = 1, id_item_pedido_lote = r.id_item_pedido_lote, sequencial_item_pedido = r.sequencial_item_pedido
-   WHERE id_lote_entrada = le.id_lote_entrada;
-  RETURN le.id_lote_entrada;
+   WHERE id_lote_entrada = v_unidade;
+  RETURN v_unidade;
 END $$;
 
 -- Puts back in stock the units linked to a removed shipped-label row.
@@ -97,31 +116,55 @@ LANGUAGE sql AS $$
      FOR NO KEY UPDATE
 $$;
 
+-- Adds one shipped-label row to its line's totals (p_sinal 1) or takes it off (-1): the row counts
+-- as its QUANTIDADE when the line's product counts shipped pieces (APURACAO_QUANTIDADE_EXPEDIDA =
+-- 1), else as 1, and weighs its PESO. A line left without rows gets exact zeros. The caller holds
+-- the line's lock.
+CREATE OR REPLACE FUNCTION kovra_ven.acumular_totais_item_pedido(p_sequencial_item_pedido bigint, p_sinal integer,
+    p_quantidade numeric, p_peso numeric) RETURNS void
+LANGUAGE sql AS $$
+  UPDATE kovra_ven.item_pedido ip
+     SET quantidade_expedido =
+           CASE WHEN p_sinal < 0 AND NOT EXISTS (SELECT 1 FROM kovra_ven.item_pedido_lote l
+                                                  WHERE l.sequencial_item_pedido = p_sequencial_item_pedido) THEN 0
+                ELSE coalesce(ip.quantidade_expedido, 0) + p_sinal *
+                       CASE WHEN (SELECT coalesce(p.apuracao_quantidade_expedida, 0) FROM kovra_ven.produto p
+                                   WHERE p.sequencial_produto = ip.sequencial_produto) = 1
+                            THEN coalesce(p_quantidade, 0) ELSE 1 END END,
+         quantidade_peso =
+           CASE WHEN p_sinal < 0 AND NOT EXISTS (SELECT 1 FROM kovra_ven.item_pedido_lote l
+                                                  WHERE l.sequencial_item_pedido = p_sequencial_item_pedido) THEN 0
+                ELSE coalesce(ip.quantidade_peso, 0) + p_sinal * coalesce(p_peso, 0) END
+   WHERE ip.sequencial_item_pedido = p_sequencial_item_pedido
+$$;
+
 CREATE OR REPLACE FUNCTION kovra_ven.item_pedido_lote_antes_gravar() RETURNS trigger
 LANGUAGE plpgsql AS $$
+DECLARE
+  v_empresa bigint;
+  v_linha_existe boolean;
 BEGIN
   IF TG_OP = 'DELETE' THEN
-    IF kovra.pkg_rpl__replication_mode() = 0 THEN
-      PERFORM kovra_ven.travar_item_pedido(OLD.sequencial_item_pedido);
-    END IF;
+    PERFORM kovra_ven.travar_item_pedido(OLD.sequencial_item_pedido);
     RETURN OLD;
   END IF;
-  IF kovra.pkg_rpl__replication_mode() = 0 THEN
-    IF TG_OP = 'INSERT' THEN
-      PERFORM kovra_ven.travar_item_pedido(NEW.sequencial_item_pedido);
-    ELSE
-      PERFORM kovra_ven.travar_item_pedido(OLD.sequencial_item_pedido, NEW.sequencial_item_pedido);
-    END IF;
+  IF TG_OP = 'INSERT' THEN
+    PERFORM kovra_ven.travar_item_pedido(NEW.sequencial_item_pedido);
+  ELSE
+    PERFORM kovra_ven.travar_item_pedido(OLD.sequencial_item_pedido, NEW.sequencial_item_pedido);
   END IF;
   IF NEW.id_item_pedido_lote IS NULL THEN
     NEW.id_item_pedido_lote := nextval('kovra_ven.sq_item_pedido_lote');
   END IF;
-  IF NEW.codigo_empresa IS NULL OR TG_OP = 'UPDATE' AND NEW.sequencial_item_pedido IS DISTINCT FROM OLD.sequencial_item_pedido THEN
-    SELECT p.codigo_empresa INTO NEW.codigo_empresa
-      FROM kovra_ven.item_pedido ip JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido
-     WHERE ip.sequencial_item_pedido = NEW.sequencial_item_pedido;
-    NEW.codigo_empresa := coalesce(NEW.codigo_empresa, kovra.pkg_kovra__get_empresa());
+  -- The row's company is its order's: the box is looked up in that company's stock.
+  SELECT true, p.codigo_empresa INTO v_linha_existe, v_empresa
+    FROM kovra_ven.item_pedido ip LEFT JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido
+   WHERE ip.sequencial_item_pedido = NEW.sequencial_item_pedido;
+  IF v_linha_existe AND v_empresa IS NULL THEN
+    RAISE EXCEPTION 'O pedido do item % não tem empresa: a etiqueta não pode ser expedida.', NEW.sequencial_item_pedido
+      USING ERRCODE = 'check_violation';
   END IF;
+  NEW.codigo_empresa := v_empresa;  -- a line that does not exist is refused by its foreign key
   IF TG_OP = 'INSERT' THEN
     NEW.data_criacao := coalesce(NEW.data_criacao, kovra.sysdate());
     NEW.usuario_criacao := coalesce(NEW.usuario_criacao, kovra.usuario());
@@ -133,15 +176,12 @@ END $$;
 CREATE OR REPLACE FUNCTION kovra_ven.item_pedido_lote_depois_gravar() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
-  IF kovra.pkg_rpl__replication_mode() = 1 THEN
-    RETURN NULL;
-  END IF;
   IF TG_OP = 'INSERT' THEN
     PERFORM kovra_ven.vincular_lote_entrada(NEW);
-    PERFORM kovra_ven.pkg_item_pedido_lote__atualiza_item_pedido(NEW.sequencial_item_pedido);
+    PERFORM kovra_ven.acumular_totais_item_pedido(NEW.sequencial_item_pedido, 1, NEW.quantidade, NEW.peso);
   ELSIF TG_OP = 'DELETE' THEN
     PERFORM kovra_ven.desvincular_lote_entrada(OLD.id_item_pedido_lote);
-    PERFORM kovra_ven.pkg_item_pedido_lote__atualiza_item_pedido(OLD.sequencial_item_pedido);
+    PERFORM kovra_ven.acumular_totais_item_pedido(OLD.sequencial_item_pedido, -1, OLD.quantidade, OLD.peso);
   ELSE
     IF NEW.numero_caixa IS DISTINCT FROM OLD.numero_caixa OR NEW.codigo_empresa IS DISTINCT FROM OLD.codigo_empresa
        OR NEW.id_item_pedido_lote IS DISTINCT FROM OLD.id_item_pedido_lote THEN
@@ -151,12 +191,11 @@ BEGIN
       UPDATE kovra_pcp.lote_entrada SET sequencial_item_pedido = NEW.sequencial_item_pedido
        WHERE id_item_pedido_lote = NEW.id_item_pedido_lote;
     END IF;
-    IF NEW.sequencial_item_pedido IS DISTINCT FROM OLD.sequencial_item_pedido THEN
-      -- Lock the two lines in key order so two moves in opposite directions cannot deadlock.
-      PERFORM kovra_ven.pkg_item_pedido_lote__atualiza_item_pedido(least(OLD.sequencial_item_pedido, NEW.sequencial_item_pedido));
-      PERFORM kovra_ven.pkg_item_pedido_lote__atualiza_item_pedido(greatest(OLD.sequencial_item_pedido, NEW.sequencial_item_pedido));
-    ELSIF NEW.peso IS DISTINCT FROM OLD.peso OR NEW.quantidade IS DISTINCT FROM OLD.quantidade THEN
-      PERFORM kovra_ven.pkg_item_pedido_lote__atualiza_item_pedido(NEW.sequencial_item_pedido);
+    -- Both lines are locked already (by the trigger before), in key order.
+    IF NEW.sequencial_item_pedido IS DISTINCT FROM OLD.sequencial_item_pedido
+       OR NEW.peso IS DISTINCT FROM OLD.peso OR NEW.quantidade IS DISTINCT FROM OLD.quantidade THEN
+      PERFORM kovra_ven.acumular_totais_item_pedido(OLD.sequencial_item_pedido, -1, OLD.quantidade, OLD.peso);
+      PERFORM kovra_ven.acumular_totais_item_pedido(NEW.sequencial_item_pedido, 1, NEW.quantidade, NEW.peso);
     END IF;
   END IF;
   RETURN NULL;
@@ -168,6 +207,40 @@ CREATE TRIGGER item_pedido_lote_antes_gravar BEFORE INSERT OR UPDATE OR DELETE O
 DROP TRIGGER IF EXISTS item_pedido_lote_depois_gravar ON kovra_ven.item_pedido_lote;
 CREATE TRIGGER item_pedido_lote_depois_gravar AFTER INSERT OR UPDATE OR DELETE ON kovra_ven.item_pedido_lote
   FOR EACH ROW EXECUTE FUNCTION kovra_ven.item_pedido_lote_depois_gravar();
+
+-- The totals count pieces or rows by the line's product: when a line changes product, or a
+-- product starts or stops counting pieces, the lines concerned are summed again (rare changes of
+-- the catalogue, never on the shipping path).
+CREATE OR REPLACE FUNCTION kovra_ven.item_pedido_trocar_produto() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  SELECT CASE WHEN coalesce((SELECT p.apuracao_quantidade_expedida FROM kovra_ven.produto p
+                              WHERE p.sequencial_produto = NEW.sequencial_produto), 0) = 1
+              THEN coalesce(sum(coalesce(l.quantidade, 0)), 0) ELSE count(*) END
+    INTO NEW.quantidade_expedido
+    FROM kovra_ven.item_pedido_lote l WHERE l.sequencial_item_pedido = NEW.sequencial_item_pedido;
+  RETURN NEW;
+END $$;
+DROP TRIGGER IF EXISTS item_pedido_trocar_produto ON kovra_ven.item_pedido;
+CREATE TRIGGER item_pedido_trocar_produto BEFORE UPDATE OF sequencial_produto ON kovra_ven.item_pedido
+  FOR EACH ROW WHEN (NEW.sequencial_produto IS DISTINCT FROM OLD.sequencial_produto)
+  EXECUTE FUNCTION kovra_ven.item_pedido_trocar_produto();
+
+CREATE OR REPLACE FUNCTION kovra_ven.produto_trocar_apuracao() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_linha bigint;
+BEGIN
+  FOR v_linha IN SELECT ip.sequencial_item_pedido FROM kovra_ven.item_pedido ip
+                  WHERE ip.sequencial_produto = NEW.sequencial_produto ORDER BY ip.sequencial_item_pedido LOOP
+    PERFORM kovra_ven.pkg_item_pedido_lote__atualiza_item_pedido(v_linha);
+  END LOOP;
+  RETURN NULL;
+END $$;
+DROP TRIGGER IF EXISTS produto_trocar_apuracao ON kovra_ven.produto;
+CREATE TRIGGER produto_trocar_apuracao AFTER UPDATE OF apuracao_quantidade_expedida ON kovra_ven.produto
+  FOR EACH ROW WHEN (coalesce(NEW.apuracao_quantidade_expedida, 0) IS DISTINCT FROM coalesce(OLD.apuracao_quantidade_expedida, 0))
+  EXECUTE FUNCTION kovra_ven.produto_trocar_apuracao();
 
 -- Shipped-label rows hang on their order line: removing a line with shipped labels is refused.
 DO $$

@@ -571,6 +571,15 @@ TEST(DadosCatalogo, TypesKeepTheirMeaning) {
       {"romaneio", "situacao_romaneio", "character"},     {"item_pedido", "quantidade_expedido", "numeric"},
       {"parametro_balanca", "bits_parada", "numeric"},    {"funcionario", "liberar_expedicao", "smallint"},
       {"quarteio", "banda", "smallint"},                  {"lote_entrada", "tipo_movimento", "bigint"},
+      // compared with letters: "C"/"O", "N"/"U"/"P"
+      {"config_kovra", "contrato_exportacao", "text"},    {"parametros", "imprime_etq_cliente_expedicao", "text"},
+      // compared with numbers: operations 2 and 3, piece types, 0/1 flags, states, kinds written as 1
+      {"pallet_log", "operacao", "smallint"},             {"produto", "tipo_peca", "smallint"},
+      {"quarteio", "tipo_peca", "smallint"},              {"parametro_quarteio_especie", "tipo_peca", "smallint"},
+      {"parametro_quarteio_linha", "tipo_peca", "smallint"}, {"item_pedido_lote_quarteio_tmp", "tipo_peca", "smallint"},
+      {"item_pedido_lote_quarteio_tmp", "banda", "smallint"}, {"familia", "referencia_rastreabilidade", "smallint"},
+      {"produto", "quarto_traseiro", "smallint"},         {"item_pedido_lote", "status_transferencia", "smallint"},
+      {"lote_entrada", "tipo_embalagem", "smallint"},     {"lote_entrada", "producao", "smallint"},
   };
   for (const Caso& c : casos) {
     QSqlQuery q(admin());

@@ -173,9 +173,11 @@ TEST_F(DadosExpedicao, LineTotalsCountRowsOrTheirQuantityAndSumWeightsExactly) {
                     " WHERE sequencial_item_pedido = 3").toString(), "10/8.000");
   EXPECT_EQ(a.valor("SELECT quantidade_expedido || '/' || quantidade_peso FROM kovra_ven.item_pedido"
                     " WHERE sequencial_item_pedido = 1").toString(), "2/20.005");
-  // A line whose totals were overwritten is put right by the routine the station calls.
+  // A line whose totals were overwritten is put right by the routine the station calls when it
+  // closes a line or reverses a label (the call after each row, with 1, only takes the line's lock:
+  // the triggers keep the totals).
   a.exec("UPDATE kovra_ven.item_pedido SET quantidade_expedido = 99, quantidade_peso = 1 WHERE sequencial_item_pedido = 1");
-  a.exec("SELECT kovra_ven.pkg_item_pedido_lote__atualiza_item_pedido(?, 1)", {1});
+  a.exec("SELECT kovra_ven.pkg_item_pedido_lote__atualiza_item_pedido(?)", {1});
   EXPECT_EQ(a.valor("SELECT quantidade_expedido || '/' || quantidade_peso FROM kovra_ven.item_pedido"
                     " WHERE sequencial_item_pedido = 1").toString(), "2/20.005");
 }
@@ -256,18 +258,142 @@ TEST_F(DadosExpedicao, ABoxShipsOnceEvenWhenTwoStationsReadItAtTheSameMoment) {
   EXPECT_EQ(a.enviar(1, "SEM-ETIQUETA", "3.5"), "");
 }
 
-TEST_F(DadosExpedicao, ReplicationModeStandsAsideOnlyUntilTheEndOfItsTransaction) {
+// Replication mode is a setting any plant user can turn on: it switches none of the guards off.
+TEST_F(DadosExpedicao, ReplicationModeSwitchesNoGuardOff) {
   Sessao a("estacao_a");
-  const QString expedido = "SELECT expedido FROM kovra_pcp.lote_entrada WHERE codigo_empresa = 1 AND numero_caixa = ?";
+  const QString unidade = "SELECT expedido || '/' || coalesce(sequencial_item_pedido::text, '-') FROM kovra_pcp.lote_entrada"
+                          " WHERE codigo_empresa = 1 AND numero_caixa = ?";
   ASSERT_TRUE(a.db().transaction());
   a.exec("SELECT kovra.pkg_rpl__enable_replication_mode()");
   EXPECT_EQ(a.enviar(1, "00000030", "10.030"), "");
-  EXPECT_EQ(a.valor(expedido, {"00000030"}).toInt(), 0);
-  // The writer commits without turning the mode off: the next label is guarded again.
+  EXPECT_EQ(a.valor(unidade, {"00000030"}).toString(), "1/1");
+  EXPECT_TRUE(a.enviar(2, "00000030", "10.030").contains("Este produto já foi expedido no Pedido: 1, Romaneio: "));
+  ASSERT_TRUE(a.db().rollback());
+  ASSERT_TRUE(a.db().transaction());
+  a.exec("SELECT kovra.pkg_rpl__enable_replication_mode()");
+  EXPECT_EQ(a.enviar(1, "00000030", "10.030"), "");
+  // A row removed in replication mode still puts its unit back, and the line's totals follow.
+  a.exec("DELETE FROM kovra_ven.item_pedido_lote WHERE numero_caixa = '00000030'");
+  EXPECT_EQ(a.valor(unidade, {"00000030"}).toString(), "0/-");
+  EXPECT_EQ(a.enviar(2, "00000030", "10.030"), "");
+  // The writer commits without turning the mode off: the mode ends with its transaction.
   ASSERT_TRUE(a.db().commit());
   EXPECT_EQ(a.valor("SELECT kovra.pkg_rpl__replication_mode()").toInt(), 0);
-  EXPECT_EQ(a.enviar(1, "00000031", "10.031"), "");
-  EXPECT_EQ(a.valor(expedido, {"00000031"}).toInt(), 1);
+  EXPECT_EQ(a.valor(unidade, {"00000030"}).toString(), "1/2");
+  EXPECT_EQ(a.valor("SELECT string_agg(quantidade_expedido || '/' || quantidade_peso, ' ' ORDER BY sequencial_item_pedido)"
+                    " FROM kovra_ven.item_pedido WHERE sequencial_item_pedido IN (1, 2)").toString(), "0/0 1/10.030");
+}
+
+// A stock unit whose link points at a shipped-label row that no longer exists is in stock: the
+// next row of the box takes it, and that row is then the box's only live one.
+TEST_F(DadosExpedicao, AUnitLeftPointingAtARemovedRowIsRelinked) {
+  Sessao a("estacao_a");
+  const QString unidade = "SELECT expedido || '/' || coalesce(sequencial_item_pedido::text, '-') || '/' ||"
+                          " (id_item_pedido_lote = (SELECT max(id_item_pedido_lote) FROM kovra_ven.item_pedido_lote"
+                          "                          WHERE numero_caixa = ?)) FROM kovra_pcp.lote_entrada"
+                          " WHERE codigo_empresa = 1 AND numero_caixa = ?";
+  // Units left dangling (as a row removed while the triggers stood aside left them): a link to no
+  // row, and a shipped mark without one.
+  execAdmin("UPDATE kovra_pcp.lote_entrada SET expedido = 1, id_item_pedido_lote = 987654, sequencial_item_pedido = 1"
+            " WHERE codigo_empresa = 1 AND numero_caixa = '00000040';"
+            "UPDATE kovra_pcp.lote_entrada SET expedido = 1, id_item_pedido_lote = NULL"
+            " WHERE codigo_empresa = 1 AND numero_caixa = '00000041'");
+  for (const char* caixa : {"00000040", "00000041"}) {
+    EXPECT_EQ(a.enviar(2, caixa, "10.040"), "") << caixa;
+    EXPECT_EQ(a.valor(unidade, {caixa, caixa}).toString(), "1/2/true") << caixa;
+    EXPECT_TRUE(a.enviar(1, caixa, "10.040").contains("Este produto já foi expedido no Pedido: 1")) << caixa;
+    EXPECT_EQ(a.valor("SELECT count(*) FROM kovra_ven.item_pedido_lote WHERE numero_caixa = ?", {caixa}).toInt(), 1) << caixa;
+  }
+}
+
+// Two stations reading a box whose unit dangles at the same moment: the first relinks it, the
+// second waits for the unit and then sees the first station's row.
+TEST_F(DadosExpedicao, ADanglingUnitReadByTwoStationsAtOnceShipsOnce) {
+  execAdmin("UPDATE kovra_pcp.lote_entrada SET expedido = 1, id_item_pedido_lote = 987654, sequencial_item_pedido = 1"
+            " WHERE codigo_empresa = 1 AND numero_caixa = '00000042'");
+  Sessao a("estacao_a");
+  ASSERT_TRUE(a.db().transaction());
+  ASSERT_EQ(a.enviar(1, "00000042", "10.042"), "");
+  EnvioNaOutraEstacao b(2, "00000042", "10.042");
+  EXPECT_TRUE(b.esperandoBloqueio());
+  ASSERT_TRUE(a.db().commit());
+  const QString erro = b.erro.get();
+  EXPECT_TRUE(erro.contains("Este produto já foi expedido no Pedido: 1, Romaneio: ")) << erro.toStdString();
+  EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra_ven.item_pedido_lote WHERE numero_caixa = '00000042'").toInt(), 1);
+  EXPECT_EQ(valorAdmin("SELECT sequencial_item_pedido FROM kovra_pcp.lote_entrada WHERE codigo_empresa = 1"
+                       " AND numero_caixa = '00000042'").toInt(), 1);
+}
+
+// The row's company is its order's, whatever the writer sent: a row carrying another company
+// cannot look the box up in that company's stock and ship it a second time.
+TEST_F(DadosExpedicao, TheRowsCompanyAlwaysComesFromItsOrder) {
+  Sessao a("estacao_a");
+  const QString inserir = "INSERT INTO kovra_ven.item_pedido_lote (sequencial_item_pedido, id_lote, numero_caixa, peso,"
+                          " quantidade, codigo_empresa) VALUES (?, ?, ?, 10, 1, 2)";
+  ASSERT_EQ(a.enviar(1, "00000001", "10.001"), "");
+  // Box 00000001 exists in both companies; the order is company 1's.
+  EXPECT_TRUE(a.tentar(inserir, {2, "00000001", "00000001"}).contains("Este produto já foi expedido no Pedido: 1"));
+  EXPECT_EQ(a.valor("SELECT expedido FROM kovra_pcp.lote_entrada WHERE codigo_empresa = 2").toInt(), 0);
+  // A fresh box sent with company 2 is stored as company 1's and takes company 1's unit.
+  EXPECT_EQ(a.tentar(inserir, {2, "00000050", "00000050"}), "");
+  EXPECT_EQ(a.valor("SELECT codigo_empresa FROM kovra_ven.item_pedido_lote WHERE numero_caixa = '00000050'").toInt(), 1);
+  EXPECT_EQ(a.valor("SELECT expedido FROM kovra_pcp.lote_entrada WHERE codigo_empresa = 1 AND numero_caixa = '00000050'").toInt(), 1);
+  // Changing the company afterwards changes nothing.
+  a.exec("UPDATE kovra_ven.item_pedido_lote SET codigo_empresa = 2");
+  EXPECT_EQ(a.valor("SELECT string_agg(DISTINCT codigo_empresa::text, ',') FROM kovra_ven.item_pedido_lote").toString(), "1");
+  EXPECT_EQ(a.valor("SELECT count(*) FROM kovra_pcp.lote_entrada WHERE codigo_empresa = 1 AND expedido = 1").toInt(), 2);
+}
+
+// The line totals are kept by adding and subtracting each row; after every kind of write they
+// are exactly the sums of the rows (rows, or pieces for a product that counts pieces; weights).
+TEST_F(DadosExpedicao, LineTotalsFollowEveryWriteExactly) {
+  Sessao a("estacao_a");
+  const QString diferencas = R"(
+    SELECT coalesce(string_agg(ip.sequencial_item_pedido || ':' || ip.quantidade_expedido || '/' || ip.quantidade_peso
+                               || '<>' || t.quantidade || '/' || t.peso, ' '), '')
+      FROM kovra_ven.item_pedido ip
+      JOIN kovra_ven.produto p ON p.sequencial_produto = ip.sequencial_produto
+      CROSS JOIN LATERAL (SELECT CASE WHEN p.apuracao_quantidade_expedida = 1 THEN coalesce(sum(l.quantidade), 0)
+                                      ELSE count(*) END AS quantidade, coalesce(sum(l.peso), 0) AS peso
+                            FROM kovra_ven.item_pedido_lote l WHERE l.sequencial_item_pedido = ip.sequencial_item_pedido) t
+     WHERE ip.quantidade_expedido <> t.quantidade OR ip.quantidade_peso <> t.peso)";
+  const QString totais = "SELECT string_agg(trim_scale(quantidade_expedido) || '/' || trim_scale(quantidade_peso), ' '"
+                         " ORDER BY sequencial_item_pedido) FROM kovra_ven.item_pedido";
+  execAdmin("INSERT INTO kovra_pcp.lote_entrada (codigo_empresa, numero_caixa, sequencial_produto, peso, quantidade)"
+            " VALUES (1, 'C1', 11, 7.125, 6), (1, 'C2', 11, 0.875, 4)");
+  struct Passo { const char* sql; const char* esperado; };
+  const Passo passos[] = {
+      {"INSERT INTO kovra_ven.item_pedido_lote (sequencial_item_pedido, id_lote, numero_caixa, peso, quantidade) VALUES"
+       " (1, '00000001', '00000001', 10.001, 1), (1, '00000002', '00000002', 10.002, 3), (3, 'C1', 'C1', 7.125, 6)",
+       "2/20.003 0/0 6/7.125"},
+      // a weight and a count changed
+      {"UPDATE kovra_ven.item_pedido_lote SET peso = 9.5 WHERE numero_caixa = '00000002'", "2/19.501 0/0 6/7.125"},
+      {"UPDATE kovra_ven.item_pedido_lote SET quantidade = 5, peso = 7 WHERE numero_caixa = 'C1'", "2/19.501 0/0 5/7"},
+      // moved to another line of the same product, then to a line that counts pieces
+      {"UPDATE kovra_ven.item_pedido_lote SET sequencial_item_pedido = 2 WHERE numero_caixa = '00000001'",
+       "1/9.5 1/10.001 5/7"},
+      {"UPDATE kovra_ven.item_pedido_lote SET sequencial_item_pedido = 3, peso = 1.25 WHERE numero_caixa = '00000002'",
+       "0/0 1/10.001 8/8.25"},
+      // several rows in one statement, some moved and some removed
+      {"INSERT INTO kovra_ven.item_pedido_lote (sequencial_item_pedido, id_lote, numero_caixa, peso, quantidade) VALUES"
+       " (2, 'C2', 'C2', 0.875, 4), (2, '00000003', '00000003', 10.003, 2)", "0/0 3/20.879 8/8.25"},
+      {"UPDATE kovra_ven.item_pedido_lote SET sequencial_item_pedido = 1 WHERE sequencial_item_pedido = 2",
+       "3/20.879 0/0 8/8.25"},
+      {"DELETE FROM kovra_ven.item_pedido_lote WHERE numero_caixa IN ('C2', 'C1')", "2/20.004 0/0 3/1.25"},
+      // the line's product changes, the product starts counting pieces
+      {"UPDATE kovra_ven.item_pedido SET sequencial_produto = 11 WHERE sequencial_item_pedido = 1", "3/20.004 0/0 3/1.25"},
+      {"UPDATE kovra_ven.produto SET apuracao_quantidade_expedida = 0 WHERE sequencial_produto = 11", "2/20.004 0/0 1/1.25"},
+      // every row gone: exact zeros
+      {"DELETE FROM kovra_ven.item_pedido_lote", "0/0 0/0 0/0"},
+  };
+  for (const Passo& p : passos) {
+    if (QString(p.sql).startsWith("UPDATE kovra_ven.produto") || QString(p.sql).startsWith("UPDATE kovra_ven.item_pedido "))
+      execAdmin(p.sql);  // the catalogue is the administrator's
+    else
+      a.exec(p.sql);
+    EXPECT_EQ(a.valor(diferencas).toString(), "") << p.sql;
+    EXPECT_EQ(a.valor(totais).toString(), p.esperado) << p.sql;
+  }
 }
 
 TEST_F(DadosExpedicao, CampaignReservationFillsOnlyTheCallersKey97) {
@@ -297,6 +423,10 @@ TEST(DadosRotinas, PlainRoutines) {
       {"SELECT kovra.horas(kovra.diferenca_data_hora('2026-12-15 18:00', '2026-12-14 06:30'))", "35"},
       {"SELECT kovra.horas(kovra.diferenca_data_hora('2026-12-14 06:30', '2026-12-15 18:00'))", "35"},
       {"SELECT concat(kovra.pkg_kovra__get_no_insert(), kovra.pkg_kovra__get_no_update(), kovra.pkg_kovra__get_no_delete())", "000"},
+      // a vehicle's plate as weighings are matched to it
+      {"SELECT kovra_fro.placa_normalizada('abc-1d23')", "ABC1D23"},
+      {"SELECT kovra_fro.placa_normalizada(' ABC 1D-23 ')", "ABC1D23"},
+      {"SELECT kovra_fro.placa_normalizada('ABC1D23')", "ABC1D23"},
   };
   for (const Caso& c : casos) EXPECT_EQ(valorAdmin(c.sql).toString(), c.esperado) << c.sql;
 }
@@ -383,7 +513,7 @@ TEST(DadosRotinas, PalletTakenApartLeavesItsUnitsLogged) {
   EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra_pcp.lote_entrada WHERE id_pallet IS NOT NULL").toInt(), 0);
   EXPECT_EQ(valorAdmin("SELECT string_agg(le.numero_caixa || ':' || pl.operacao, ',' ORDER BY le.numero_caixa)"
                        " FROM kovra_pcp.pallet_log pl JOIN kovra_pcp.lote_entrada le USING (id_lote_entrada)").toString(),
-            "P1:D,P2:D");
+            "P1:3,P2:3");  // 3: the pallet was dismantled
   EXPECT_EQ(valorAdmin("SELECT data_desmontagem IS NOT NULL FROM kovra_pcp.pallet WHERE id_pallet = 1").toBool(), true);
   QSqlQuery q(admin());
   EXPECT_FALSE(q.exec("SELECT kovra_pcp.pkg_pallet__desmontar_pallet(99, 1)")) << "an unknown pallet is an error";

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "devices/U_RotinaBalanca.h"
 #include "forms/U_LoginBanco.h"
 #include "foundation/Dados.h"
 #include "foundation/U_Datamodule_Library.h"
@@ -353,6 +354,29 @@ TEST_F(Painel, ScaleParametersAndPrinterPortOverride) {
   EXPECT_TRUE(dialogos->registradas.isEmpty());
 }
 
+// The panel and the scale loader agree on whether this station has a scale: only a default item
+// (PADRAO null or 1) counts, or the workstation row alone when it has no items at all.
+TEST_F(Painel, PanelAndScaleLoaderAgreeOnWhetherTheStationHasAScale) {
+  const qint64 param = valorAdmin("SELECT id_parametro_balanca FROM kovra_pcp.parametro_balanca").toLongLong();
+  struct Caso { const char* itens; bool temBalanca; };
+  const Caso casos[] = {
+      {"", true},                              // no items: the workstation row is the scale
+      {"(%1, 0), (%1, 0)", false},             // every item non-default: no scale
+      {"(%1, 0), (%1, 1)", true},              // one default item
+      {"(%1, NULL)", true},                    // an item without the flag counts as the default
+  };
+  TF_ExpedicaoNovo* p = abrir();
+  for (const Caso& c : casos) {
+    execAdmin("DELETE FROM kovra_pcp.parametro_balanca_item");
+    if (*c.itens)
+      execAdmin(QString("INSERT INTO kovra_pcp.parametro_balanca_item (id_parametro_balanca, padrao) VALUES ") +
+                QString(c.itens).arg(param));
+    p->atualizarLista();
+    EXPECT_EQ(p->BalancaParametrizada, c.temBalanca) << c.itens;
+    EXPECT_EQ(CarregarParametrizacaoPeriferico(1, Estacao, 0).Parametrizado, c.temBalanca) << c.itens;
+  }
+}
+
 // The opening chain: each gate with its message, and the station opened when all pass.
 TEST_F(Painel, OpeningTheStationGates) {
   int estacoesAbertas = 0;
@@ -453,7 +477,9 @@ TEST_F(Painel, OpeningTheStationGates) {
   // The fleet type's tolerance (> 0) replaces the company's: 400 over the fleet's 300 diverges.
   execAdmin("DELETE FROM kovra_pec.pesagem_item WHERE id_pesagem_item = 2");
   execAdmin("INSERT INTO kovra_fro.tipo_frota (codigo_tipo, peso_maximo_frota_balancao) VALUES (1, 300)");
-  execAdmin("INSERT INTO kovra_fro.equipamento (codigo_equipamento, codigo_tipo, numero_placa) VALUES (1, 1, 'ABC1D23')");
+  // The vehicle's plate is stored with a hyphen; the weighing's without: they match (blanks and
+  // hyphens removed, upper case).
+  execAdmin("INSERT INTO kovra_fro.equipamento (codigo_equipamento, codigo_tipo, numero_placa) VALUES (1, 1, 'ABC-1D23')");
   tentar(TipoInteracao::Aviso,
          "Atenção! O Caminhão encontra-se com diferença de peso fora do limite de tolerância e necessita ser liberado "
          "para prosseguimento da expedição!");

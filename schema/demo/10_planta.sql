@@ -6,6 +6,9 @@
 -- loading station looks its parameters up by station name.
 SELECT EXISTS (SELECT 1 FROM kovra_fis.empresa WHERE codigo_empresa = 1) AS demo_carregado \gset
 \if :demo_carregado
+  -- A demo loaded by an older version of this file: its hook-rail lot parameter had operation "P"
+  -- where the station looks for origin "T" and operation "PR".
+  UPDATE kovra_pcp.parametro_lote SET operacao = 'PR' WHERE id_parametro_lote = 3 AND origem = 'T' AND operacao = 'P';
   \quit
 \endif
 \set estacao `hostname`
@@ -18,7 +21,7 @@ INSERT INTO kovra.config_kovra (forma_faturamento, ordem_carregamento_romaneio, 
   estoque_on_line, versao_controle_estoque, utiliza_validacao_carga_exped, solicita_senha_expedicao,
   contrato_exportacao, utiliza_rastreabilidade, imprimir_etq_quarteio, codigo_pais_empresa, fixar_tara_expedicao,
   filtra_tipo_embarque_expedicao, numero_caixa_expedicao_manual)
-VALUES ('R', 1, 10, 1, 1, 1, 0, 0, 1, 0, 1058, 0, 0, 0);
+VALUES ('R', 1, 10, 1, 1, 1, 0, 'O', 1, 0, 1058, 0, 0, 0);
 
 -- Companies, country, states, cities.
 INSERT INTO kovra_fis.pais (id_pais, codigo_pais, descricao, mascara_certificado_sanitario, mascara_numero_container)
@@ -129,7 +132,7 @@ VALUES (1, 1, 'CORTES DESOSSADOS', 'E', 1, 0, 2, 5, 15, 0, 1),
 
 -- Products of both companies. Codes 1xxx boxed cuts, 2xxx quarters, 3xxx hook rail, 4xxx offal,
 -- 5xxx composites; company 2 repeats the cuts with the same codes.
-CREATE TEMP TABLE demo_produto (codigo bigint, descricao text, linha bigint, classif text, peca text, quarto text,
+CREATE TEMP TABLE demo_produto (codigo bigint, descricao text, linha bigint, classif text, peca smallint, quarto smallint,
   peso_liq numeric, emb bigint, qtd_emb numeric, validade numeric, pallet numeric, tendal smallint, gancheira smallint,
   tara_ganch numeric, apura smallint, forma_mov text, mov_prod text, sexo text, ean text) ON COMMIT DROP;
 INSERT INTO demo_produto VALUES
@@ -143,12 +146,12 @@ INSERT INTO demo_produto VALUES
   (1008, 'COSTELA JANELA PORCIONADA (PEÇAS)', 1, 'DES', NULL, NULL, 0, 1, 6, 365, 48, 0, 0, NULL, 1, 'N', NULL, NULL, '7891234100084'),
   (1009, 'CUPIM RESFRIADO', 1, 'DES', NULL, NULL, 0, 2, 1, 60, 60, 0, 0, NULL, 0, 'N', NULL, NULL, '7891234100091'),
   (1010, 'MÚSCULO CONGELADO', 1, 'DES', NULL, NULL, 0, 1, 1, 365, 48, 0, 0, NULL, 0, 'N', NULL, NULL, '7891234100107'),
-  (2001, 'QUARTO TRASEIRO BOVINO', 2, 'CCO', '1', 'S', 0, 3, 1, 15, 0, 1, 0, NULL, 0, 'N', NULL, 'M', '7891234200012'),
-  (2002, 'QUARTO DIANTEIRO BOVINO', 2, 'CCO', '3', 'N', 0, 3, 1, 15, 0, 1, 0, NULL, 0, 'N', NULL, 'M', '7891234200029'),
-  (2003, 'PONTA DE AGULHA BOVINA', 2, 'CCO', '2', 'N', 0, 3, 1, 15, 0, 1, 0, NULL, 0, 'N', NULL, 'M', '7891234200036'),
-  (2004, 'TRASEIRO SERROTE', 2, 'CCO', '1', 'S', 0, 3, 1, 15, 0, 1, 0, NULL, 0, 'N', NULL, 'F', '7891234200043'),
-  (3001, 'MEIA CARCAÇA BOVINA (TENDAL)', 3, 'CCO', '4', 'N', 0, NULL, 1, 10, 0, 1, 1, 12.5, 0, 'N', NULL, 'M', '7891234300019'),
-  (3002, 'CARCAÇA CASADA (TENDAL)', 3, 'CCO', '4', 'N', 0, NULL, 1, 10, 0, 1, 1, 12.5, 0, 'N', NULL, 'F', '7891234300026'),
+  (2001, 'QUARTO TRASEIRO BOVINO', 2, 'CCO', 1, 1, 0, 3, 1, 15, 0, 1, 0, NULL, 0, 'N', NULL, 'M', '7891234200012'),
+  (2002, 'QUARTO DIANTEIRO BOVINO', 2, 'CCO', 3, 0, 0, 3, 1, 15, 0, 1, 0, NULL, 0, 'N', NULL, 'M', '7891234200029'),
+  (2003, 'PONTA DE AGULHA BOVINA', 2, 'CCO', 2, 0, 0, 3, 1, 15, 0, 1, 0, NULL, 0, 'N', NULL, 'M', '7891234200036'),
+  (2004, 'TRASEIRO SERROTE', 2, 'CCO', 1, 1, 0, 3, 1, 15, 0, 1, 0, NULL, 0, 'N', NULL, 'F', '7891234200043'),
+  (3001, 'MEIA CARCAÇA BOVINA (TENDAL)', 3, 'CCO', 4, 0, 0, NULL, 1, 10, 0, 1, 1, 12.5, 0, 'N', NULL, 'M', '7891234300019'),
+  (3002, 'CARCAÇA CASADA (TENDAL)', 3, 'CCO', 4, 0, 0, NULL, 1, 10, 0, 1, 1, 12.5, 0, 'N', NULL, 'F', '7891234300026'),
   (4001, 'FÍGADO BOVINO CONGELADO', 4, 'MIU', NULL, NULL, 0, 2, 1, 365, 60, 0, 0, NULL, 0, 'N', NULL, NULL, '7891234400016'),
   (4002, 'RABADA CONGELADA', 4, 'MIU', NULL, NULL, 0, 2, 1, 365, 60, 0, 0, NULL, 0, 'N', NULL, NULL, '7891234400023'),
   (4003, 'SEBO BOVINO (SEM ETIQUETA)', 4, 'MIU', NULL, NULL, 25, NULL, 1, 30, 0, 0, 0, NULL, 0, 'S', 'A', NULL, NULL),
@@ -168,7 +171,7 @@ INSERT INTO kovra_ven.produto (sequencial_produto, codigo_produto, codigo_empres
   forma_movimentacao, movimentacao_producao, romaneio_composicao, emitir_etiqueta, registro_rotulo, sif, codigo_barra,
   validar_limite_peso, tipo_limite_peso, peso_exped_minimo, peso_exped_maximo, ativo)
 SELECT e.codigo_empresa * 100000 + d.codigo, d.codigo, e.codigo_empresa, d.codigo, d.linha, d.emb, d.descricao,
-       left(d.descricao, 30), d.descricao, d.classif, d.peca, d.quarto, d.sexo,
+       left(d.descricao, 30), d.descricao, d.classif, d.peca, coalesce(d.quarto, 0), d.sexo,
        d.peso_liq, CASE WHEN d.peso_liq > 0 THEN d.peso_liq + 0.5 ELSE 0 END, CASE WHEN d.peso_liq > 0 THEN 1 ELSE 0 END, 10,
        d.qtd_emb, d.pallet, CASE WHEN d.apura = 1 THEN 0.020 ELSE 0.050 END, 0.100, 'CX', d.validade, d.tendal, d.gancheira,
        d.tara_ganch, CASE WHEN d.gancheira = 1 THEN 1.2 END, 0, CASE WHEN d.codigo = 5002 THEN 1 ELSE 0 END, d.apura,
@@ -243,9 +246,9 @@ INSERT INTO kovra_ven.parametros (codigo_empresa, tipo_expedicao, tipo_balanca_e
   ativa_controle_log_etiqueta, exibe_opcao_nao_aceita_encerra, expede_produto_terceiro, expedir_com_uma_dev_pendente,
   manter_marcado_f4_expedicao, codigo_almoxarifado_expedicao, almoxarifado_padrao, almoxarifado_devolucao,
   id_auto_texto_exped_logistica, email_dest_exped_logistica, sequencial_transportadora)
-VALUES (1, 'L', 'S', 1, 5, 30, 40, 5, 1, 0, 0, 200, 200, 0, 1, 0, 1, 1, 3, 1, 300, 0, 1, 0, 0, 5, 15, 0, 1, 30, 1, 0,
+VALUES (1, 'L', 'S', 1, 5, 30, 40, 5, 1, 0, 0, 200, 200, 0, 1, 0, 'U', 1, 3, 1, 300, 0, 1, 0, 0, 5, 15, 0, 1, 30, 1, 0,
         1, 0, 1, 1, 1, 0, 0, 1, 1, 3, 1, 'logistica@serraazul.com.br', 1),
-       (2, 'L', 'S', 0, 0, 0, 0, 10, 0, 0, 1, 0, 0, 0, 0, 0, 0, NULL, NULL, 0, 300, 0, 0, 0, 0, 0, 0, 0, 0, 30, 0, 0,
+       (2, 'L', 'S', 0, 0, 0, 0, 10, 0, 0, 1, 0, 0, 0, 0, 0, 'N', NULL, NULL, 0, 300, 0, 0, 0, 0, 0, 0, 0, 0, 30, 0, 0,
         0, 0, 0, 0, 0, 0, 0, 1, 1, NULL, NULL, NULL, NULL);
 INSERT INTO kovra.processo_notificacao (id_processo_notificacao, descricao, remetente_default) VALUES
   (5, 'DIVERGÊNCIAS DE CARGA', 'expedicao@serraazul.com.br');
@@ -271,7 +274,7 @@ VALUES (1, 2, 3, 4, 5, 8, 6, 'PRD', 7, 1, 1, 1, 3, 3, 'A', 1, 12.5, 1.2, date_tr
 INSERT INTO kovra_pcp.parametro_lote (id_parametro_lote, codigo_empresa, descricao, numero_lote, operacao, origem, producao,
   sobra_producao, permiti_expedir_sobra, hora_inicio_dia)
 VALUES (1, 1, 'PRODUÇÃO DESOSSA', 'D', 'P', 'E', 'D', 0, 0, NULL), (2, 1, 'QUARTEIO', 'Q', 'P', 'Q', 'Q', 0, 0, NULL),
-       (3, 1, 'TENDAL', 'T', 'P', 'T', 'T', 0, 0, NULL), (4, 1, 'SOBRA DE PRODUÇÃO', 'S', 'P', 'E', 'D', 1, 0, NULL),
+       (3, 1, 'TENDAL', 'T', 'PR', 'T', 'T', 0, 0, NULL), (4, 1, 'SOBRA DE PRODUÇÃO', 'S', 'P', 'E', 'D', 1, 0, NULL),
        (5, 2, 'PRODUÇÃO FILIAL', 'F', 'P', 'E', 'D', 0, 0, NULL);
 INSERT INTO kovra_pcp.linha_producao (id_linha_producao, descricao, ativa, tipo_processo, codigo_empresa, codigo_fabrica,
   codigo_almoxarifado, id_endereco_almoxarifado, codigo_almoxarifado_producao)
@@ -288,12 +291,12 @@ INSERT INTO kovra_pec.parametros (codigo_empresa, habilitado_ue) VALUES (1, 1), 
 INSERT INTO kovra_pec.especie_gado (id_especie_gado, descricao, sexo, sequencial_produto) VALUES
   (1, 'BOI', 'M', 102001), (2, 'VACA', 'F', 102004);
 INSERT INTO kovra_pcp.parametro_quarteio_especie (id_especie_gado, tipo_peca, sequencial_produto) VALUES
-  (1, '1', 102001), (1, '2', 102003), (1, '3', 102002), (2, '1', 102004), (2, '2', 102003), (2, '3', 102002);
+  (1, 1, 102001), (1, 2, 102003), (1, 3, 102002), (2, 1, 102004), (2, 2, 102003), (2, 3, 102002);
 INSERT INTO kovra_pec.idade (id_idade, descricao, meses_inicio, meses_fim) VALUES
   (1, 'ATÉ 24 MESES', 0, 24), (2, '25 A 36 MESES', 25, 36), (3, 'ACIMA DE 36 MESES', 37, 999);
 INSERT INTO kovra_pec.linha_abate (id_linha_abate, descricao) VALUES (1, 'LINHA 1'), (2, 'LINHA 2');
 INSERT INTO kovra_pcp.parametro_quarteio_linha (id_linha_abate, tipo_peca, sequencial_produto, peso_liquido, quantidade_embalagem, dias_validade)
-VALUES (1, '1', 102001, 0, 1, 15), (1, '3', 102002, 0, 1, 15);
+VALUES (1, 1, 102001, 0, 1, 15), (1, 3, 102002, 0, 1, 15);
 INSERT INTO kovra_pec.destino_abate (id_destino_abate, descricao, sigla, ph, minimo_ph, limite_ph, minimo_ph_maturado,
   limite_ph_maturado, tempo_maturacao, quantidade_tempo, exigencia_cronologia, mes_minino_cronologia, mes_maximo_cronologia,
   classificado_abate, data_abate, imprime_etiqueta, layout_etiqueta, modelo_rastreabilidade)
@@ -409,7 +412,7 @@ UPDATE kovra_pcp.lote_entrada SET id_pallet = 1, data_montagem_pallet = now()::t
                             WHERE codigo_empresa = 1 AND sequencial_produto = 101006 AND coalesce(cancelado, 0) = 0
                             ORDER BY id_lote_entrada LIMIT 12);
 INSERT INTO kovra_pcp.pallet_log (id_pallet, id_lote_entrada, operacao, data, usuario)
-SELECT 1, id_lote_entrada, 'M', now()::timestamp(0), 'SUPERVISOR' FROM kovra_pcp.lote_entrada WHERE id_pallet = 1;
+SELECT 1, id_lote_entrada, 1, now()::timestamp(0), 'SUPERVISOR' FROM kovra_pcp.lote_entrada WHERE id_pallet = 1;
 SELECT setval('kovra_pcp.sq_lote_entrada', 100000);
 SELECT setval('kovra_pcp.sq_numero_caixa', 30000);
 
