@@ -10,6 +10,7 @@
 #include "panel/U_MensagemExpedicaoNovo.h"
 #include "station/DadosEstacao.h"
 #include "station/RegrasEstacao.h"
+#include "station/TransacaoEstacao.h"
 
 namespace kovra {
 
@@ -38,27 +39,12 @@ class SuspensaoLeitor {
 };
 }  // namespace
 
-// The reading's transaction: begun on Database1 when none is in progress (else the reading joins
-// the one in progress and leaves it to its owner); rolled back unless confirmed.
-class LeituraEtiqueta::TransacaoLeitura {
+// The reading's transaction (one label, one transaction): begun on Database1 when none is in
+// progress (else the reading joins the one in progress and leaves it to its owner); the writer
+// ends it with the shipped label's commit; rolled back unless ended.
+class LeituraEtiqueta::TransacaoLeitura : public TransacaoEstacao {
  public:
-  TransacaoLeitura() : m_dona(Database1().iniciarTransacao()) {}
-  ~TransacaoLeitura() { desfazer(); }
-  void confirmar() {
-    if (m_dona && Database1().emTransacao()) Database1().confirmar();
-    m_dona = false;
-  }
-  void desfazer() noexcept {
-    if (!m_dona) return;
-    m_dona = false;
-    try {
-      if (Database1().emTransacao()) Database1().desfazer();
-    } catch (...) {
-    }
-  }
-
- private:
-  bool m_dona;
+  explicit TransacaoLeitura(EstadoEstacao& estado) : TransacaoEstacao(estado, Dono::Leitura) {}
 };
 
 LeituraEtiqueta::LeituraEtiqueta(EstadoEstacao& estado, DadosEstacao& dados, PassosEstacao& passos)
@@ -112,7 +98,7 @@ bool LeituraEtiqueta::ler(const QString& texto, Porta porta) {
   m_estado.loteEntrada.reset();
   definirContextoMensagem(m_estado.CodBarra, {}, {}, {}, {}, QStringLiteral("0.00"));
 
-  TransacaoLeitura transacao;
+  TransacaoLeitura transacao(m_estado);
   const QScopedValueRollback<TransacaoLeitura*> atual(m_transacao, &transacao);
   try {
     if (!legivel) {

@@ -7,8 +7,11 @@
 #include <memory>
 
 #include "devices/Leitor.h"
+#include "station/AceitacaoEtiqueta.h"
+#include "station/AjusteItemPedido.h"
 #include "station/DadosEstacao.h"
 #include "station/EstadoEstacao.h"
+#include "station/GravacaoExpedicao.h"
 #include "station/LeituraEtiqueta.h"
 #include "station/PassosEstacao.h"
 
@@ -37,6 +40,10 @@ class NucleoEstacao : public QObject {
   LeituraEtiqueta leitura;
   // The serial reader: its packets go to `leitura.lerPacoteLeitor`.
   ConexaoLeitor leitor;
+  // A box label's acceptance (`validarEtiqueta`), its fitting to the order line and the writer.
+  GravacaoExpedicao gravacao;
+  AjusteItemPedido ajuste;
+  AceitacaoEtiqueta aceitacao;
 
   // The show sequence's data steps: state reset, parameters, releases cleared, orders and their
   // lines, totals, vehicle, production lines, production date, layouts.
