@@ -66,9 +66,15 @@ void TF_Erro::Translate(const QString& textoErro) {
     sMensagemTecnica = textoErro;
     QString mensagem;
     try {
-      mensagem = valorUnico(QStringLiteral("SELECT %1(:TEXTO)").arg(Rotina::MensagemErro),
-                            {{QStringLiteral("TEXTO"), textoErro}})
-                     .toString();
+      // An aborted transaction that is not this event's to end (an outer flow's) refuses every
+      // statement until its owner rolls it back: the message is then read on the autocommit
+      // connection.
+      BancoDados& banco = Database1();
+      Consulta q(banco.transacaoAbortada() ? banco.conexaoAutonoma() : banco.conexao());
+      q.add(QStringLiteral("SELECT %1(:TEXTO)").arg(Rotina::MensagemErro));
+      q.param(QStringLiteral("TEXTO"), textoErro);
+      q.abrir();
+      mensagem = q.campo(0).toString();
     } catch (...) {
       // The message routine itself failed (connection lost, transaction aborted): the user still
       // sees the technical text.

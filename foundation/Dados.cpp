@@ -1,5 +1,6 @@
 #include "foundation/Dados.h"
 #include "foundation/Rotinas.h"
+#include "foundation/U_Datamodule_Library.h"
 
 #include <libpq-fe.h>
 
@@ -7,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QUrl>
+#include <algorithm>
 
 namespace kovra {
 
@@ -122,6 +124,7 @@ void lancarErroBanco(const QSqlError& e) {
   // The driver appends the SQLSTATE as "(XXXXX)"; the code travels apart.
   const QString sufixo = QLatin1Char('(') + e.nativeErrorCode() + QLatin1Char(')');
   if (!e.nativeErrorCode().isEmpty() && texto.endsWith(sufixo)) texto = texto.chopped(sufixo.size()).trimmed();
+  if (ErroBloqueio::codigoDeBloqueio(e.nativeErrorCode())) throw ErroBloqueio(texto, e.nativeErrorCode());
   throw ErroBanco(texto, e.nativeErrorCode());
 }
 
@@ -211,29 +214,43 @@ QSqlDatabase BancoDados::conexao() {
 
 void BancoDados::fechar() { removerConexao(m_conexaoPropria); }
 
+namespace {
+PGTransactionStatusType estadoTransacao(BancoDados& banco) {
+  if (!banco.conectado()) return PQTRANS_IDLE;
+  PGconn* c = conexaoPg(banco.conexao());
+  return c ? PQtransactionStatus(c) : PQTRANS_IDLE;
+}
+}  // namespace
+
 bool BancoDados::emTransacao() {
-  if (!conectado()) return false;
-  PGconn* c = conexaoPg(conexao());
-  if (!c) return false;
-  const auto s = PQtransactionStatus(c);
+  const auto s = estadoTransacao(*this);
   return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }
+
+bool BancoDados::transacaoAbortada() { return estadoTransacao(*this) == PQTRANS_INERROR; }
 
 bool BancoDados::iniciarTransacao() {
   if (emTransacao()) return false;
   QSqlDatabase db = conexao();
   if (!db.transaction()) lancarErroBanco(db.lastError());
+  ++m_marcaTransacao;
   return true;
 }
 
 void BancoDados::confirmar() {
   QSqlDatabase db = conexao();
+  ++m_marcaTransacao;
   if (!db.commit()) lancarErroBanco(db.lastError());
 }
 
 void BancoDados::desfazer() {
   QSqlDatabase db = conexao();
+  ++m_marcaTransacao;
   if (!db.rollback()) lancarErroBanco(db.lastError());
+}
+
+void BancoDados::desfazerTransacaoAberta() {
+  if (emTransacao()) desfazer();
 }
 
 QSqlDatabase BancoDados::conexaoAutonoma() {
@@ -282,19 +299,106 @@ BancoDados& bancoPorNome(const QString& nome) {
   return Database1();
 }
 
-void emTransacao(const std::function<void()>& acao, BancoDados& banco) {
-  const bool dono = banco.iniciarTransacao();
+// ---------------------------------------------------------------------------------------------
+Transacao::Transacao(BancoDados& banco) : m_banco(&banco) {
+  m_dono = banco.iniciarTransacao();
+  m_marca = banco.marcaTransacao();
+}
+
+Transacao::~Transacao() {
   try {
-    acao();
-    if (dono) banco.confirmar();
+    desfazer();
   } catch (...) {
-    if (dono) {
-      try {
-        banco.desfazer();
-      } catch (...) {
-      }
+    // The connection is gone or broken: the server ends the transaction with the session.
+  }
+}
+
+bool Transacao::dono() const { return m_dono; }
+
+bool Transacao::ativa() const {
+  return m_dono && !m_encerrada && m_banco->marcaTransacao() == m_marca && m_banco->emTransacao();
+}
+
+void Transacao::confirmar() {
+  if (!m_dono || m_encerrada) return;
+  if (!ativa()) {
+    m_encerrada = true;
+    throw Erro(QStringLiteral("A transação foi desfeita antes de ser confirmada."));
+  }
+  m_encerrada = true;
+  try {
+    m_banco->confirmar();
+  } catch (...) {
+    // PostgreSQL ends a transaction whose COMMIT fails; make sure nothing stays open.
+    try {
+      if (m_banco->emTransacao()) m_banco->desfazer();
+    } catch (...) {
     }
     throw;
+  }
+}
+
+void Transacao::desfazer() {
+  if (!m_dono || m_encerrada) return;
+  const bool minha = ativa();
+  m_encerrada = true;
+  if (minha) m_banco->desfazer();
+}
+
+void emTransacao(const std::function<void()>& acao, BancoDados& banco) {
+  Transacao t(banco);
+  acao();
+  t.confirmar();
+}
+
+// ---------------------------------------------------------------------------------------------
+namespace {
+BancoDados* bancoDoEvento() noexcept {
+  TDataModule_Library* dm = DataModule_Library();
+  return dm ? &dm->Database1 : nullptr;
+}
+}  // namespace
+
+TransacaoDoEvento::TransacaoDoEvento() noexcept {
+  try {
+    if (BancoDados* b = bancoDoEvento()) {
+      m_haviaTransacao = b->emTransacao();
+      m_marca = b->marcaTransacao();
+    }
+  } catch (...) {
+  }
+}
+
+void TransacaoDoEvento::desfazerSeIniciada() noexcept {
+  try {
+    BancoDados* b = bancoDoEvento();
+    if (!b) return;
+    // Open now, and either none was open when the event began or the one that was open has
+    // ended and another begun since: the event began it.
+    if (b->emTransacao() && (!m_haviaTransacao || b->marcaTransacao() != m_marca)) b->desfazer();
+  } catch (...) {
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+EsperaBloqueioLimitada::EsperaBloqueioLimitada(int milissegundos, BancoDados& banco) : m_banco(&banco) {
+  if (banco.emTransacao())
+    throw Erro(QStringLiteral("O tempo de espera por bloqueio é definido fora de uma transação."));
+  Consulta q(banco.conexao());
+  q.add(QStringLiteral("SELECT current_setting('lock_timeout'), set_config('lock_timeout', :VALOR, false)"));
+  q.param(QStringLiteral("VALOR"), QStringLiteral("%1ms").arg(std::max(1, milissegundos)));
+  q.abrir();
+  m_anterior = q.campo(0).toString();
+}
+
+EsperaBloqueioLimitada::~EsperaBloqueioLimitada() {
+  try {
+    if (!m_banco->conectado() || m_banco->transacaoAbortada()) return;
+    Consulta q(m_banco->conexao());
+    q.add(QStringLiteral("SELECT set_config('lock_timeout', :VALOR, false)"));
+    q.param(QStringLiteral("VALOR"), m_anterior.isEmpty() ? QStringLiteral("0") : m_anterior);
+    q.abrir();
+  } catch (...) {
   }
 }
 

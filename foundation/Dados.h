@@ -70,12 +70,22 @@ class BancoDados {
   // The after-connect step run when the component logs in by itself.
   std::function<void(QSqlDatabase&)> aposConectar;
 
-  // Transactions: one owner on this connection.
+  // Transactions: one owner on this connection (see Transacao, the way flows use them).
+  // Whether a transaction is in progress (asked of libpq, so the host's counts too).
   bool emTransacao();
+  // Whether the transaction in progress is aborted (a statement of it failed): only a rollback
+  // ends it, and every statement until then fails.
+  bool transacaoAbortada();
   // Starts a transaction only when none is in progress; true when this call started it.
   bool iniciarTransacao();
   void confirmar();
   void desfazer();
+  // Rolls back the transaction in progress, whoever began it: a refusal ends the reading's (or
+  // the client-controlled flow's) transaction without writing. Its owner then finds it ended.
+  void desfazerTransacaoAberta();
+  // Changes every time a transaction of this component begins or ends, so an owner recognises
+  // its own transaction (and never ends one that began after its own was ended elsewhere).
+  quint64 marcaTransacao() const { return m_marcaTransacao; }
 
   // A second connection in autocommit mode, for writes that must survive a rollback of the main
   // transaction (reading logs, integration logs). Same server, user and session settings.
@@ -92,6 +102,7 @@ class BancoDados {
   QString m_conexaoPropria;
   QString m_conexaoAutonoma;
   QSet<ConjuntoDados*> m_abertos;
+  quint64 m_marcaTransacao = 0;
 };
 
 // Database1 of the module's data module. Raises when the module is not loaded.
@@ -99,9 +110,69 @@ BancoDados& Database1();
 // The component a query names ("Data_Base" matched without regard to case).
 BancoDados& bancoPorNome(const QString& nome);
 
+// A transaction on a connection with one owner: begins one when none is in progress (else it
+// joins the one in progress and leaves commit/rollback to its owner); rolls back in its
+// destructor when it began it and was not committed.
+//
+// A reading of the loading station is one Transacao: every step writes inside it, and the
+// reading ends in one `confirmar()` or in the rollback of its scope. A refusal ends it first
+// (`BancoDados::desfazerTransacaoAberta`); `confirmar()` on a transaction that was ended that way
+// raises instead of committing nothing in silence.
+class Transacao {
+ public:
+  explicit Transacao(BancoDados& banco = Database1());
+  ~Transacao();
+  Transacao(const Transacao&) = delete;
+  Transacao& operator=(const Transacao&) = delete;
+  void confirmar();   // commits when this object began the transaction
+  void desfazer();    // rolls back when this object began it (idempotent)
+  bool dono() const;  // whether this object began it
+  // Whether the transaction this object began is still in progress.
+  bool ativa() const;
+
+ private:
+  BancoDados* m_banco;
+  bool m_dono = false;
+  bool m_encerrada = false;
+  quint64 m_marca = 0;
+};
+
 // Runs `acao` inside the transaction of Database1: starts one when none is in progress, commits
 // at the end when it started it, and on any error rolls back (when it started it) and re-raises.
+// A use of Transacao.
 void emTransacao(const std::function<void()>& acao, BancoDados& banco = Database1());
+
+// What the event guard `protegido` asks of the data-access layer: it notes, when an event
+// begins, whether Database1 has a transaction in progress, and when an error or a silent abort
+// ends the event, rolls back the transaction that the event began and left open, before any
+// message is shown. A transaction that was already open (an outer event's, a client-controlled
+// flow's that spans readings) is left to its owner.
+class TransacaoDoEvento {
+ public:
+  TransacaoDoEvento() noexcept;
+  void desfazerSeIniciada() noexcept;
+
+ private:
+  bool m_haviaTransacao = true;
+  quint64 m_marca = 0;
+};
+
+// The lock timeout of the loading station's session. While an object lives, a statement of the
+// connection that waits on a row lock longer than `milissegundos` fails (SQLSTATE 55P03, raised
+// as ErroBloqueio) instead of freezing the screen; the session's previous setting comes back at
+// the end. Create it outside a transaction: a rollback would undo the setting.
+class EsperaBloqueioLimitada {
+ public:
+  static constexpr int PadraoEstacao = 5000;
+  explicit EsperaBloqueioLimitada(int milissegundos = PadraoEstacao, BancoDados& banco = Database1());
+  ~EsperaBloqueioLimitada();
+  EsperaBloqueioLimitada(const EsperaBloqueioLimitada&) = delete;
+  EsperaBloqueioLimitada& operator=(const EsperaBloqueioLimitada&) = delete;
+
+ private:
+  BancoDados* m_banco;
+  QString m_anterior;
+};
 
 // The session settings of a connection the module opens itself: the role kovra_user (on
 // PostgreSQL the right to take it is the login role's membership), the date settings and the

@@ -2,7 +2,7 @@
 // The one seam for every modal interaction of the module: message boxes, questions and every
 // modal dialog (shipping messages, passwords and approvals, files, searches, the panel itself
 // when opened modally). The default implementation shows the real Qt dialogs; tests install a
-// scripted one (DialogosRoteiro) that records each interaction and answers from a queue.
+// strict script (DialogosRoteiro) that checks each interaction against the answer scripted for it.
 #include <QDialog>
 #include <QMessageBox>
 #include <QString>

@@ -2,6 +2,9 @@
 
 #include <QDebug>
 
+#include "foundation/Dados.h"
+#include "foundation/Dialogos.h"
+
 namespace kovra {
 
 namespace {
@@ -16,6 +19,10 @@ void abortar() { throw Abortar(); }
 Erro::Erro(const QString& texto) : std::runtime_error(texto.toStdString()), m_texto(texto) {}
 
 ErroBanco::ErroBanco(const QString& texto, const QString& codigo) : Erro(texto), m_codigo(codigo) {}
+
+bool ErroBloqueio::codigoDeBloqueio(const QString& sqlstate) {
+  return sqlstate == QLatin1String("55P03") || sqlstate == QLatin1String("40P01");
+}
 
 QString textoDoErro(const std::exception& e) {
   if (auto erro = dynamic_cast<const Erro*>(&e)) return erro->texto();
@@ -36,12 +43,23 @@ void tratarErro(const QString& textoTecnico) noexcept {
 }
 
 void protegido(const std::function<void()>& acao) noexcept {
+  TransacaoDoEvento transacao;
   try {
     acao();
   } catch (const Abortar&) {
+    transacao.desfazerSeIniciada();
+  } catch (const ErroBloqueio&) {
+    transacao.desfazerSeIniciada();
+    try {
+      aviso(MensagemBloqueio);
+    } catch (...) {
+      qWarning().noquote() << "kovra:" << MensagemBloqueio;
+    }
   } catch (const std::exception& e) {
+    transacao.desfazerSeIniciada();
     tratarErro(textoDoErro(e));
   } catch (...) {
+    transacao.desfazerSeIniciada();
     tratarErro(QStringLiteral("Erro desconhecido."));
   }
 }

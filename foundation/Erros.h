@@ -32,11 +32,25 @@ class ErroBanco : public Erro {
   QString m_codigo;
 };
 
+// A statement that waited on a row lock longer than the session's lock timeout (SQLSTATE 55P03),
+// or was chosen to end a deadlock (40P01): another station holds the row. Nothing is wrong with
+// the data; the operator repeats the reading.
+class ErroBloqueio : public ErroBanco {
+ public:
+  using ErroBanco::ErroBanco;
+  static bool codigoDeBloqueio(const QString& sqlstate);
+};
+// What the operator is told when a lock was not obtained in time.
+inline const QString MensagemBloqueio =
+    QStringLiteral("Outra estação está gravando este item do pedido. Leia a etiqueta novamente.");
+
 // The text of any exception, as the error dialog receives it.
 QString textoDoErro(const std::exception& e);
 
-// Runs an event handler: a silent abort ends quietly, any other error reaches the module's
-// unhandled-error handler (the error dialog), and nothing escapes into Qt's event loop.
+// Runs an event handler: a silent abort ends quietly, a lock not obtained in time shows
+// MensagemBloqueio as a warning, any other error reaches the module's unhandled-error handler
+// (the error dialog), and nothing escapes into Qt's event loop. Before anything is shown, the
+// transaction the handler began on Database1 and left open is rolled back.
 void protegido(const std::function<void()>& acao) noexcept;
 
 // The handler of errors no screen handles (installed by DBSync; until then errors go to stderr).

@@ -11,6 +11,7 @@
 #include "foundation/U_Datamodule_Library.h"
 #include "forms/U_Erro.h"
 #include "panel/U_ExpedicaoNovo.h"
+#include "panel/U_ExpedicaoNovoRelatorio.h"
 
 namespace kovra {
 
@@ -86,6 +87,11 @@ void carregarModulo() {
   observar(QStringLiteral("criar F_Erro"));
   definirDataModule(new TDataModule_Library);
   observar(QStringLiteral("criar DataModule_Library"));
+  // The panel's "&Imprimir": the shipping report of the selected manifests, created for one use.
+  ganchosExpedicao().abrirRelatorio = [](TF_ExpedicaoNovo* painel) {
+    TF_ExpedicaoNovoRelatorio relatorio(painel, painel);
+    relatorio.executar();
+  };
   g().formatoDataCurta = QStringLiteral("dd/mm/yyyy");
   g().carregado = true;
 }

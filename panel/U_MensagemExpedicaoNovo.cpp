@@ -549,6 +549,12 @@ void mostrarMensagemExpedicao(const QString& texto, int tamanhoFonte, bool multi
   d.mostrar();
 }
 
+void recusarExpedicao(const QString& texto, int tamanhoFonte, bool multiLinha, bool detalhes) {
+  Database1().desfazerTransacaoAberta();
+  mostrarMensagemExpedicao(texto, tamanhoFonte, multiLinha, detalhes);
+  abortar();
+}
+
 int perguntarLimiteMaximo(bool porPeso) {
   const QString texto = porPeso ? QStringLiteral("O peso desse produto ultrapassou o limite máximo! ")
                                 : QStringLiteral("A quantidade desse produto ultrapassou o limite máximo! ");

@@ -170,6 +170,12 @@ class TF_MensagemExpedicaoNovoDetalheEtiqueta : public QDialog {
 
 // --- Entry operations (each creates the dialog, shows it modally and destroys it) ------------
 void mostrarMensagemExpedicao(const QString& texto, int tamanhoFonte, bool multiLinha = false, bool detalhes = false);
+// A refusal in the middle of a reading: rolls back the transaction in progress on Database1 (the
+// reading's, or the client-controlled flow's: nothing of it is written), then shows the message
+// (mostrarMensagemExpedicao; the dialog reads the database while it is shown, so it must not run
+// inside a transaction that may be aborted) and ends the reading with a silent abort.
+[[noreturn]] void recusarExpedicao(const QString& texto, int tamanhoFonte, bool multiLinha = false,
+                                   bool detalhes = false);
 int perguntarLimiteMaximo(bool porPeso);
 bool perguntarLimiteMinimo();
 bool perguntarTrocaProduto();

@@ -199,7 +199,8 @@ ALTER TABLE kovra_mat.familia
 
 CREATE TABLE IF NOT EXISTS kovra_mat.grupo (codigo_grupo bigint PRIMARY KEY);
 ALTER TABLE kovra_mat.grupo
-  ADD COLUMN IF NOT EXISTS nome text;
+  ADD COLUMN IF NOT EXISTS nome           text,
+  ADD COLUMN IF NOT EXISTS codigo_familia bigint;
 
 CREATE TABLE IF NOT EXISTS kovra_mat.nota_saida (sequencial_nota_saida bigint PRIMARY KEY);
 ALTER TABLE kovra_mat.nota_saida

@@ -165,6 +165,8 @@ TEST_F(DataModule, ReadingLogSurvivesTheFlowsRollback) {
 
 TEST_F(DataModule, IntegrationResources) {
   EXPECT_FALSE(PossuiIntegracaoProtheus());
+  dialogos->esperar(TipoInteracao::Informacao,
+                    "Recurso (ROMANEIOEXPEDICAO) não lozalizado no Console de Integração. Por favor verifique.");
   EXPECT_FALSE(ExecutaRecursoProtheus(riROMANEIOEXPEDICAO, "1", oiInclusao));
   ASSERT_EQ(dialogos->registradas.size(), 1);
   EXPECT_EQ(dialogos->registradas[0].tipo, TipoInteracao::Informacao);
@@ -194,8 +196,10 @@ TEST_F(DataModule, IntegrationResources) {
   EXPECT_TRUE(ExecutaRecursoProtheus(riROMANEIOEXPEDICAO, "7'1", oiAlteracao));
   EXPECT_TRUE(ExecutaRecursoProtheus(riRECLASSIFICACAO, "8", oiExclusao, "x'y"));
   // A stored name that is not a routine name is refused without running it.
+  dialogos->esperar(TipoInteracao::Informacao);
   EXPECT_FALSE(ExecutaRecursoProtheus(riABATE, "9", oiInclusao));
   // A failing procedure shows its own message; the flow's transaction stays usable.
+  dialogos->esperar(TipoInteracao::Informacao);
   emTransacao([&] {
     executarSql("INSERT INTO kovra.chamadas_teste VALUES ('antes', 'X', NULL)");
     EXPECT_FALSE(ExecutaRecursoProtheus(riRECLASSIFICACAO, "10", oiInclusao, "falha"));

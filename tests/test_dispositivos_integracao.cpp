@@ -140,7 +140,10 @@ class Dispositivos : public ::testing::Test {
     dialogos = std::make_shared<DialogosRoteiro>();
     definirDialogos(dialogos);
   }
-  void TearDown() override { definirDialogos(std::make_shared<DialogosRoteiro>()); }
+  void TearDown() override {
+    dialogos->verificarFim();
+    definirDialogos(nullptr);
+  }
   std::shared_ptr<DialogosRoteiro> dialogos;
 };
 
@@ -335,6 +338,8 @@ TEST_F(Dispositivos, ReaderWithoutPortIsReportedOnce) {
   auto p = leitorSerial({});
   p.porta_leitor = QVariant();
   leitor.definirParametros(p);
+  dialogos->esperar("TF_MensagemExpedicaoNovo",
+                    "\r\nÉ necessário configurar a porta do Leitor no Parâmetros de Produção! ");
   leitor.abrirConexaoLeitor();
   EXPECT_FALSE(leitor.conectado());
   ASSERT_EQ(dialogos->registradas.size(), 1);
@@ -350,6 +355,7 @@ TEST_F(Dispositivos, ReaderWithoutPortIsReportedOnce) {
 
   // The set-up button of a workstation without a serial reader.
   leitor.parametros.tipo_leitor = "L";
+  dialogos->esperar(TipoInteracao::Informacao, "Terminal não esta configurado para utilização de leitor !");
   leitor.B_PortaClick();
   EXPECT_EQ(dialogos->textos(), QStringList({"Terminal não esta configurado para utilização de leitor !"}));
 }
@@ -360,7 +366,7 @@ TEST_F(Dispositivos, ReaderPortSetUpKeepsItsSettingsInPortIni) {
   leitor.definirParametros(leitorSerial(par.modulo));
   leitor.abrirConexaoLeitor();
   ASSERT_TRUE(leitor.conectado());
-  dialogos->agir([](QDialog* d) {
+  dialogos->esperar("TDialogoPortaSerial").agir([](QDialog* d) {
     auto* dlg = qobject_cast<TDialogoPortaSerial*>(d);
     ASSERT_NE(dlg, nullptr);
     dlg->cbBaud->setCurrentText("19200");
@@ -376,6 +382,7 @@ TEST_F(Dispositivos, ReaderPortSetUpKeepsItsSettingsInPortIni) {
   EXPECT_EQ(ini.value("Leitor/Port").toString(), par.modulo);
 
   // Cancelled: nothing changes.
+  dialogos->esperar("TDialogoPortaSerial");
   leitor.B_PortaClick();
   EXPECT_EQ(leitor.ComPortLeitor->baudRate(), 19200);
 }
@@ -612,6 +619,7 @@ TEST_F(Dispositivos, ToledoFramesOverTcp) {
 TEST_F(Dispositivos, MissingPortMessages) {
   qputenv("KOVRA_PORTA_COM9", "/nao/existe/ttyCOM9");
   QSerialPort porta;
+  dialogos->esperar(TipoInteracao::Aviso, "Porta de Comunicação parametrizada \"COM9\" não existe ou está indisponível.");
   EXPECT_FALSE(AbrirPortaComunicacao(&porta, balancaGenerica("COM9")));
   qunsetenv("KOVRA_PORTA_COM9");
   ASSERT_EQ(dialogos->registradas.size(), 1);
@@ -634,6 +642,9 @@ TEST_F(Dispositivos, MissingPortMessages) {
   p.balancaIP = "127.0.0.1";
   p.balancaIpPorta = numero;
   QTcpSocket socket;
+  dialogos->esperar(TipoInteracao::Aviso, QStringLiteral("Porta de Comunicação parametrizada \"127.0.0.1:%1\" não existe "
+                                                         "ou está indisponível.")
+                                              .arg(numero));
   AbrirPortaComunicacao(&socket, p);
   EXPECT_FALSE(VerificarConexaoIP(&socket));
   EXPECT_EQ(dialogos->textos().value(0), QStringLiteral("Porta de Comunicação parametrizada \"127.0.0.1:%1\" não existe ou está "
@@ -643,6 +654,7 @@ TEST_F(Dispositivos, MissingPortMessages) {
   // Anything else is an unknown device.
   dialogos->limpar();
   QObject outro;
+  dialogos->esperar(TipoInteracao::Aviso, "Dispositivo desconhecido.\nEntre em contato com o suporte técnico!");
   EXPECT_FALSE(AbrirPortaComunicacao(&outro, p));
   EXPECT_EQ(dialogos->textos(), QStringList({"Dispositivo desconhecido.\nEntre em contato com o suporte técnico!"}));
 }
@@ -795,6 +807,7 @@ TEST_F(DispositivosBanco, DetectionFindsTheScaleAndRecordsItsPort) {
   auto p = CarregarParametrizacaoPeriferico(1, "EST10", 0);
   ASSERT_EQ(p.PortaComunicacao, "COM3");
   QSerialPort porta;
+  dialogos->esperar(TipoInteracao::Aviso, "Porta de Comunicação parametrizada \"COM3\" não existe ou está indisponível.");
   EXPECT_FALSE(AbrirPortaComunicacao(&porta, p));  // COM3 is not there
   dialogos->limpar();
   DetectarPortaSerialBalanca(p, porta);
@@ -813,6 +826,9 @@ TEST_F(DispositivosBanco, DetectionFindsTheScaleAndRecordsItsPort) {
   p = CarregarParametrizacaoPeriferico(1, "EST10", 0);
   execAdmin("UPDATE kovra_pcp.parametro_balanca_item SET porta = 'COM8' WHERE id_parametro_balanca_item = 711");
   p = CarregarParametrizacaoPeriferico(1, "EST10", 0);
+  dialogos->esperar(TipoInteracao::Aviso,
+                    "Atenção! Balança não localizada! Verifique se a Balança está ligada e conectada na Estação de "
+                    "Trabalho!!");
   DetectarPortaSerialBalanca(p, porta);
   EXPECT_EQ(dialogos->textos(),
             QStringList({"Atenção! Balança não localizada! Verifique se a Balança está ligada e conectada na Estação de "

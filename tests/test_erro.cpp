@@ -14,6 +14,7 @@ using namespace kovra::teste;
 class ErroDialogo : public TesteModulo {};
 
 TEST_F(ErroDialogo, UnhandledErrorsReachTheDialogWithTheUsersMessage) {
+  dialogos->esperar("TF_Erro", "Campo obrigatório não informado: codigo_empresa.");
   protegido([] { executarSql("INSERT INTO kovra_fis.empresa (codigo_empresa) VALUES (NULL)"); });
   ASSERT_EQ(dialogos->registradas.size(), 1);
   const Interacao& i = dialogos->registradas[0];
@@ -27,6 +28,7 @@ TEST_F(ErroDialogo, UnhandledErrorsReachTheDialogWithTheUsersMessage) {
 TEST_F(ErroDialogo, SilentAbortShowsNothingAndUnknownErrorsAreCaught) {
   protegido([] { abortar(); });
   EXPECT_TRUE(dialogos->registradas.isEmpty());
+  dialogos->esperar("TF_Erro", "Erro desconhecido.");
   protegido([] { throw 42; });
   ASSERT_EQ(dialogos->registradas.size(), 1);
   EXPECT_EQ(dialogos->registradas[0].texto, "Erro desconhecido.");
@@ -35,6 +37,7 @@ TEST_F(ErroDialogo, SilentAbortShowsNothingAndUnknownErrorsAreCaught) {
 TEST_F(ErroDialogo, ClipboardHoldsTheMessageLinesBetweenTheMarkers) {
   execAdmin("CREATE OR REPLACE FUNCTION kovra.falha_multilinha() RETURNS void LANGUAGE plpgsql AS "
             "$$ BEGIN RAISE EXCEPTION E'Primeira linha\\nSegunda linha'; END $$");
+  dialogos->esperar("TF_Erro", "Primeira linha\nSegunda linha");
   protegido([] { executarSql("SELECT kovra.falha_multilinha()"); });
   ASSERT_EQ(dialogos->registradas.size(), 1);
   F_Erro()->A_CopiarInformacoes->trigger();
@@ -46,16 +49,21 @@ TEST_F(ErroDialogo, ClipboardHoldsTheMessageLinesBetweenTheMarkers) {
 }
 
 TEST_F(ErroDialogo, WhenTheMessageRoutineFailsTheTechnicalTextIsShown) {
-  // An aborted transaction makes every statement fail, the message routine included.
-  Database1().iniciarTransacao();
-  try {
-    executarSql("SELECT 1/0");
-  } catch (const ErroBanco& e) {
-    F_Erro()->Translate(e.texto());
-  }
-  Database1().desfazer();
-  ASSERT_EQ(dialogos->registradas.size(), 1);
-  EXPECT_EQ(dialogos->registradas[0].texto, "division by zero");
+  execAdmin("ALTER FUNCTION kovra.pkg_erro__mensagem_erro(text) RENAME TO pkg_erro__mensagem_erro_fora");
+  dialogos->esperar("TF_Erro", "violates not-null constraint \"x\"");
+  F_Erro()->Translate("violates not-null constraint \"x\"");
+  execAdmin("ALTER FUNCTION kovra.pkg_erro__mensagem_erro_fora(text) RENAME TO pkg_erro__mensagem_erro");
+}
+
+TEST_F(ErroDialogo, AnOuterAbortedTransactionDoesNotKeepTheUsersMessageFromTheDialog) {
+  // A transaction aborted by a failed statement refuses every statement until its owner rolls it
+  // back: the dialog reads the user's message on the autocommit connection.
+  Transacao externa;
+  EXPECT_THROW(executarSql("INSERT INTO kovra_fis.empresa (codigo_empresa) VALUES (NULL)"), ErroBanco);
+  ASSERT_TRUE(Database1().transacaoAbortada());
+  dialogos->esperar("TF_Erro", "Campo obrigatório não informado: codigo_empresa.");
+  F_Erro()->Translate("null value in column \"codigo_empresa\" violates not-null constraint");
+  EXPECT_TRUE(Database1().transacaoAbortada()) << "the outer transaction is its owner's to end";
 }
 
 TEST_F(ErroDialogo, AccountingErrorsListTheInconsistenciesAndAlwaysClearThem) {
@@ -66,7 +74,7 @@ TEST_F(ErroDialogo, AccountingErrorsListTheInconsistenciesAndAlwaysClearThem) {
   execAdmin("INSERT INTO kovra_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, documento, "
             "descricao_erro) VALUES (1, '2026-12-14 10:00', 'K1', 'NFS', '123', repeat('x', 300)), "
             "(1, '2026-12-13 09:00', 'K0', 'NFE', '77', 'Conta não encontrada')");
-  dialogos->agir([](QDialog* d) {
+  dialogos->esperar("TF_ProcessarContabilizacaoInconsistencia").agir([](QDialog* d) {
     auto* lista = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(d);
     ASSERT_NE(lista, nullptr);
     EXPECT_EQ(lista->windowTitle(), "Inconsistências Contábeis");

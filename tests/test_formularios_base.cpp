@@ -59,7 +59,10 @@ class BaseFormulario : public ::testing::Test {
     roteiro = std::make_shared<DialogosRoteiro>();
     definirDialogos(roteiro);
   }
-  void TearDown() override { definirDialogos(nullptr); }
+  void TearDown() override {
+    roteiro->verificarFim();
+    definirDialogos(nullptr);
+  }
   std::shared_ptr<DialogosRoteiro> roteiro;
 };
 
@@ -138,13 +141,13 @@ TYPED_TEST(BaseFormulario, EscDoesWhatTheExitButtonDoes) {
   t.mostrar();
   t.e2->setFocus();
   // The screen's own exit step runs and its question is asked; "No" keeps it open.
-  this->roteiro->responderNao();
+  this->roteiro->esperar(TipoInteracao::Pergunta, "Deseja sair?").responderNao();
   QTest::keyClick(t.e2, Qt::Key_Escape);
   EXPECT_EQ(t.saidas, 1);
   EXPECT_EQ(this->roteiro->textos(), QStringList{"Deseja sair?"});
   EXPECT_TRUE(t.isVisible());
   // "Yes" closes it, the modal result being "cancel".
-  this->roteiro->responderSim();
+  this->roteiro->esperar(TipoInteracao::Pergunta, "Deseja sair?").responderSim();
   QTest::keyClick(t.e2, Qt::Key_Escape);
   EXPECT_EQ(t.saidas, 2);
   EXPECT_FALSE(t.isVisible());
@@ -153,7 +156,7 @@ TYPED_TEST(BaseFormulario, EscDoesWhatTheExitButtonDoes) {
 
 TYPED_TEST(BaseFormulario, ModalThroughTheSeamAndExitButton) {
   Tela<TypeParam> t;
-  this->roteiro->agir([](QDialog* d) {
+  this->roteiro->esperar(nomeClasseFormulario(&t)).agir([](QDialog* d) {
     auto f = static_cast<Tela<TypeParam>*>(d);
     f->B_Sair->click();
   });

@@ -60,7 +60,7 @@ TEST_F(Login, WrongPasswordKeepsTheDialogThenTheRightOneCloses) {
   TF_Login_Aprovacao d;
   int resultadoAposErros = -1;
   bool focoNaSenha = false;
-  dialogos->agir([&](QDialog*) {
+  dialogos->esperar("TF_Login_Aprovacao").agir([&](QDialog*) {
     EXPECT_EQ(d.Usuario->text(), "KOVRA_TESTE");  // the session's user
     EXPECT_EQ(d.L_Mensagem->text(), "Digite o nome do usuário e a senha");
     mostrar(&d);
@@ -79,6 +79,7 @@ TEST_F(Login, WrongPasswordKeepsTheDialogThenTheRightOneCloses) {
     EXPECT_EQ(d.Senha->text(), "senha certa1");
     QTest::keyClick(d.Senha, Qt::Key_Return);
   });
+  for (int i = 0; i < 3; ++i) dialogos->esperar(TipoInteracao::Erro, Erro);
   EXPECT_TRUE(d.executar());
   EXPECT_EQ(resultadoAposErros, QDialog::Rejected);
   EXPECT_TRUE(focoNaSenha);
@@ -92,13 +93,14 @@ TEST_F(Login, WrongPasswordKeepsTheDialogThenTheRightOneCloses) {
 
 TEST_F(Login, CancelAfterAFailedTry) {
   TF_Verifica_Senha d;
-  dialogos->agir([&](QDialog*) {
+  dialogos->esperar("TF_Verifica_Senha").agir([&](QDialog*) {
     mostrar(&d);
     d.Usuario->setText("SUP_FORM");
     d.Senha->setText("errada");
     d.B_OK->click();
     QTest::keyClick(d.Senha, Qt::Key_Escape);
   });
+  dialogos->esperar(TipoInteracao::Erro, Erro);
   EXPECT_FALSE(d.executar());
   EXPECT_EQ(erros(), QStringList{Erro});
   EXPECT_FALSE(d.Usuario_Liberado());
@@ -138,10 +140,11 @@ TEST_F(Login, EmptyPasswordFailsEvenWithPasswordFileAndEnvironment) {
   for (const QString& n : QSqlDatabase::connectionNames()) EXPECT_FALSE(n.startsWith("kovra_login_")) << n.toStdString();
 
   TF_ExpedicaoLogin d;
-  dialogos->agir([&](QDialog*) {
+  dialogos->esperar("TF_ExpedicaoLogin").agir([&](QDialog*) {
     d.Usuario->setText("SUP_FORM");
     d.B_OK->click();  // empty password
   });
+  dialogos->esperar(TipoInteracao::Erro, Erro);
   EXPECT_FALSE(d.executar());
   EXPECT_EQ(erros(), QStringList{Erro});
   // The environment is as it was.
@@ -153,7 +156,7 @@ TEST_F(Login, EmptyPasswordFailsEvenWithPasswordFileAndEnvironment) {
 
 TEST_F(Login, ExpedicaoLoginChecksWhenLeavingThePassword) {
   TF_ExpedicaoLogin d;
-  dialogos->agir([&](QDialog*) {
+  dialogos->esperar("TF_ExpedicaoLogin").agir([&](QDialog*) {
     mostrar(&d);
     EXPECT_TRUE(d.Senha->hasFocus());
     d.Usuario->setText("SUP_FORM");
@@ -186,7 +189,7 @@ TEST_F(Login, VerificaSenhaKeysAndRights) {
     TF_Verifica_Senha d;
     d.encerra_item = c.encerra;
     dialogos->limpar();
-    dialogos->agir([&](QDialog*) {
+    dialogos->esperar("TF_Verifica_Senha").agir([&](QDialog*) {
       mostrar(&d);
       EXPECT_TRUE(d.Usuario->hasFocus() || true);
       digitar(d.Usuario, c.usuario);
@@ -196,6 +199,7 @@ TEST_F(Login, VerificaSenhaKeysAndRights) {
       QTest::keyClick(d.Senha, Qt::Key_Return);  // Enter in Senha checks
       if (!d.Conectou) QTest::keyClick(d.Senha, Qt::Key_Escape);
     });
+    if (!c.conectou) dialogos->esperar(TipoInteracao::Erro, Erro);
     EXPECT_EQ(d.executar(), c.conectou) << c.usuario;
     EXPECT_EQ(d.Usuario_Liberado(), c.liberado) << c.usuario << " encerra " << c.encerra;
     EXPECT_EQ(erros().size(), c.conectou ? 0 : 1);
@@ -203,7 +207,7 @@ TEST_F(Login, VerificaSenhaKeysAndRights) {
   // The right is read for the proved user only, not for a name typed afterwards.
   TF_Verifica_Senha d;
   dialogos->limpar();
-  dialogos->agir([&](QDialog*) {
+  dialogos->esperar("TF_Verifica_Senha").agir([&](QDialog*) {
     d.Usuario->setText("SUP_X");
     d.Senha->setText("outra4");
     d.B_OK->click();
@@ -246,7 +250,7 @@ TEST_F(Login, NoPasswordIsLoggedShownOrKept) {
   mensagensQt.clear();
   const QtMessageHandler anterior = qInstallMessageHandler(guardarMensagem);
   TF_Login_Aprovacao d;
-  dialogos->agir([&](QDialog*) {
+  dialogos->esperar("TF_Login_Aprovacao").agir([&](QDialog*) {
     mostrar(&d);
     d.Usuario->setText("SUP_FORM");
     digitar(d.Senha, "segredo errado9");
@@ -259,6 +263,8 @@ TEST_F(Login, NoPasswordIsLoggedShownOrKept) {
     digitar(d.Senha, "senha certa1");
     QTest::keyClick(d.Senha, Qt::Key_Return);
   });
+  dialogos->esperar(TipoInteracao::Erro, Erro);
+  dialogos->esperar(TipoInteracao::Erro, Erro);
   EXPECT_TRUE(d.executar());
   qInstallMessageHandler(anterior);
   EXPECT_EQ(erros(), QStringList({Erro, Erro}));

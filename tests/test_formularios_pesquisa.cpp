@@ -101,7 +101,7 @@ TEST_F(Pesquisa, DefaultOperatorIndexesEachDialogsOwnList) {
   // DefaultOperator 2: "Iniciado" in TF_PesquisaGlobal2, "Finalizado" in TF_PesquisaGlobal5.
   QString op2, op5;
   QStringList campos;
-  dialogos->agir([&](QDialog* d) {
+  dialogos->esperar("TF_PesquisaGlobal2").agir([&](QDialog* d) {
     auto p = static_cast<TF_PesquisaGlobal2*>(d);
     op2 = p->CB_Operador->currentText();
     for (int i = 0; i < p->CB_Campo->count(); ++i) campos << p->CB_Campo->itemText(i);
@@ -109,7 +109,7 @@ TEST_F(Pesquisa, DefaultOperatorIndexesEachDialogsOwnList) {
     EXPECT_EQ(p->CB_Campo->currentText(), "Nome");
   });
   EXPECT_FALSE(F_PesquisaGlobal2()->Open(SqlItens, 1, 2, 2, pgWordSearch).isValid());
-  dialogos->agir([&](QDialog* d) { op5 = static_cast<TF_PesquisaGlobal5*>(d)->CB_Operador->currentText(); });
+  dialogos->esperar("TF_PesquisaGlobal5").agir([&](QDialog* d) { op5 = static_cast<TF_PesquisaGlobal5*>(d)->CB_Operador->currentText(); });
   F_PesquisaGlobal5()->Open(SqlItens, 1, 1, 2, pgWordSearch);
   EXPECT_EQ(op2, "Iniciado");
   EXPECT_EQ(op5, "Finalizado");
@@ -121,7 +121,7 @@ TEST_F(Pesquisa, DefaultOperatorIndexesEachDialogsOwnList) {
 
 TEST_F(Pesquisa, QuoteInTheSearchTextFindsItsRows) {
   QStringList achados;
-  dialogos->agir(pesquisarCom<TF_PesquisaGlobal2>("Contendo", "d'á", [&](TF_PesquisaGlobal2* p) {
+  dialogos->esperar("TF_PesquisaGlobal2").agir(pesquisarCom<TF_PesquisaGlobal2>("Contendo", "d'á", [&](TF_PesquisaGlobal2* p) {
     achados = nomesDaGrade(p, 1);
     EXPECT_TRUE(p->isVisible() || true);
     p->B_OK->click();
@@ -140,7 +140,7 @@ TEST_F(Pesquisa, WildcardsInTheSearchTextAreLiteral) {
   } casos[] = {{"50%", {"Oferta 50% OFF"}}, {"d_a", {"Cod_A"}}, {"a \\ d", {"Barra \\ Dupla"}}, {"%", {"Oferta 50% OFF"}}};
   for (const auto& c : casos) {
     QStringList achados;
-    dialogos->agir(pesquisarCom<TF_PesquisaGlobal2>("Contendo", QString::fromUtf8(c.texto), [&](TF_PesquisaGlobal2* p) {
+    dialogos->esperar("TF_PesquisaGlobal2").agir(pesquisarCom<TF_PesquisaGlobal2>("Contendo", QString::fromUtf8(c.texto), [&](TF_PesquisaGlobal2* p) {
       achados = nomesDaGrade(p, 1);
     }));
     F_PesquisaGlobal2()->Open(SqlItens, 1, 2, 1, pgWordSearch);
@@ -160,7 +160,7 @@ TEST_F(Pesquisa, CaseChoice) {
   };
   for (const auto& c : casos) {
     QStringList achados;
-    dialogos->agir([&](QDialog* d) {
+    dialogos->esperar("TF_PesquisaGlobal2").agir([&](QDialog* d) {
       auto p = static_cast<TF_PesquisaGlobal2*>(d);
       (p->*(c.caso))->setChecked(true);
       p->CB_Operador->setCurrentText("Iniciado");
@@ -176,7 +176,7 @@ TEST_F(Pesquisa, CaseChoice) {
 TEST_F(Pesquisa, Global2SearchButtonNeedsTextAndComparisonsWork) {
   bool habilitadoVazio = true;
   QStringList achados;
-  dialogos->agir([&](QDialog* d) {
+  dialogos->esperar("TF_PesquisaGlobal2").agir([&](QDialog* d) {
     auto p = static_cast<TF_PesquisaGlobal2*>(d);
     habilitadoVazio = p->B_Pesquisar->isEnabled();
     p->CB_Campo->setCurrentText("Código");
@@ -203,7 +203,7 @@ TEST_F(Pesquisa, Global2SearchButtonNeedsTextAndComparisonsWork) {
 
 TEST_F(Pesquisa, Global5SingleMatchClosesAtOnce) {
   int buscas = 0;
-  dialogos->agir(pesquisarCom<TF_PesquisaGlobal5>("Contendo", "frango", [&](TF_PesquisaGlobal5* p) {
+  dialogos->esperar("TF_PesquisaGlobal5").agir(pesquisarCom<TF_PesquisaGlobal5>("Contendo", "frango", [&](TF_PesquisaGlobal5* p) {
     ++buscas;
     EXPECT_EQ(p->result(), QDialog::Accepted);
   }));
@@ -211,7 +211,7 @@ TEST_F(Pesquisa, Global5SingleMatchClosesAtOnce) {
   EXPECT_EQ(buscas, 1);
 
   // Two matches: the first becomes current and the dialog stays; ordered by OrderField.
-  dialogos->agir(pesquisarCom<TF_PesquisaGlobal5>("Iniciado", "ofe", [&](TF_PesquisaGlobal5* p) {
+  dialogos->esperar("TF_PesquisaGlobal5").agir(pesquisarCom<TF_PesquisaGlobal5>("Iniciado", "ofe", [&](TF_PesquisaGlobal5* p) {
     EXPECT_NE(p->result(), QDialog::Accepted);
     EXPECT_EQ(nomesDaGrade(p, 1), QStringList({"Oferta 50% OFF", "Oferta 500 OFF"}));
     EXPECT_EQ(p->Grade->currentIndex().row(), 0);
@@ -224,7 +224,7 @@ TEST_F(Pesquisa, Global5HidesRowidAndOrdersByTitle) {
   QStringList campos;
   bool rowidOculta = false;
   QStringList ordem;
-  dialogos->agir([&](QDialog* d) {
+  dialogos->esperar("TF_PesquisaGlobal5").agir([&](QDialog* d) {
     auto p = static_cast<TF_PesquisaGlobal5*>(d);
     for (int i = 0; i < p->CB_Campo->count(); ++i) campos << p->CB_Campo->itemText(i);
     rowidOculta = p->Grade->isColumnHidden(0);
@@ -248,7 +248,7 @@ TEST_F(Pesquisa, KeysOfTheSearchDialogs) {
     (void)QTest::qWaitForWindowActive(d);
   };
   // F3 runs the search (one match: chosen at once).
-  dialogos->agir([&](QDialog* d) {
+  dialogos->esperar("TF_PesquisaGlobal5").agir([&](QDialog* d) {
     auto p = static_cast<TF_PesquisaGlobal5*>(d);
     mostrar(p);
     EXPECT_TRUE(p->E_Pesquisa->hasFocus());
@@ -258,7 +258,7 @@ TEST_F(Pesquisa, KeysOfTheSearchDialogs) {
   });
   EXPECT_EQ(F_PesquisaGlobal5()->Open(SqlItens, 1, 2, 1, pgWordSearch).toInt(), 1);
   // Esc cancels: null.
-  dialogos->agir([&](QDialog* d) {
+  dialogos->esperar("TF_PesquisaGlobal2").agir([&](QDialog* d) {
     auto p = static_cast<TF_PesquisaGlobal2*>(d);
     mostrar(p);
     QTest::keyClick(p->Grade, Qt::Key_Escape);
@@ -269,7 +269,7 @@ TEST_F(Pesquisa, KeysOfTheSearchDialogs) {
   g->SQL = QStringList{SqlItens + " WHERE nome LIKE :wordsearch ORDER BY codigo"};
   g->ResultField = 2;
   g->WordSearch = false;
-  dialogos->agir([&](QDialog* d) {
+  dialogos->esperar("TF_PesquisaGlobal").agir([&](QDialog* d) {
     auto p = static_cast<TF_PesquisaGlobal*>(d);
     EXPECT_FALSE(p->PanelPesquisa->isVisibleTo(p));
     p->Grade->setCurrentIndex(p->Q_Pesquisa->index(1, 0));
@@ -281,7 +281,7 @@ TEST_F(Pesquisa, KeysOfTheSearchDialogs) {
 TEST_F(Pesquisa, MultipleSelection) {
   TF_PesquisaMultiplaSelecao m;
   // Checked rows, in grid order.
-  dialogos->agir([&](QDialog* d) {
+  dialogos->esperar("TF_PesquisaMultiplaSelecao").agir([&](QDialog* d) {
     auto p = static_cast<TF_PesquisaMultiplaSelecao*>(d);
     p->Q_Pesquisa->selecionar(3, true);
     p->Q_Pesquisa->selecionar(1, true);
@@ -292,7 +292,7 @@ TEST_F(Pesquisa, MultipleSelection) {
   EXPECT_EQ(*r, QStringList({"2", "4"}));
 
   // Invert and clear keep the current row.
-  dialogos->agir([&](QDialog* d) {
+  dialogos->esperar("TF_PesquisaMultiplaSelecao").agir([&](QDialog* d) {
     auto p = static_cast<TF_PesquisaMultiplaSelecao*>(d);
     p->Grade->setCurrentIndex(p->Q_Pesquisa->index(2, 1));
     p->Q_Pesquisa->selecionar(0, true);
@@ -309,20 +309,20 @@ TEST_F(Pesquisa, MultipleSelection) {
   EXPECT_EQ(r->size(), 9);
 
   // A search with one row chooses it even though its box is not checked.
-  dialogos->agir(pesquisarCom<TF_PesquisaMultiplaSelecao>("Contendo", "frango", {}));
+  dialogos->esperar("TF_PesquisaMultiplaSelecao").agir(pesquisarCom<TF_PesquisaMultiplaSelecao>("Contendo", "frango", {}));
   r = m.Open(SqlItens, 1, 2, 1, 0);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(*r, QStringList{"9"});
 
   // Cancel: no list.
-  dialogos->agir([](QDialog* d) { static_cast<TF_PesquisaMultiplaSelecao*>(d)->B_Cancela->click(); });
+  dialogos->esperar("TF_PesquisaMultiplaSelecao").agir([](QDialog* d) { static_cast<TF_PesquisaMultiplaSelecao*>(d)->B_Cancela->click(); });
   EXPECT_FALSE(m.Open(SqlItens, 1, 2, 1, 0).has_value());
 }
 
 TEST_F(Pesquisa, MultipleSelectionShowsNineDataColumns) {
   TF_PesquisaMultiplaSelecao m;
   int visiveis = 0;
-  dialogos->agir([&](QDialog* d) {
+  dialogos->esperar("TF_PesquisaMultiplaSelecao").agir([&](QDialog* d) {
     auto p = static_cast<TF_PesquisaMultiplaSelecao*>(d);
     for (int c = 0; c < p->Q_Pesquisa->columnCount(); ++c) visiveis += p->Grade->isColumnHidden(c) ? 0 : 1;
   });
@@ -334,7 +334,7 @@ TEST_F(Pesquisa, FailingSearchKeepsTheCallersTransaction) {
   emTransacao([&] {
     executarSql("UPDATE kovra.kovra_session SET n_value = n_value WHERE 1 = 0");
     ASSERT_TRUE(Database1().emTransacao());
-    dialogos->agir([&](QDialog* d) {
+    dialogos->esperar("TF_PesquisaGlobal2").agir([&](QDialog* d) {
       auto p = static_cast<TF_PesquisaGlobal2*>(d);
       p->CB_Campo->setCurrentText("Código");
       p->CB_Operador->setCurrentText("=");
@@ -362,7 +362,7 @@ TEST_F(Pesquisa, GlobalWordSearchAndTitleOrdering) {
   p->ResultField = 1;
   p->WordSearch = true;
   QStringList primeiro, segundo, comAspas, iniciado;
-  dialogos->agir([&](QDialog* d) {
+  dialogos->esperar("TF_PesquisaGlobal").agir([&](QDialog* d) {
     auto g = static_cast<TF_PesquisaGlobal*>(d);
     EXPECT_TRUE(g->E_Pesquisa->text().isEmpty());
     EXPECT_EQ(g->Q_Pesquisa->quantidade(), 9);  // empty text with "Conteúdo" lists everything
@@ -399,11 +399,12 @@ TEST_F(Pesquisa, GlobalTitleOrderingFailureRestoresTheStatement) {
   p->SQL = original;
   p->WordSearch = false;
   int linhas = 0;
-  dialogos->agir([&](QDialog* d) {
+  dialogos->esperar("TF_PesquisaGlobal").agir([&](QDialog* d) {
     auto g = static_cast<TF_PesquisaGlobal*>(d);
     g->Grade->horizontalHeader()->sectionClicked(0);
     linhas = g->Q_Pesquisa->quantidade();
   });
+  dialogos->esperar(TipoInteracao::Erro, "Erro no filtro!");
   EXPECT_TRUE(p->Open().isNull());
   EXPECT_EQ(p->SQL, original);
   EXPECT_EQ(linhas, 9);

@@ -69,6 +69,7 @@ TEST_F(Modulo, ModalPanelOpensAtExactlyAnEighthOfADay) {
     servidor = DataHoraServidor();
     return servidor.addSecs(3 * 3600);
   });
+  dialogos->esperar("TF_ExpedicaoNovo");
   Ex_F_ExpedicaoNovo(nullptr, true);
   ASSERT_EQ(dialogos->registradas.size(), 1);
   EXPECT_EQ(dialogos->registradas[0].tipo, "TF_ExpedicaoNovo");
@@ -79,6 +80,7 @@ TEST_F(Modulo, ModalPanelOpensAtExactlyAnEighthOfADay) {
 
 TEST_F(Modulo, ModalPanelRefusedWhenTheClocksDiffer) {
   definirRelogioLocal([] { return DataHoraServidor().addSecs(3 * 3600 + 2); });
+  dialogos->esperar(TipoInteracao::Aviso, "Data/hora do servidor é muito diferente do computador local.");
   Ex_F_ExpedicaoNovo(nullptr, true);
   ASSERT_EQ(dialogos->registradas.size(), 1);
   EXPECT_EQ(dialogos->registradas[0].tipo, TipoInteracao::Aviso);

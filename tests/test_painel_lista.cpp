@@ -234,6 +234,7 @@ TEST_F(Painel, StartUpFiltersAndMessages) {
   p->CB_Pendente->setChecked(false);
   p->CB_Processo->setChecked(false);
   dialogos->limpar();
+  dialogos->esperar(TipoInteracao::Erro, "Selecione uma opção (Pendente,Em Processo,Concluído)!");
   protegido([&] { p->atualizarLista(); });
   ASSERT_EQ(dialogos->registradas.size(), 1);
   EXPECT_EQ(dialogos->registradas[0].tipo, TipoInteracao::Erro);
@@ -245,9 +246,9 @@ TEST_F(Painel, StartUpFiltersAndMessages) {
   p->Data_Inicial->setDate(hoje);
   p->Data_Final->setDate(hoje.addDays(-1));
   dialogos->limpar();
+  dialogos->esperar(TipoInteracao::Erro, "Data inicial não pode ser maior que a final !");
   protegido([&] { p->atualizarLista(); });
   ASSERT_EQ(dialogos->registradas.size(), 1);
-  EXPECT_EQ(dialogos->registradas[0].texto, "Data inicial não pode ser maior que a final !");
   EXPECT_FALSE(p->Q_Romaneio->ativo());
 
   // Another company: its own list and parameters; no scale for this station there.
@@ -307,6 +308,7 @@ TEST_F(Painel, PrintSelectionTakesTheSelectedKeysInListOrder) {
   ASSERT_EQ(listados(), QList<qint64>({404, 403, 402, 401}));
   p->Grid->clearSelection();
   dialogos->limpar();
+  dialogos->esperar(TipoInteracao::Informacao, "ATENÇÃO: É necessário selecionar o(s) romaneio(s) !");
   protegido([&] { p->B_ImprimirClick(); });
   ASSERT_EQ(dialogos->registradas.size(), 1);
   EXPECT_EQ(dialogos->registradas[0].tipo, TipoInteracao::Informacao);
@@ -341,12 +343,11 @@ TEST_F(Painel, ScaleParametersAndPrinterPortOverride) {
   p->atualizarLista();
   EXPECT_FALSE(p->BalancaParametrizada);
   dialogos->limpar();
+  dialogos->esperar(TipoInteracao::Aviso,
+                    "A balança não está parametrizada para a estação \"ESTACAO01\".\r\nAcesse o programa \"Parâmetros de "
+                    "Produção\" e cadastre a balança dessa estação para continuar.");
   protegido([&] { p->PossuiBalancaParametrizada(); });
   ASSERT_EQ(dialogos->registradas.size(), 1);
-  EXPECT_EQ(dialogos->registradas[0].tipo, TipoInteracao::Aviso);
-  EXPECT_EQ(dialogos->registradas[0].texto,
-            "A balança não está parametrizada para a estação \"ESTACAO01\".\r\nAcesse o programa \"Parâmetros de "
-            "Produção\" e cadastre a balança dessa estação para continuar.");
   // A scale file replaces the configured scale.
   p->arquivo_balanca = "/var/lib/balanca/peso.txt";
   dialogos->limpar();
@@ -408,8 +409,9 @@ TEST_F(Painel, OpeningTheStationGates) {
   ASSERT_NE(p->B_Detalhes, nullptr);
   EXPECT_EQ(p->B_Detalhes->text(), "&Detalhes");
 
-  auto tentar = [&](const QString& tipo, const QString& texto) {
+  auto tentar = [&](const QString& tipo, const QString& texto, int resposta = QMessageBox::Ok) {
     dialogos->limpar();
+    dialogos->esperar(tipo, texto).responder(resposta);
     const int antes = estacoesAbertas;
     p->B_Detalhes->click();
     EXPECT_EQ(estacoesAbertas, antes) << texto.toStdString();
@@ -495,14 +497,17 @@ TEST_F(Painel, OpeningTheStationGates) {
          "OPERAÇÃO NÃO PERMITIDA! O Romaneio (501) possui Cliente(s) Bloqueado(s). \r\nCliente 12 bloqueado.");
   consulta = {};
   consulta.naoConsultados = true;
-  dialogos->responderNao();
   tentar(TipoInteracao::Pergunta,
-         "Existem pedidos que não puderam ser consultados na Sefaz. Deseja Liberar o Romaneio para Expedição?");
+         "Existem pedidos que não puderam ser consultados na Sefaz. Deseja Liberar o Romaneio para Expedição?",
+         QMessageBox::No);
   EXPECT_EQ(linhasLog(501), 0);
 
   // All gates pass: the station opens, once per click; the start row is written once.
   dialogos->limpar();
-  dialogos->responderSim();
+  dialogos->esperar(TipoInteracao::Pergunta,
+                    "Existem pedidos que não puderam ser consultados na Sefaz. Deseja Liberar o Romaneio para Expedição?")
+      .responderSim();
+  dialogos->esperar("QDialog");
   p->B_Detalhes->click();
   EXPECT_EQ(estacoesAbertas, 1);
   ASSERT_EQ(dialogos->registradas.size(), 2);
@@ -517,6 +522,7 @@ TEST_F(Painel, OpeningTheStationGates) {
 
   consulta = {};
   dialogos->limpar();
+  dialogos->esperar("QDialog");
   p->B_Detalhes->click();
   EXPECT_EQ(estacoesAbertas, 2);
   EXPECT_EQ(linhasLog(501), 1);
@@ -550,6 +556,7 @@ TEST_F(Painel, AStartRowWrittenByAnotherStationIsKept) {
             "VALUES (701, '2026-01-02 03:04:05', 'OUTRA_ESTACAO')");
   TF_ExpedicaoNovo* p = abrir();
   posicionar(701);
+  dialogos->esperar("QDialog");
   p->B_Detalhes->click();
   EXPECT_EQ(dialogos->registradas.size(), 1);  // the station only, no error
   EXPECT_EQ(linhasLog(701), 1);
@@ -575,7 +582,10 @@ TEST_F(Painel, ThePasswordStepUsesTheShippingLogin) {
     };
   };
   // A wrong password: the dialog's own error, then it is closed without a login.
-  dialogos->agir(entrar("errada"));
+  dialogos->esperar("TF_ExpedicaoLogin").agir(entrar("errada"));
+  dialogos->esperar(TipoInteracao::Erro, "Senha e usuário não combinam !");
+  dialogos->esperar(TipoInteracao::Informacao,
+                    "Para expedir/estornar o Romaneio selecionado, é necessário digitar a senha!");
   p->B_Detalhes->click();
   ASSERT_GE(dialogos->registradas.size(), 2);
   EXPECT_EQ(dialogos->registradas.first().tipo, "TF_ExpedicaoLogin");
@@ -584,7 +594,8 @@ TEST_F(Painel, ThePasswordStepUsesTheShippingLogin) {
   EXPECT_EQ(linhasLog(801), 0);
   // The right password opens the station.
   dialogos->limpar();
-  dialogos->agir(entrar("senha painel1"));
+  dialogos->esperar("TF_ExpedicaoLogin").agir(entrar("senha painel1"));
+  dialogos->esperar("QDialog");
   p->B_Detalhes->click();
   EXPECT_EQ(linhasLog(801), 1);
 }

@@ -17,6 +17,8 @@ using namespace kovra::teste;
 
 namespace {
 
+const QString Msg = QStringLiteral("TF_MensagemExpedicaoNovo");
+
 class Mensagens : public TesteModulo {
  protected:
   void SetUp() override {
@@ -118,7 +120,7 @@ TEST_F(Mensagens, QuestionsShowTheirFormAndReturnTheirAnswers) {
   };
   for (const Caso& c : casos) {
     dialogos->limpar();
-    dialogos->agir(clicar(c.escolha));
+    dialogos->esperar(Msg, c.texto).agir(clicar(c.escolha));
     EXPECT_EQ(c.operacao(), c.esperado) << c.texto.toStdString();
     ASSERT_EQ(dialogos->registradas.size(), 1);
     const Interacao& i = ultima();
@@ -131,32 +133,37 @@ TEST_F(Mensagens, QuestionsShowTheirFormAndReturnTheirAnswers) {
   }
   // Only the maximum-limit question carries the "Opções :" line.
   dialogos->limpar();
+  dialogos->esperar(Msg, "O peso desse produto ultrapassou o limite máximo! ");
   perguntarLimiteMaximo(true);
   EXPECT_EQ(ultima().detalhes["rotuloOpcoes"].toString(), "Opções :");
   // Closing without an option answers 0.
   dialogos->limpar();
+  dialogos->esperar(Msg, "Peso da carga atingiu a Capacidade do veículo");
+  dialogos->esperar(Msg, "O Arquivo importado possue erros !");
   EXPECT_EQ(perguntarCargaMaxima(), 0);
   EXPECT_EQ(perguntarErrosArquivo(), 0);
 }
 
 TEST_F(Mensagens, WeightOutOfLimitOffersEndingOnlyWhenTheSalesParameterSaysSo) {
   execAdmin("UPDATE kovra_ven.parametros SET exibe_opcao_nao_aceita_encerra = 1 WHERE codigo_empresa = 1");
-  dialogos->agir(clicar("Não aceita o produto e Encerra ?"));
+  const QString texto = "Peso menor que o mínimo ou maior que o máximo permitido! ";
+  dialogos->esperar(Msg, texto).agir(clicar("Não aceita o produto e Encerra ?"));
   EXPECT_EQ(perguntarPesoForaLimite(), 1);
   EXPECT_EQ(ultima().detalhes["opcoes"].toStringList(),
             QStringList({"Não aceita o produto e Continua ?", "Não aceita o produto e Encerra ?",
                          "Aceita o produto e Continua ?"}));
   execAdmin("UPDATE kovra_ven.parametros SET exibe_opcao_nao_aceita_encerra = 0 WHERE codigo_empresa = 1");
   dialogos->limpar();
+  dialogos->esperar(Msg, texto);
   perguntarPesoForaLimite();
   EXPECT_EQ(ultima().detalhes["opcoes"].toStringList().size(), 2);
 }
 
 TEST_F(Mensagens, EnterClosesTheMessageAndTheExchangeQuestionWithNo) {
   auto enter = [](QDialog* d) { QTest::keyClick(d, Qt::Key_Return); };
-  dialogos->agir(enter);
+  dialogos->esperar(Msg, "Este produto não pertence a este Pedido !").agir(enter);
   EXPECT_FALSE(perguntarTrocaProduto());
-  dialogos->agir([](QDialog* d) {
+  dialogos->esperar(Msg, "Etiqueta já expedida").agir([](QDialog* d) {
     QTest::keyClick(d, Qt::Key_Return);
     EXPECT_TRUE(d->isHidden());
   });
@@ -170,7 +177,7 @@ TEST_F(Mensagens, MessageFormsAndHeights) {
   };
   for (const Caso& c : {Caso{false, false, 180}, Caso{true, false, 250}, Caso{false, true, 250}}) {
     dialogos->limpar();
-    dialogos->agir([&](QDialog* d) {
+    dialogos->esperar(Msg, "\r\nProduto bloqueado!").agir([&](QDialog* d) {
       auto* b = d->findChild<QPushButton*>("B_Detalhes");
       ASSERT_NE(b, nullptr);
       EXPECT_EQ(!b->isHidden(), c.detalhes);
@@ -200,6 +207,7 @@ TEST_F(Mensagens, BarsShowTheContextAndThePallet) {
   for (const QString& codigo : {QString("P77"), QString("77")}) {
     definirContextoMensagem(codigo, QString("1010"), QString("2.5"), QString("1000"), QString("1100.0005"), ",0.000");
     dialogos->limpar();
+    dialogos->esperar(Msg, "Pallet");
     mostrarMensagemExpedicao("Pallet", 20);
     EXPECT_EQ(ultima().detalhes["barraProduto"].toStringList(),
               QStringList({" Código : 77", " Produto : 4321", " Peso : 1.010,750", " Data : " + hoje}))
@@ -210,6 +218,7 @@ TEST_F(Mensagens, BarsShowTheContextAndThePallet) {
   }
   definirContextoMensagem("P78", 1, 0, 0, 2, "0.00");
   dialogos->limpar();
+  dialogos->esperar(Msg, "Pallet");
   mostrarMensagemExpedicao("Pallet", 20);
   EXPECT_EQ(ultima().detalhes["barraProduto"].toStringList().at(1), " Produto : Misto");
 }
@@ -230,10 +239,12 @@ TEST_F(Mensagens, BarsOfALabelUseTheStockUnitOrTheLayoutFields) {
   };
   definirEstacaoMensagens(e);
   definirContextoMensagem("123456XYZ", 0, 0, 0, 0, "0.00");
+  dialogos->esperar(Msg, "x");
   mostrarMensagemExpedicao("x", 20);
   EXPECT_EQ(ultima().detalhes["barraProduto"].toStringList(),
             QStringList({" Código : 123456", " Produto : 1111", " Peso : 22,400", " Data : 01/12/2026"}));
   definirContextoMensagem("999999XYZ", 0, 0, 0, 0, "0.00");
+  dialogos->esperar(Msg, "x");
   mostrarMensagemExpedicao("x", 20);
   EXPECT_EQ(ultima().detalhes["barraProduto"].toStringList(),
             QStringList({" Código : 999999", " Produto : 2222", " Peso : 15,250", " Data : 30/11/2026"}));
@@ -252,6 +263,7 @@ TEST_F(Mensagens, MissingSoundFileBeepsAndTheSerialReaderGetsFiveBells) {
   e.portaAvisoLeitor = [&]() -> QIODevice* { return conectado ? &porta : nullptr; };
   definirEstacaoMensagens(e);
 
+  dialogos->esperar(Msg, "Etiqueta inválida");
   mostrarMensagemExpedicao("Etiqueta inválida", 20);
   porta.waitForBytesWritten(1000);
   EXPECT_EQ(sinais, QStringList({"beep", "leitor"}));
@@ -269,6 +281,7 @@ TEST_F(Mensagens, MissingSoundFileBeepsAndTheSerialReaderGetsFiveBells) {
   // Reader not connected (or not serial, or feedback off): no beep on the reader.
   conectado = false;
   sinais.clear();
+  dialogos->esperar(Msg, "Este produto não pertence a este Pedido !");
   perguntarTrocaProduto();
   EXPECT_EQ(sinais, QStringList({"beep"}));
   porta.close();
@@ -278,6 +291,7 @@ TEST_F(Mensagens, MissingSoundFileBeepsAndTheSerialReaderGetsFiveBells) {
   definirArquivoSomErro(pasta.filePath("nao-existe.wav"));
   EXPECT_EQ(ArquivoSomErro(), pasta.filePath("nao-existe.wav"));
   sinais.clear();
+  dialogos->esperar(Msg, "Peso da carga atingiu a Capacidade do veículo");
   perguntarCargaMaxima();
   EXPECT_EQ(sinais, QStringList({"beep"}));
 }
@@ -335,7 +349,11 @@ TEST_F(Mensagens, LabelDetailsListTheOlderLabelsByDate) {
   EXPECT_EQ(d.datas()->campo(0, "QTDE_ETIQUETA").toInt(), 3);
 
   // "&Detalhes" of a message opens the dialog through the seam.
-  dialogos->agir([](QDialog* m) { m->findChild<QPushButton*>("B_Detalhes")->click(); });
+  dialogos->esperar(Msg, "Existem etiquetas mais antigas!").agir([](QDialog* m) {
+    m->findChild<QPushButton*>("B_Detalhes")->click();
+  });
+  dialogos->esperar("TF_MensagemExpedicaoNovoDetalheEtiqueta",
+                    "*Não estão sendo consideradas etiquetas com Data Validade vencida");
   mostrarMensagemExpedicao("Existem etiquetas mais antigas!", 20, false, true);
   ASSERT_EQ(dialogos->registradas.size(), 2);
   EXPECT_EQ(dialogos->registradas[1].tipo, "TF_MensagemExpedicaoNovoDetalheEtiqueta");

@@ -85,12 +85,14 @@ TEST_F(ConsultaEstoque, GroupsTotalsAndFormats) {
 }
 
 TEST_F(ConsultaEstoque, NeedsAProduct) {
+  dialogos->esperar(TipoInteracao::Aviso,
+                    "Atenção! É necessário selecionar um produto para efetuar a consulta!");
   EXPECT_THROW(abrirConsultaEstoqueFisico("  ", 10), Abortar);
   EXPECT_EQ(dialogos->textos(), QStringList({"Atenção! É necessário selecionar um produto para efetuar a consulta!"}));
 
   dialogos->limpar();
   int itens = -1;
-  dialogos->agir([&](QDialog* d) {
+  dialogos->esperar("TF_ConsultaEstoqueFisico").agir([&](QDialog* d) {
     auto* f = static_cast<TF_ConsultaEstoqueFisico*>(d);
     itens = f->Arvore->topLevelItemCount();
     EXPECT_EQ(f->produto.toLongLong(), 500);
@@ -103,7 +105,7 @@ TEST_F(ConsultaEstoque, NeedsAProduct) {
 
   // A code that is not a number finds no product (and no stock), without a database error.
   dialogos->limpar();
-  dialogos->agir([&](QDialog* d) { itens = static_cast<TF_ConsultaEstoqueFisico*>(d)->Arvore->topLevelItemCount(); });
+  dialogos->esperar("TF_ConsultaEstoqueFisico").agir([&](QDialog* d) { itens = static_cast<TF_ConsultaEstoqueFisico*>(d)->Arvore->topLevelItemCount(); });
   abrirConsultaEstoqueFisico("10'01", 10);
   EXPECT_EQ(itens, 0);
 }

@@ -16,6 +16,10 @@ using namespace kovra::teste;
 
 namespace {
 
+// The kind the editor shows itself as (its screen class).
+const QString TelaEditor = QStringLiteral("TF_DetailGrid2");
+const QString DadosAlterados = QStringLiteral("Dados alterados. Deseja gravar o registro?");
+
 class Editor : public TF_DetailGrid2 {
  public:
   Editor() {
@@ -98,17 +102,17 @@ class EditorRegistro : public TesteModulo {
 
 TEST_F(EditorRegistro, ClosePromptCancelKeepsTheChangesNoDropsThemYesSaves) {
   // New record, typed, then closed: Cancel keeps the editor open with the typed values.
-  dialogos->agir([&](QDialog* d) {
+  dialogos->esperar(TelaEditor).agir([&](QDialog* d) {
     auto* e = static_cast<Editor*>(d);
     digitar(e->E_Id, "3");
     digitar(e->E_Descricao, "Falta de energia");
-    dialogos->responder(Resposta{QMessageBox::Cancel, {}, {}});
     EXPECT_FALSE(e->close());
     EXPECT_EQ(q->estado(), ConjuntoDados::Estado::Insercao);
     EXPECT_EQ(q->campo("DESCRICAO").toString(), "Falta de energia");
-    dialogos->responder(Resposta{QMessageBox::No, {}, {}});
     EXPECT_TRUE(e->close());
   });
+  dialogos->esperar(TipoInteracao::Pergunta, DadosAlterados).responder(QMessageBox::Cancel);
+  dialogos->esperar(TipoInteracao::Pergunta, DadosAlterados).responderNao();
   ed->NovoRegistro(q.get());
   ASSERT_EQ(dialogos->registradas.size(), 3);
   EXPECT_EQ(dialogos->registradas[1].texto, "Dados alterados. Deseja gravar o registro?");
@@ -120,13 +124,13 @@ TEST_F(EditorRegistro, ClosePromptCancelKeepsTheChangesNoDropsThemYesSaves) {
 
   // Yes saves in one transaction with the commit hook (0 = save).
   dialogos->limpar();
-  dialogos->agir([&](QDialog* d) {
+  dialogos->esperar(TelaEditor).agir([&](QDialog* d) {
     auto* e = static_cast<Editor*>(d);
     digitar(e->E_Id, "3");
     digitar(e->E_Descricao, "Falta de energia");
-    dialogos->responderSim();
     EXPECT_TRUE(e->close());
   });
+  dialogos->esperar(TipoInteracao::Pergunta, DadosAlterados).responderSim();
   ed->NovoRegistro(q.get());
   EXPECT_EQ(motivos(), QStringList({"1:Falta de caixas", "2:Quebra da balança", "3:Falta de energia"}));
   EXPECT_EQ(commits, QList<int>({0}));
@@ -136,20 +140,20 @@ TEST_F(EditorRegistro, ClosePromptCancelKeepsTheChangesNoDropsThemYesSaves) {
   // Nothing changed: closing asks nothing.
   dialogos->limpar();
   q->localizar("ID", 1);
-  dialogos->agir([&](QDialog* d) { EXPECT_TRUE(d->close()); });
+  dialogos->esperar(TelaEditor).agir([&](QDialog* d) { EXPECT_TRUE(d->close()); });
   ed->AlteraRegistro(q.get());
   EXPECT_EQ(dialogos->registradas.size(), 1);
 }
 
 TEST_F(EditorRegistro, DeletePromptAndHook) {
   q->localizar("ID", 2);
-  dialogos->responderNao();
+  dialogos->esperar(TipoInteracao::Pergunta, "Deseja excluir registro?").responderNao();
   ed->ExcluiRegistro(q.get());
   EXPECT_EQ(dialogos->textos(), QStringList({"Deseja excluir registro?"}));
   EXPECT_EQ(motivos().size(), 2);
   EXPECT_TRUE(commits.isEmpty());
 
-  dialogos->responderSim();
+  dialogos->esperar(TipoInteracao::Pergunta, "Deseja excluir registro?").responderSim();
   ed->ExcluiRegistro(q.get());
   EXPECT_EQ(motivos(), QStringList({"1:Falta de caixas"}));
   EXPECT_EQ(commits, QList<int>({1}));
@@ -158,7 +162,7 @@ TEST_F(EditorRegistro, DeletePromptAndHook) {
   // A failing delete rolls back and cancels the cache: the row is back on the screen.
   falharCommit = true;
   q->localizar("ID", 1);
-  dialogos->responderSim();
+  dialogos->esperar(TipoInteracao::Pergunta, "Deseja excluir registro?").responderSim();
   EXPECT_THROW(ed->ExcluiRegistro(q.get()), Erro);
   EXPECT_EQ(motivos(), QStringList({"1:Falta de caixas"}));
   EXPECT_EQ(q->quantidade(), 1);
@@ -170,11 +174,10 @@ TEST_F(EditorRegistro, FailingSaveRollsBackAndKeepsTheEditorOpen) {
   // The hook fails after the row was written: the write is undone, the row stays in editing.
   q->localizar("ID", 1);
   falharCommit = true;
-  dialogos->agir([&](QDialog* d) {
+  dialogos->esperar(TelaEditor).agir([&](QDialog* d) {
     auto* e = static_cast<Editor*>(d);
     digitar(e->E_Descricao, "Falta de caixas vazias");
-    dialogos->responderSim();  // save on close...
-    EXPECT_FALSE(e->close());  // ...fails: the editor stays open
+    EXPECT_FALSE(e->close());  // save on close fails: the editor stays open
     EXPECT_EQ(q->estado(), ConjuntoDados::Estado::Edicao);
     EXPECT_EQ(q->campo("DESCRICAO").toString(), "Falta de caixas vazias");
     EXPECT_EQ(motivos().first(), "1:Falta de caixas");
@@ -186,6 +189,8 @@ TEST_F(EditorRegistro, FailingSaveRollsBackAndKeepsTheEditorOpen) {
     e->B_Grava->click();
     EXPECT_EQ(e->result(), QDialog::Accepted);
   });
+  dialogos->esperar(TipoInteracao::Pergunta, DadosAlterados).responderSim();
+  dialogos->esperar("TF_Erro", "falha no gancho");
   EXPECT_EQ(ed->AlteraRegistro(q.get()), QDialog::Accepted);
   EXPECT_EQ(motivos().first(), "1:Falta de caixas vazias");
   EXPECT_FALSE(Database1().emTransacao());
@@ -210,7 +215,7 @@ TEST_F(EditorRegistro, SessionRestrictions) {
   // May not update: only "&Sair" works, grids and fields are read-only, nothing to ask on close.
   restricao("no_update", 1);
   q->localizar("ID", 1);
-  dialogos->agir([&](QDialog* d) {
+  dialogos->esperar(TelaEditor).agir([&](QDialog* d) {
     auto* e = static_cast<Editor*>(d);
     EXPECT_TRUE(e->NO_Update);
     EXPECT_FALSE(e->B_Novo->isEnabled());
@@ -227,6 +232,7 @@ TEST_F(EditorRegistro, SessionRestrictions) {
     q->cancelar();
     EXPECT_TRUE(e->close());
   });
+  dialogos->esperar(TipoInteracao::Aviso, "Usuário sem permissão para alterar registros.");
   ed->AlteraRegistro(q.get());
   EXPECT_EQ(dialogos->textos().last(), "Usuário sem permissão para alterar registros.");
   EXPECT_GT(ed->SavedObjectsCount(), 0);
@@ -234,7 +240,7 @@ TEST_F(EditorRegistro, SessionRestrictions) {
   // The next opening for a new record restores the saved states.
   restricao("no_update", 0);
   dialogos->limpar();
-  dialogos->agir([&](QDialog* d) {
+  dialogos->esperar(TelaEditor).agir([&](QDialog* d) {
     auto* e = static_cast<Editor*>(d);
     EXPECT_TRUE(e->B_Grava->isEnabled());
     EXPECT_NE(e->Grade->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -248,9 +254,11 @@ TEST_F(EditorRegistro, SessionRestrictions) {
   restricao("no_insert", 1);
   restricao("no_delete", 1);
   dialogos->limpar();
+  dialogos->esperar(TipoInteracao::Aviso, "Usuário sem permissão para incluir registros.");
   EXPECT_THROW(ed->NovoRegistro(q.get()), Abortar);
   EXPECT_EQ(dialogos->textos(), QStringList({"Usuário sem permissão para incluir registros."}));
   dialogos->limpar();
+  dialogos->esperar(TipoInteracao::Aviso, "Usuário sem permissão para excluir registros.");
   EXPECT_THROW(ed->ExcluiRegistro(q.get()), Abortar);
   EXPECT_EQ(dialogos->textos(), QStringList({"Usuário sem permissão para excluir registros."}));
   EXPECT_EQ(motivos().size(), 2);
@@ -270,6 +278,7 @@ TEST_F(EditorRegistro, ExitCheckOfTheFocusedFieldRunsOnceBeforeSaving) {
   ed->Altera();
   focar(ed.get(), ed->E_Descricao);
   digitar(ed->E_Descricao, "");
+  dialogos->esperar(TipoInteracao::Aviso, "Informe a descrição!");
   EXPECT_THROW(ed->Grava(), Abortar);  // the refusal stops the save...
   EXPECT_EQ(checagens, 1);             // ...called once, directly, not again by the focus leaving
   EXPECT_EQ(dialogos->textos(), QStringList({"Informe a descrição!"}));
@@ -286,12 +295,12 @@ TEST_F(EditorRegistro, SecondReadOnlyOpeningKeepsTheStatesToRestore) {
   restricao("no_update", 1);
   q->localizar("ID", 1);
   for (int i = 0; i < 2; ++i) {
-    dialogos->agir([](QDialog* d) { d->close(); });
+    dialogos->esperar(TelaEditor).agir([](QDialog* d) { d->close(); });
     ed->AlteraRegistro(q.get());
     EXPECT_FALSE(ed->B_Grava->isEnabled());
   }
   restricao("no_update", 0);
-  dialogos->agir([](QDialog* d) {
+  dialogos->esperar(TelaEditor).agir([](QDialog* d) {
     auto* e = static_cast<Editor*>(d);
     EXPECT_TRUE(e->B_Grava->isEnabled());
     EXPECT_TRUE(e->Grava1->isEnabled());
@@ -314,6 +323,7 @@ TEST(DialogoOkCancela, ExitCheckThatRefusesKeepsTFilter5Open) {
     }
   });
   focar(&d, campo);
+  roteiro->esperar(TipoInteracao::Aviso, "Campo obrigatório!");
   d.B_OK->click();
   EXPECT_TRUE(d.isVisible());
   EXPECT_EQ(roteiro->textos(), QStringList({"Campo obrigatório!"}));
@@ -322,5 +332,6 @@ TEST(DialogoOkCancela, ExitCheckThatRefusesKeepsTFilter5Open) {
   d.B_OK->click();
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(d.result(), QDialog::Accepted);
+  roteiro->verificarFim();
   definirDialogos(std::make_shared<DialogosQt>());
 }

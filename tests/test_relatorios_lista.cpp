@@ -38,7 +38,7 @@ class Lista : public TesteModulo {
   }
   // Answers the next value prompt with `valor`.
   void valor(const QString& v) {
-    dialogos->agir([v](QDialog* d) {
+    dialogos->esperar("QInputDialog").agir([v](QDialog* d) {
       auto* i = qobject_cast<QInputDialog*>(d);
       ASSERT_NE(i, nullptr);
       i->setTextValue(v);
@@ -85,6 +85,9 @@ TEST_F(Lista, FilterDialogMessagesAndCriterion) {
   ASSERT_EQ(f.ListaCampos->count(), 4);
 
   // Without a chosen field.
+  dialogos->esperar(TipoInteracao::Aviso, "Selecione um campo disponível!");
+  dialogos->esperar(TipoInteracao::Aviso, "Selecione um campo disponível!");
+  dialogos->esperar(TipoInteracao::Erro, "Nenhum campo foi selecionado !");
   f.B_Igual->click();
   f.B_Periodo->click();
   f.B_Contendo->click();
@@ -105,6 +108,7 @@ TEST_F(Lista, FilterDialogMessagesAndCriterion) {
   f.B_OU->click();
   escolher(f, "DATA");
   valor("31/02/2026");
+  dialogos->esperar(TipoInteracao::Erro, "Data Inválida!\n\rEstilo válido : DD/MM/AAAA");
   f.B_MaiorIgual->click();
   EXPECT_EQ(dialogos->textos().last(), "Data Inválida!\n\rEstilo válido : DD/MM/AAAA");
   EXPECT_EQ(f.E_Criterio->toPlainText(), " \"nome\" = 'D''Ávila' OR ");
@@ -144,6 +148,7 @@ TEST_F(Lista, FilterDialogMessagesAndCriterion) {
   // A wrong criterion: the message, and the dialog stays.
   dialogos->limpar();
   f.E_Criterio->setPlainText("nome = = 1");
+  dialogos->esperar(TipoInteracao::Erro);
   f.B_OK->click();
   ASSERT_EQ(dialogos->textos().size(), 1);
   EXPECT_TRUE(dialogos->textos()[0].startsWith("Erro no filtro!\rVerifique se o CRITÉRIO DE SELEÇÃO não possui erros.\r"));
@@ -174,7 +179,7 @@ TEST_F(Lista, ListFilterReadOnlyAndOrdering) {
   EXPECT_EQ(lista.SQL_INICIAL_Filtro, SqlBase);
 
   // The filter: the list reopens on the new statement, parameters kept.
-  dialogos->agir([](QDialog* d) {
+  dialogos->esperar("TF_FiltroGlobal").agir([](QDialog* d) {
     auto* f = static_cast<TF_FiltroGlobal*>(d);
     f->E_Criterio->setPlainText("peso < 1000");
     f->B_OK->click();
@@ -185,13 +190,13 @@ TEST_F(Lista, ListFilterReadOnlyAndOrdering) {
   EXPECT_EQ(aberturas, 2);
 
   // Cancel returns the current statement: nothing is reopened.
-  dialogos->agir([](QDialog* d) { static_cast<TF_FiltroGlobal*>(d)->B_Cancela->click(); });
+  dialogos->esperar("TF_FiltroGlobal").agir([](QDialog* d) { static_cast<TF_FiltroGlobal*>(d)->B_Cancela->click(); });
   lista.Filtro();
   EXPECT_EQ(aberturas, 2);
 
   // The criterion may read but never write: the list's statement runs read-only.
   dialogos->limpar();
-  dialogos->agir([](QDialog* d) {
+  dialogos->esperar("TF_FiltroGlobal").agir([](QDialog* d) {
     auto* f = static_cast<TF_FiltroGlobal*>(d);
     f->E_Criterio->setPlainText("kovra.teste_escreve() = 1");
     f->B_OK->click();
@@ -240,7 +245,7 @@ TEST_F(Lista, AFilteredListStaysReadOnlyOnLaterRefreshes) {
   TF_EntryGrid2 lista;
   lista.MainTable = &q;
   lista.abrirLista();
-  dialogos->agir([](QDialog* d) {
+  dialogos->esperar("TF_FiltroGlobal").agir([](QDialog* d) {
     auto* f = static_cast<TF_FiltroGlobal*>(d);
     f->E_Criterio->setPlainText("kovra.teste_escreve_armado() = 1");
     f->B_OK->click();
@@ -262,6 +267,7 @@ TEST_F(Lista, CriterionCannotEndTheReadOnlyTransaction) {
   f.preparar(semParametros, {}, semParametros, {}, {}, {});
   f.E_Criterio->setPlainText(
       "1 = 1) and 1 = 0; COMMIT; INSERT INTO kovra.teste_filtro_escrita VALUES (1); SELECT 1 WHERE (1 = 1");
+  dialogos->esperar(TipoInteracao::Erro);
   f.B_OK->click();
   ASSERT_EQ(dialogos->textos().size(), 1);
   EXPECT_TRUE(dialogos->textos()[0].startsWith("Erro no filtro!\r"));

@@ -117,7 +117,9 @@ INSERT INTO kovra_mat.tipo_movimentacao (codigo_tipo_movimentacao, descricao, es
 
 -- Materials, families, groups; packaging.
 INSERT INTO kovra_mat.familia (codigo_familia, nome) VALUES (1, 'CORTES BOVINOS'), (2, 'CARNE COM OSSO'), (3, 'MIÚDOS');
-INSERT INTO kovra_mat.grupo (codigo_grupo, nome) VALUES (1, 'RESFRIADOS'), (2, 'CONGELADOS');
+INSERT INTO kovra_mat.grupo (codigo_grupo, nome, codigo_familia) VALUES
+  (11, 'CORTES RESFRIADOS', 1), (12, 'CORTES CONGELADOS', 1), (21, 'QUARTOS E CARCAÇAS', 2), (31, 'MIÚDOS CONGELADOS', 3),
+  (32, 'MIÚDOS RESFRIADOS', 3);
 INSERT INTO kovra_ven.embalagem (id_embalagem, descricao, peso) VALUES
   (1, 'CAIXA PAPELÃO 30 KG', 0.850), (2, 'CAIXA PAPELÃO 20 KG', 0.650), (3, 'SACO PLÁSTICO QUARTO', 0.120);
 
@@ -159,8 +161,9 @@ INSERT INTO demo_produto VALUES
   (5002, 'CAPOTE - CARCAÇA EM QUARTOS', 2, 'CCO', NULL, NULL, 0, 3, 3, 15, 0, 1, 0, NULL, 0, 'N', NULL, 'M', '7891234500020');
 
 INSERT INTO kovra_mat.material (codigo_material, nome, tipo_material, codigo_familia, codigo_grupo, id_layout_exp, horas_liberacao_producao)
-SELECT d.codigo, d.descricao, 'PA', CASE WHEN d.linha IN (2, 3) THEN 2 WHEN d.linha = 4 THEN 3 ELSE 1 END,
-       CASE WHEN d.validade > 100 THEN 2 ELSE 1 END, CASE WHEN d.codigo < 2000 OR d.codigo >= 5000 THEN 1 ELSE 2 END,
+SELECT d.codigo, d.descricao, 'P', CASE WHEN d.linha IN (2, 3) THEN 2 WHEN d.linha = 4 THEN 3 ELSE 1 END,
+       CASE WHEN d.linha IN (2, 3) THEN 21 WHEN d.linha = 4 THEN CASE WHEN d.validade > 100 THEN 31 ELSE 32 END
+            WHEN d.validade > 100 THEN 12 ELSE 11 END, CASE WHEN d.codigo < 2000 OR d.codigo >= 5000 THEN 1 ELSE 2 END,
        CASE WHEN d.codigo = 1009 THEN 48 ELSE 0 END
   FROM demo_produto d;
 INSERT INTO kovra_ven.produto (sequencial_produto, codigo_produto, codigo_empresa, codigo_material, sequencial_linha,
@@ -173,7 +176,8 @@ INSERT INTO kovra_ven.produto (sequencial_produto, codigo_produto, codigo_empres
 SELECT e.codigo_empresa * 100000 + d.codigo, d.codigo, e.codigo_empresa, d.codigo, d.linha, d.emb, d.descricao,
        left(d.descricao, 30), d.descricao, d.classif, d.peca, coalesce(d.quarto, 0), d.sexo,
        d.peso_liq, CASE WHEN d.peso_liq > 0 THEN d.peso_liq + 0.5 ELSE 0 END, CASE WHEN d.peso_liq > 0 THEN 1 ELSE 0 END, 10,
-       d.qtd_emb, d.pallet, CASE WHEN d.apura = 1 THEN 0.020 ELSE 0.050 END, 0.100, 'CX', d.validade, d.tendal, d.gancheira,
+       d.qtd_emb, d.pallet, CASE WHEN d.apura = 1 THEN 0.020 ELSE 0.050 END, 0.100,
+       CASE WHEN d.linha = 3 THEN 'PC' ELSE 'CX' END, d.validade, d.tendal, d.gancheira,
        d.tara_ganch, CASE WHEN d.gancheira = 1 THEN 1.2 END, 0, CASE WHEN d.codigo = 5002 THEN 1 ELSE 0 END, d.apura,
        d.forma_mov, d.mov_prod, CASE WHEN d.codigo >= 5000 THEN 1 ELSE 0 END, CASE WHEN d.ean IS NULL THEN 0 ELSE 1 END,
        'SISBOV ' || d.codigo, e.sif, d.ean,

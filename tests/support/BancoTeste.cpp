@@ -134,6 +134,7 @@ void TesteModulo::SetUp() {
 }
 
 void TesteModulo::TearDown() {
+  dialogos->verificarFim();
   liberarModulo();
   definirDialogos(nullptr);
   definirRelogioLocal(nullptr);

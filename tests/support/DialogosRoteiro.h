@@ -1,7 +1,18 @@
 #pragma once
-// Scripted dialogs for tests and simulations: records every interaction and answers from a queue.
+// Scripted dialogs for tests: every dialog the code shows must have been scripted, in order, with
+// the kind it is (and, where given, its exact text) and what the user does with it.
+//
+//   roteiro->esperar(TipoInteracao::Pergunta, "Deseja excluir registro?").responderSim();
+//   roteiro->esperar(TipoInteracao::Erro, "Informe a descrição!");          // OK
+//   roteiro->esperar("TF_PesquisaGlobal2").agir([](QDialog* d) { ... });    // acts on the dialog
+//
+// A dialog of another kind or text than the next answer expects, a dialog with no answer left,
+// a question with no answer given and an action scripted for a plain message box each fail the
+// test with the dialog's kind and text; the fixture's TearDown calls `verificarFim()`, which
+// fails the test for every answer left over. Every interaction is also recorded (`registradas`).
 #include <QList>
-#include <QQueue>
+#include <deque>
+#include <optional>
 
 #include "foundation/Dialogos.h"
 
@@ -9,27 +20,47 @@ namespace kovra {
 
 class DialogosRoteiro : public Dialogos {
  public:
+  // One scripted answer. Without an answer given, a message box is closed with OK and a dialog
+  // with Rejected; a question must be answered (responderSim / responderNao).
+  class Passo {
+   public:
+    Passo& responderSim() { return responder(QMessageBox::Yes); }
+    Passo& responderNao() { return responder(QMessageBox::No); }
+    Passo& responderOk() { return responder(QMessageBox::Ok); }
+    // The button (QMessageBox::StandardButton for message boxes, the dialog's result code).
+    Passo& responder(int botao);
+    // Acts on the real dialog as the user would (types, clicks); the dialog's result is the
+    // answer unless a button is also given.
+    Passo& agir(std::function<void(QDialog*)> acao);
+
+    QString tipo;
+    std::optional<QString> texto;
+
+   private:
+    friend class DialogosRoteiro;
+    Resposta m_resposta;
+    bool m_respondido = false;
+  };
+
+  // Scripts the next answer: the dialog it expects (kind: a TipoInteracao or the dialog's class
+  // name) and, when given, its exact text.
+  Passo& esperar(const QString& tipo, std::optional<QString> texto = std::nullopt);
+
   Resposta mostrar(const Interacao& interacao, QDialog* dialogo) override;
 
-  // Queues answers, used in order.
-  void responder(Resposta r) { respostas.enqueue(std::move(r)); }
-  void responderSim() { responder(Resposta{QMessageBox::Yes, {}, {}}); }
-  void responderNao() { responder(Resposta{QMessageBox::No, {}, {}}); }
-  void responderOk() { responder(Resposta{QMessageBox::Ok, {}, {}}); }
-  // Answers the next dialog by acting on it (the dialog's result is the answer).
-  void agir(std::function<void(QDialog*)> acao) { responder(Resposta{-1, {}, std::move(acao)}); }
+  // Fails the test for every answer left over, and forgets them.
+  void verificarFim();
+  // Answers not used yet.
+  int pendentes() const { return int(m_passos.size()); }
 
+  // Every interaction shown, in order.
   QList<Interacao> registradas;
-  QQueue<Resposta> respostas;
-  // Answer when the queue is empty: OK for messages, No for questions, Rejected for dialogs.
-  bool faltouResposta = false;
-
   QStringList textos() const;
-  void limpar() {
-    registradas.clear();
-    respostas.clear();
-    faltouResposta = false;
-  }
+  // Forgets what was recorded (answers still pending stay).
+  void limpar() { registradas.clear(); }
+
+ private:
+  std::deque<Passo> m_passos;
 };
 
 }  // namespace kovra
