@@ -179,13 +179,20 @@ bool NucleoEstacao::aoMudarPedido() {
     dados.carregarItensPedido();
     return true;
   }
-  const qint64 categoria = pedidos->campo(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO")).toLongLong();
-  if (dados.categoriaGeraConsistenciaEntrada(categoria) &&
-      !dados.existeEmpresaDoCliente(pedidos->campo(QStringLiteral("CGC")).toString())) {
-    erro(MensagemEstacao::consistenciaEntrada(pedidos->campo(QStringLiteral("NUMERO_PEDIDO")).toString()));
+  const qint64 pedido = dados.pedidoAtual();
+  if (pedido == pedidoRecusado) {
     dados.fecharItens();
     return false;
   }
+  const qint64 categoria = pedidos->campo(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO")).toLongLong();
+  if (dados.categoriaGeraConsistenciaEntrada(categoria) &&
+      !dados.existeEmpresaDoCliente(pedidos->campo(QStringLiteral("CGC")).toString())) {
+    pedidoRecusado = pedido;
+    dados.fecharItens();
+    erro(MensagemEstacao::consistenciaEntrada(pedidos->campo(QStringLiteral("NUMERO_PEDIDO")).toString()));
+    return false;
+  }
+  pedidoRecusado = 0;
   dados.carregarItensPedido();
   return true;
 }

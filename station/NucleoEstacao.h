@@ -51,6 +51,8 @@ class NucleoEstacao : public QObject {
   // The order change (after each move in the order list). False when the order cannot be shipped
   // (the entry-consistency refusal: its message shown, its lines closed).
   bool aoMudarPedido();
+  // The order last refused by the entry-consistency check (its message is shown once).
+  qint64 pedidoRecusado = 0;
   // The weighing panel follows the selected line (`sincronizarProdutoPesagem`); `gradeComFoco`
   // tells whether the order-line grid has the focus.
   void sincronizarProdutoPesagem(bool gradeComFoco);

@@ -60,6 +60,21 @@ struct PassosEstacao {
   std::function<void(const QString& codigoProduto)> carregarProdutoPesagem;
   // The file-based scale's switch turned off (a refused reading stops the scale file).
   std::function<void()> desligarBalancaArquivo;
+
+  // --- The operator's buttons of the later stages (a button shows only once its step is set) ---
+  std::function<void()> encerrarItem;          // "&Encerra Item": closing an order line
+  std::function<void()> liberarFaturamento;    // "Liberar Faturamento": the order released for invoicing
+  std::function<void()> expedicaoManual;       // "&Manual": manual shipping entry
+  std::function<void()> ultimaEtiqueta;        // "&Última Etiqueta": reversal of the last label
+  std::function<void()> etiquetaCliente;       // "E&tiqueta Cliente": the customer label
+  std::function<void()> palletsGanchos;        // "Pallet's / Ganchos": the manifest's counts
+  std::function<void()> importarArquivo;       // the warehouse file import
+  std::function<void()> confirmarPesagem;      // "Confirma" (F5): the weighing confirmation
+  std::function<void()> desativarPesagem;      // "Desativar - F6"
+  // Shows the shipped records of the selected line (TF_ExpedicaoNovoDetalheItens) and the
+  // shipped volumes of the manifest (TF_Expedidos); the screen's own dialogs by default.
+  std::function<void()> detalhesItem;
+  std::function<void()> informacoesRomaneio;
 };
 
 }  // namespace kovra

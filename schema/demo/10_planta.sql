@@ -498,6 +498,9 @@ SELECT r.sequencial_romaneio * 10 + k, r.sequencial_romaneio,
   CROSS JOIN generate_series(1, 3) k
  WHERE k <= CASE WHEN r.sequencial_romaneio % 2 = 0 THEN 3 ELSE 2 END;
 UPDATE kovra_ven.pedido SET codigo_cliente = 1005, codigo_representante = 503 WHERE sequencial_romaneio = 13;
+-- The complement (manifest 12) carries bonus goods, whose category needs no truck weighing: it
+-- opens at the loading station without the plate prompt.
+UPDATE kovra_ven.pedido SET sequencial_categoria_pedido = 4 WHERE sequencial_romaneio = 12;
 SELECT setval('kovra_ven.sq_pedido', 1000);
 
 -- Lines: boxed cuts by unit, a weight line, a bone-in quarter line, a hook-rail line.
