@@ -7,6 +7,7 @@ namespace kovra {
 
 TransacaoEstacao::TransacaoEstacao(EstadoEstacao& estado, Dono dono) : m_estado(estado), m_tipo(dono) {
   m_dono = Database1().iniciarTransacao();
+  m_marca = Database1().marcaTransacao();
   // The station points at the transaction's owner. A reading that joins a transaction in progress
   // leaves the station pointing at that transaction's owner; a flow that joins one still marks
   // the labels it reads as client-controlled.
@@ -24,7 +25,8 @@ TransacaoEstacao::~TransacaoEstacao() {
 bool TransacaoEstacao::ativa() const {
   if (m_encerrada) return false;
   try {
-    return Database1().emTransacao();
+    // The very transaction this object began or joined: none has ended or begun since.
+    return Database1().marcaTransacao() == m_marca && Database1().emTransacao();
   } catch (...) {
     return false;
   }

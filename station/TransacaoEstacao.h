@@ -15,6 +15,7 @@
 // While an owner lives the station's state points at it (`EstadoEstacao::transacao`), so the
 // writer and `finalizarTransacao` end the right transaction in the right way.
 #include <QString>
+#include <QtGlobal>
 
 namespace kovra {
 
@@ -48,6 +49,7 @@ class TransacaoEstacao {
   Dono m_tipo;
   bool m_dono = false;
   bool m_encerrada = false;
+  quint64 m_marca = 0;  // Database1's mark of the transaction (see BancoDados::marcaTransacao)
   TransacaoEstacao* m_anterior = nullptr;
 };
 

@@ -17,19 +17,19 @@ const QString Mensagem = QStringLiteral("TF_MensagemExpedicaoNovo");
 
 RoteiroEstacao& RoteiroEstacao::mensagem(const QString& texto, int tamanho, bool multiLinha) {
   m_esperados << Esperado{Mensagem, texto, tamanho, multiLinha ? 1 : 0};
-  m_dialogos->responder(Resposta{0, {}, {}});
+  m_dialogos->esperar(Mensagem, texto).responder(0);
   return *this;
 }
 
 RoteiroEstacao& RoteiroEstacao::opcao(const QString& texto, int tag) {
   m_esperados << Esperado{Mensagem, texto, -1, -1};
-  m_dialogos->responder(Resposta{tag, {}, {}});
+  m_dialogos->esperar(Mensagem, texto).responder(tag);
   return *this;
 }
 
 RoteiroEstacao& RoteiroEstacao::senha(const QString& usuario, const QString& senhaDigitada) {
   m_esperados << Esperado{QStringLiteral("TF_Verifica_Senha"), {}, -1, -1};
-  m_dialogos->agir([usuario, senhaDigitada](QDialog* d) {
+  m_dialogos->esperar(QStringLiteral("TF_Verifica_Senha")).agir([usuario, senhaDigitada](QDialog* d) {
     auto* s = qobject_cast<TF_Verifica_Senha*>(d);
     ASSERT_NE(s, nullptr);
     if (usuario.isEmpty()) {
@@ -45,13 +45,13 @@ RoteiroEstacao& RoteiroEstacao::senha(const QString& usuario, const QString& sen
 
 RoteiroEstacao& RoteiroEstacao::caixa(const QString& tipo, const QString& texto) {
   m_esperados << Esperado{tipo, texto, -1, -1};
-  m_dialogos->responderOk();
+  m_dialogos->esperar(tipo, texto).responderOk();
   return *this;
 }
 
 RoteiroEstacao& RoteiroEstacao::pesquisa(const QString& valor) {
   m_esperados << Esperado{QStringLiteral("TF_PesquisaGlobal"), {}, -1, -1};
-  m_dialogos->agir([valor](QDialog* d) {
+  m_dialogos->esperar(QStringLiteral("TF_PesquisaGlobal")).agir([valor](QDialog* d) {
     auto* p = qobject_cast<TF_PesquisaGlobal*>(d);
     ASSERT_NE(p, nullptr);
     QAbstractItemModel* m = p->Grade->model();
@@ -83,8 +83,7 @@ void RoteiroEstacao::conferir() {
     if (e.multiLinha >= 0)
       EXPECT_EQ(vistos[k].detalhes.value(QStringLiteral("multiLinha")).toBool(), e.multiLinha == 1) << e.texto.toStdString();
   }
-  EXPECT_FALSE(m_dialogos->faltouResposta);
-  EXPECT_TRUE(m_dialogos->respostas.isEmpty());
+  m_dialogos->verificarFim();
   m_esperados.clear();
   m_dialogos->limpar();
 }
