@@ -39,14 +39,6 @@ class SuspensaoLeitor {
 };
 }  // namespace
 
-// The reading's transaction (one label, one transaction): begun on Database1 when none is in
-// progress (else the reading joins the one in progress and leaves it to its owner); the writer
-// ends it with the shipped label's commit; rolled back unless ended.
-class LeituraEtiqueta::TransacaoLeitura : public TransacaoEstacao {
- public:
-  explicit TransacaoLeitura(EstadoEstacao& estado) : TransacaoEstacao(estado, Dono::Leitura) {}
-};
-
 LeituraEtiqueta::LeituraEtiqueta(EstadoEstacao& estado, DadosEstacao& dados, PassosEstacao& passos)
     : m_estado(estado), m_dados(dados), m_passos(passos) {}
 
@@ -57,13 +49,11 @@ bool LeituraEtiqueta::lerPacoteLeitor(const QString& pacote) { return ler(pacote
 bool LeituraEtiqueta::lerCodigoDigitado(const QString& texto) { return ler(texto, Porta::Digitado); }
 
 void LeituraEtiqueta::desfazerTransacao() {
-  if (m_transacao) m_transacao->desfazer();
+  if (Database1().emTransacao()) Database1().desfazerTransacaoAberta();
 }
 
 void LeituraEtiqueta::recusar(const Recusa& r) {
-  desfazerTransacao();
-  mostrarMensagemExpedicao(r.mensagem, r.tamanhoFonte, r.multiLinha, r.detalhes);
-  abortar();
+  recusarExpedicao(r.mensagem, r.tamanhoFonte, r.multiLinha, r.detalhes);
 }
 
 void LeituraEtiqueta::desligarBalancaArquivo() {
@@ -98,25 +88,30 @@ bool LeituraEtiqueta::ler(const QString& texto, Porta porta) {
   m_estado.loteEntrada.reset();
   definirContextoMensagem(m_estado.CodBarra, {}, {}, {}, {}, QStringLiteral("0.00"));
 
-  TransacaoLeitura transacao(m_estado);
-  const QScopedValueRollback<TransacaoLeitura*> atual(m_transacao, &transacao);
   try {
-    if (!legivel) {
-      // Bytes that are not a label (reader noise) never reach a layout or a query.
-      m_estado.limparCodigoBarra = true;
-      recusar(Recusa{MensagemEstacao::LeituraIlegivel, 20});
+    // The reading's transaction (one label, one transaction), owned by the station: the writer ends
+    // it with the shipped label's commit, a refusal with its rollback; whatever is still open when
+    // the reading ends well is committed here.
+    TransacaoEstacao transacao(m_estado, TransacaoEstacao::Dono::Leitura);
+    try {
+      if (!legivel) {
+        // Bytes that are not a label (reader noise) never reach a layout or a query.
+        m_estado.limparCodigoBarra = true;
+        recusar(Recusa{MensagemEstacao::LeituraIlegivel, 20});
+      }
+      if (!m_estado.layoutsLidos) m_dados.lerLayouts();
+      processar(porta);
+    } catch (const ErroBloqueio&) {
+      // Another station holds the row: nothing of this reading is written; read it again.
+      recusar(Recusa{MensagemBloqueio, 20});
     }
-    if (!m_estado.layoutsLidos) m_dados.lerLayouts();
-    processar(porta);
     transacao.confirmar();
     return true;
   } catch (const Abortar&) {
-    transacao.desfazer();
     if (porta == Porta::Digitado && m_estado.foco == EstadoEstacao::Foco::Nenhum)
       m_estado.foco = EstadoEstacao::Foco::CodigoBarra;
     return false;
   } catch (...) {
-    transacao.desfazer();
     if (porta == Porta::Digitado) m_estado.foco = EstadoEstacao::Foco::CodigoBarra;
     throw;
   }

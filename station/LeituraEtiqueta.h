@@ -10,9 +10,10 @@
 // to its end, false when it was refused (its message shown through the dialog seam) or ignored. No
 // timer, no wait: tests and benchmarks call them directly on the offscreen platform.
 //
-// One reading, one transaction: the reading begins one on Database1 (or joins the one in
-// progress); a refusal rolls it back first and then shows its message; a reading that ends well
-// commits it. The label-reading log goes through the autocommit connection and survives a refusal.
+// One reading, one transaction (Transacao): the reading begins one on Database1 (or joins the one
+// in progress); a refusal rolls it back first and then shows its message (recusarExpedicao); a
+// reading that ends well commits it. A row lock of another station not obtained in time
+// (ErroBloqueio) refuses the reading with the message to read the label again. The label-reading log goes through the autocommit connection and survives a refusal.
 // Every box number and pallet id reaches SQL as a bound parameter.
 #include <QHash>
 #include <QPair>
@@ -107,8 +108,6 @@ class LeituraEtiqueta {
   // What one reading learnt (emptied when the next begins).
   QHash<QString, CaixaConsultada> m_caixas;
   QHash<QPair<qint64, qint64>, bool> m_permanece;
-  class TransacaoLeitura;
-  TransacaoLeitura* m_transacao = nullptr;
   bool m_lendo = false;
 };
 

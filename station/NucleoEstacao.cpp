@@ -94,6 +94,7 @@ NucleoEstacao::NucleoEstacao(const AberturaEstacao& abertura, QObject* pai)
       ajuste(estado, dados, passos, gravacao),
       aceitacao(estado, dados, passos, gravacao, ajuste) {
   estado.abertura = abertura;
+  if (!Database1().emTransacao()) esperaBloqueio = std::make_unique<EsperaBloqueioLimitada>();
   passos.validarEtiqueta = [this] { aceitacao.validarEtiqueta(); };
   gravacao.definirLeitor(&leitor);
   passos.carregarProdutoPesagem = [this](const QString& codigo) { dados.carregarProdutoPesagem(codigo); };
@@ -136,6 +137,7 @@ NucleoEstacao::NucleoEstacao(const AberturaEstacao& abertura, QObject* pai)
 
 NucleoEstacao::~NucleoEstacao() {
   definirEstacaoMensagens({});
+  esperaBloqueio.reset();  // the session's lock timeout comes back
   if (estado.tipoLeitor() == QLatin1String("S")) leitor.fecharConexaoLeitor();
 }
 

@@ -9,6 +9,7 @@
 #include "devices/Leitor.h"
 #include "station/AceitacaoEtiqueta.h"
 #include "station/AjusteItemPedido.h"
+#include "foundation/Dados.h"
 #include "station/DadosEstacao.h"
 #include "station/EstadoEstacao.h"
 #include "station/GravacaoExpedicao.h"
@@ -44,6 +45,8 @@ class NucleoEstacao : public QObject {
   GravacaoExpedicao gravacao;
   AjusteItemPedido ajuste;
   AceitacaoEtiqueta aceitacao;
+  // While the station is open a wait on another station's row lock is limited (lock timeout).
+  std::unique_ptr<EsperaBloqueioLimitada> esperaBloqueio;
 
   // The show sequence's data steps: state reset, parameters, releases cleared, orders and their
   // lines, totals, vehicle, production lines, production date, layouts.

@@ -1,17 +1,15 @@
 #include "station/TransacaoEstacao.h"
 
-#include "foundation/Dados.h"
 #include "station/EstadoEstacao.h"
 
 namespace kovra {
 
 TransacaoEstacao::TransacaoEstacao(EstadoEstacao& estado, Dono dono) : m_estado(estado), m_tipo(dono) {
-  m_dono = Database1().iniciarTransacao();
   m_marca = Database1().marcaTransacao();
   // The station points at the transaction's owner. A reading that joins a transaction in progress
   // leaves the station pointing at that transaction's owner; a flow that joins one still marks
   // the labels it reads as client-controlled.
-  if (m_dono || m_tipo == Dono::Fluxo) {
+  if (m_transacao.dono() || m_tipo == Dono::Fluxo) {
     m_anterior = m_estado.transacao;
     m_estado.transacao = this;
   }
@@ -24,8 +22,9 @@ TransacaoEstacao::~TransacaoEstacao() {
 
 bool TransacaoEstacao::ativa() const {
   if (m_encerrada) return false;
+  if (m_transacao.dono()) return m_transacao.ativa();
   try {
-    // The very transaction this object began or joined: none has ended or begun since.
+    // The very transaction this object joined: none has ended or begun since.
     return Database1().marcaTransacao() == m_marca && Database1().emTransacao();
   } catch (...) {
     return false;
@@ -33,34 +32,26 @@ bool TransacaoEstacao::ativa() const {
 }
 
 void TransacaoEstacao::confirmar() {
-  // Joined (the owner of the transaction commits it), or already ended.
-  if (!m_dono || !ativa()) {
-    m_encerrada = true;
-    return;
-  }
+  // Joined (the owner of the transaction commits it), or already ended by the station (the
+  // writer's commit, a refusal's rollback): nothing left to commit.
+  const bool comitar = m_transacao.dono() && ativa();
   m_encerrada = true;
-  try {
-    Database1().confirmar();
-  } catch (...) {
-    // PostgreSQL ends a transaction whose COMMIT fails; nothing may stay open.
-    try {
-      if (Database1().emTransacao()) Database1().desfazer();
-    } catch (...) {
-    }
-    throw;
-  }
+  if (comitar) m_transacao.confirmar();
 }
 
 void TransacaoEstacao::desfazer() noexcept {
-  // A flow that joined a transaction still undoes it: its refused piece undoes everything the
-  // transaction holds (the owner then finds it ended).
-  if (!m_dono && m_tipo != Dono::Fluxo) return;
   if (m_encerrada) return;
   const bool aberta = ativa();
   m_encerrada = true;
   if (!aberta) return;
   try {
-    Database1().desfazer();
+    if (m_transacao.dono()) {
+      m_transacao.desfazer();
+    } else if (m_tipo == Dono::Fluxo) {
+      // A flow that joined a transaction still undoes it: its refused piece undoes everything the
+      // transaction holds (its owner then finds it ended).
+      Database1().desfazerTransacaoAberta();
+    }
   } catch (...) {
   }
 }

@@ -17,6 +17,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "foundation/Dados.h"
+
 namespace kovra {
 
 struct EstadoEstacao;
@@ -31,7 +33,7 @@ class TransacaoEstacao {
   TransacaoEstacao& operator=(const TransacaoEstacao&) = delete;
 
   // Whether this object began the transaction (else it joined one in progress).
-  bool dono() const { return m_dono; }
+  bool dono() const { return m_transacao.dono(); }
   // Whether the transaction it began is still open.
   bool ativa() const;
   bool controladaPeloCliente() const { return m_tipo == Dono::Fluxo; }
@@ -47,9 +49,9 @@ class TransacaoEstacao {
  private:
   EstadoEstacao& m_estado;
   Dono m_tipo;
-  bool m_dono = false;
+  Transacao m_transacao;  // begins one on Database1, or joins the one in progress
   bool m_encerrada = false;
-  quint64 m_marca = 0;  // Database1's mark of the transaction (see BancoDados::marcaTransacao)
+  quint64 m_marca = 0;  // Database1's mark of the transaction joined (see BancoDados::marcaTransacao)
   TransacaoEstacao* m_anterior = nullptr;
 };
 

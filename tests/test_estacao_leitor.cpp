@@ -139,12 +139,12 @@ TEST_F(Leitor, TheSameLabelFromTheSerialReaderAndTypedDecodesToTheSameFields) {
   EXPECT_EQ(pacote.fabrica, digitada.fabrica);
 
   // A refused label: its message, and the reader beeps five times.
-  dialogos->responder(Resposta{0, {}, {}});
+  dialogos->esperar("TF_MensagemExpedicaoNovo", QString("O produto 1004 - FRALDINHA não Pertence a este Pedido"));
   sim.escrever(Planta::rotulo40("10000000004"));
   ASSERT_TRUE(esperarAte([&] { return dialogos->registradas.size() == 1 && sim.bels() >= 5; }));
   EXPECT_EQ(dialogos->registradas.first().tipo, "TF_MensagemExpedicaoNovo");
   EXPECT_EQ(dialogos->registradas.first().texto, "O produto 1004 - FRALDINHA não Pertence a este Pedido");
-  EXPECT_FALSE(dialogos->faltouResposta);
+  EXPECT_EQ(dialogos->pendentes(), 0);
   EXPECT_EQ(lidas.size(), 2);
 
   // Leaving the station closes its reader.

@@ -2,6 +2,7 @@
 // the layout, the missing layout, the order line of a label, the pallets, the sale block and the
 // composed receipt of typed labels, reader noise, and the reading-log row that survives a refusal.
 // Every dialog a reading shows is scripted.
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 #include "foundation/Dados.h"
@@ -40,20 +41,17 @@ class Leitura : public TesteModulo {
   // The current order line's product code.
   QString produtoDoItem() { return estacao->dados.Q_Itens->campo("CODIGO_PRODUTO").toString(); }
 
-  // The dialogs a step must show, in order: each one answered (messages are closed, questions
-  // answered Yes), and nothing else may appear.
+  // The dialogs a step must show, in order (messages are closed), and nothing else.
   void esperar(const QStringList& tipos) {
     dialogos->limpar();
     esperados = tipos;
-    for (const QString& t : tipos)
-      dialogos->responder(t == TipoInteracao::Pergunta ? Resposta{QMessageBox::Yes, {}, {}} : Resposta{0, {}, {}});
+    for (const QString& t : tipos) dialogos->esperar(t);
   }
   void conferirRoteiro() {
     QStringList vistos;
     for (const Interacao& i : dialogos->registradas) vistos << i.tipo;
     EXPECT_EQ(vistos, esperados);
-    EXPECT_FALSE(dialogos->faltouResposta);
-    EXPECT_TRUE(dialogos->respostas.isEmpty());
+    EXPECT_EQ(dialogos->pendentes(), 0);
   }
   // The one message a refused reading showed.
   Interacao mensagem() { return dialogos->registradas.isEmpty() ? Interacao{} : dialogos->registradas.last(); }
@@ -355,4 +353,30 @@ TEST_F(Leitura, VersionTwoReportsABoxNotInStock) {
   esperar({});
   EXPECT_TRUE(e.leitura.lerCodigoDigitado("10000000001"));
   conferirRoteiro();
+}
+
+TEST_F(Leitura, ARowLockedByAnotherStationRefusesTheReadingToBeReadAgain) {
+  NucleoEstacao& e = abrir();
+  ASSERT_NE(e.esperaBloqueio, nullptr) << "the station limits its waits on row locks";
+  e.esperaBloqueio.reset();
+  e.esperaBloqueio = std::make_unique<EsperaBloqueioLimitada>(200);
+  e.passos.validarEtiqueta = [&] {
+    executarSql("UPDATE kovra_ven.romaneio SET observacoes = 'ESCRITO' WHERE sequencial_romaneio = 1");
+  };
+  // Another station holds the manifest's row.
+  QSqlDatabase outra = admin();
+  ASSERT_TRUE(outra.transaction());
+  QSqlQuery trava(outra);
+  ASSERT_TRUE(trava.exec("SELECT 1 FROM kovra_ven.romaneio WHERE sequencial_romaneio = 1 FOR UPDATE"));
+  esperar({Mensagem});
+  EXPECT_FALSE(e.leitura.lerPacoteLeitor(Planta::rotulo40("10000000001")));
+  conferirRoteiro();
+  EXPECT_EQ(mensagem().texto, "Outra estação está gravando este item do pedido. Leia a etiqueta novamente.");
+  EXPECT_FALSE(Database1().emTransacao());
+  outra.rollback();
+  // Read again, it goes through.
+  esperar({});
+  EXPECT_TRUE(e.leitura.lerPacoteLeitor(Planta::rotulo40("10000000001")));
+  conferirRoteiro();
+  EXPECT_EQ(valorAdmin("SELECT observacoes FROM kovra_ven.romaneio WHERE sequencial_romaneio = 1").toString(), "ESCRITO");
 }

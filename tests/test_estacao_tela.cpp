@@ -37,15 +37,16 @@ class Roteiro {
     m_tipos.clear();
     for (const auto& [tipo, resposta] : passos) {
       m_tipos << tipo;
-      m_d.responder(resposta);
+      DialogosRoteiro::Passo& p = m_d.esperar(tipo);
+      if (resposta.acao) p.agir(resposta.acao);
+      else if (resposta.botao >= 0) p.responder(resposta.botao);
     }
   }
   void conferir() {
     QStringList vistos;
     for (const Interacao& i : m_d.registradas) vistos << i.tipo;
     EXPECT_EQ(vistos, m_tipos) << m_d.textos().join(" | ").toStdString();
-    EXPECT_FALSE(m_d.faltouResposta);
-    EXPECT_TRUE(m_d.respostas.isEmpty());
+    EXPECT_EQ(m_d.pendentes(), 0);
   }
   Interacao ultima() const { return m_d.registradas.isEmpty() ? Interacao{} : m_d.registradas.last(); }
 
@@ -149,6 +150,13 @@ TEST_F(TelaDemo, TheStationOpensFromThePanelOnADemoManifest) {
                       EXPECT_EQ(e->estado().loteEntrada->numeroCaixa, caixa);
                       EXPECT_TRUE(e->EditCodBarra->text().isEmpty());
                       EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra.log_leitura_etiqueta").toInt(), logs + 1);
+                      // The label was accepted and shipped on the order: one row, the counter.
+                      EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra_ven.item_pedido_lote ipl JOIN kovra_ven.item_pedido i"
+                                           " USING (sequencial_item_pedido) WHERE ipl.numero_caixa = '" + caixa +
+                                           "' AND i.sequencial_pedido = " + pedido)
+                                    .toInt(),
+                                1);
+                      EXPECT_EQ(e->estado().contador_caixas, 1);
                     }}}});
   painel->B_Detalhes->click();
   roteiro.conferir();
