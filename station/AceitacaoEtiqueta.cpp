@@ -13,6 +13,8 @@
 #include "station/GravacaoExpedicao.h"
 #include "station/MensagensAceitacao.h"
 #include "station/PassosEstacao.h"
+#include "station/RegrasMercado.h"
+#include "station/RegrasPeps.h"
 
 namespace kovra {
 
@@ -360,18 +362,48 @@ void AceitacaoEtiqueta::escolherLinha() {
   }
 }
 
-// Step 31. The first-in-first-out rules (by production or validity date, with the campaigns) are
-// called here once they are part of the station; a box in a third party's warehouse skips them.
-void AceitacaoEtiqueta::regrasPeps() {
-  const ContextoAceitacao& c = m_contexto;
-  if (c.almoxarifado != 0 && almoxarifadoDeTerceiros(c.almoxarifado)) return;
+// Refusals of the rules of first in, first out and of the destination market end the reading as
+// every refusal does (rolled back, then the message, then a silent abort); here that end is the
+// refusal of this label, and the reading's final clean-up still runs.
+template <class F>
+void AceitacaoEtiqueta::regraDaLeitura(F&& regra) {
+  try {
+    regra();
+  } catch (const Abortar&) {
+    if (!m_estado.abertura.arquivoBalanca.isEmpty() && m_passos.desligarBalancaArquivo) m_passos.desligarBalancaArquivo();
+    m_estado.gravou = false;
+    throw LeituraEncerrada{};
+  }
 }
 
-// Step 33. The destination-market rules of a line that names a market are called here once they
-// are part of the station.
+// Step 31. PEPS and FIFO campaigns (a box in a third party's warehouse skips them).
+void AceitacaoEtiqueta::regrasPeps() {
+  const ContextoAceitacao& c = m_contexto;
+  EntradaPeps p;
+  p.numeroCaixa = c.numeroCaixa;
+  p.sequencialProduto = c.sequencialProduto;
+  p.sequencialProdutoLinha = c.linhaComposicao && c.linha ? c.linha->sequencialProduto : 0;
+  p.sequencialItemPedido = c.sequencialItemPedido;
+  p.sequencialPedido = m_dados.pedidoAtual();
+  p.sequencialRomaneio = m_estado.abertura.sequencialRomaneio;
+  p.codigoEmpresa = m_estado.abertura.empresa;
+  p.codigoAlmoxarifado = c.almoxarifado;
+  p.dataProducao = c.dataProducao;
+  p.dataValidade = c.dataValidade;
+  p.modoBalanca = m_estado.modoBalanca();
+  regraDaLeitura([&] { verificarRegrasPeps(m_estado, p); });
+}
+
+// Step 33. The destination-market rules of a line that names a market.
 void AceitacaoEtiqueta::regrasMercado() {
   const ContextoAceitacao& c = m_contexto;
   if (!c.linha || c.linha->idDestinoAbate == 0) return;
+  EntradaMercado m;
+  m.idLoteEntrada = c.lote ? c.lote->idLoteEntrada : 0;
+  m.banda = m_estado.banda;
+  m.idDestinoAbate = c.linha->idDestinoAbate;
+  m.codigoEmpresa = m_estado.abertura.empresa;
+  regraDaLeitura([&] { verificarRegrasMercado(m); });
 }
 
 void AceitacaoEtiqueta::etapas() {

@@ -99,6 +99,8 @@ class AceitacaoEtiqueta {
   void produtoSemLote(const Fatos& f);
   void prateleira(const Fatos& f);
   void escolherLinha();
+  template <class F>
+  void regraDaLeitura(F&& regra);
   void regrasPeps();
   void regrasMercado();
 

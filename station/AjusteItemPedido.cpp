@@ -10,6 +10,7 @@
 #include "station/EstadoEstacao.h"
 #include "station/GravacaoExpedicao.h"
 #include "station/MensagensAceitacao.h"
+#include "station/CapacidadeCarga.h"
 #include "station/PassosEstacao.h"
 
 namespace kovra {
@@ -200,20 +201,16 @@ void AjusteItemPedido::verificarLimites(const Produto& p) {
   if (auto r = recusaLimitesProduto(p.limites, m_estado.peso, m_estado.vPesoBrutoLE)) recusar(*r);
 }
 
-// The truck's capacity. Without a registered truck weighing every label is refused; with one, the
-// maximum-load check of the shipping panel decides (its release included).
+// The truck's capacity (the maximum-load check of the shipping panel, with its release). Its
+// refusal ends the reading as every refusal does; here that is this label's refusal.
 void AjusteItemPedido::verificarCapacidade(const Decimal& peso) {
-  if (!m_estado.abertura.utilizaValidacaoCapacidadeCarga) return;
-  Consulta q;
-  q.add(P + QStringLiteral(" SELECT coalesce(r.id_pesagem, m.id_pesagem) FROM kovra_ven.romaneio r"));
-  q.add(QStringLiteral("   LEFT JOIN kovra_ven.romaneio m ON m.sequencial_romaneio = r.sequencial_romaneio_mestre"));
-  q.add(QStringLiteral("  WHERE r.sequencial_romaneio = :ROMANEIO"));
-  q.param(QStringLiteral("ROMANEIO"), m_estado.abertura.sequencialRomaneio);
-  q.abrir();
-  if (q.eof() || q.campo(0).isNull()) recusar(Recusa{M::SemPesagemBalancao, 28, true});
-  // The maximum-load check of the shipping panel (the load figures, the truck-full question and
-  // the release) is called here once the rules of the maximum-load release are on the main line.
-  (void)peso;
+  try {
+    verificarCapacidadeCarga(m_estado.abertura.sequencialRomaneio, peso, m_estado.abertura.utilizaValidacaoCapacidadeCarga);
+  } catch (const Abortar&) {
+    if (!m_estado.abertura.arquivoBalanca.isEmpty() && m_passos.desligarBalancaArquivo) m_passos.desligarBalancaArquivo();
+    m_estado.gravou = false;
+    throw LeituraEncerrada{};
+  }
 }
 
 void AjusteItemPedido::ajustar(ContextoAceitacao& c) {

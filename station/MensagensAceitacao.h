@@ -64,8 +64,6 @@ QString retiradaDoPallet(const QString& caixa, const QString& pallet);
 QString palletDesmontado(const QString& caixa, const QString& pallet);
 
 // --- Fitting to the order line -----------------------------------------------------------------
-inline const QString SemPesagemBalancao =
-    QStringLiteral("ATENÇÃO! Pesagem Balanção não foi informado no Romaneio !\rPor favor verifique.");
 QString pesoMinimoProduto(const Decimal& minimo);
 // The product's own weight limits: by gross (`bruto`) or net weight, above or below.
 QString limiteProduto(bool bruto, bool acima, const Decimal& limite);
