@@ -2,6 +2,12 @@
 // plant: the plain path becomes one shipped-lot row with its columns and the line's totals; the
 // already-shipped rules; and the refusals of the acceptance rules, each with its text and size and
 // nothing written. Every dialog is scripted.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include "foundation/Dados.h"
@@ -17,6 +23,51 @@ namespace M = kovra::MensagemAceitacao;
 namespace {
 
 class Aceitacao : public TesteEstacao {};
+
+bool esperarAte(const std::function<bool()>& cond, int ms = 20000) {
+  QElapsedTimer t;
+  t.start();
+  while (!cond()) {
+    if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+// A serial barcode reader on a pseudo-terminal pair (socat): the station opens `modulo`, the
+// reader simulator of tools/ writes each typed line as one label to `simulador`.
+struct LeitorSerial {
+  QTemporaryDir dir;
+  QProcess socat, sim;
+  QString modulo = dir.filePath("modulo"), simulador = dir.filePath("simulador");
+  QByteArray saida;
+  LeitorSerial() {
+    socat.start("socat", {"pty,raw,echo=0,link=" + modulo, "pty,raw,echo=0,link=" + simulador});
+    socat.waitForStarted();
+    esperarAte([&] { return QFile::exists(modulo) && QFile::exists(simulador); });
+  }
+  void ligar() {
+    const QByteArray b = qgetenv("KOVRA_BUILD_DIR");
+    sim.start((b.isEmpty() ? QStringLiteral(".") : QString::fromLocal8Bit(b)) + "/tools/sim-leitor",
+              {"--dispositivo", simulador, "--manter"});
+    sim.waitForStarted(5000);
+    esperarAte([&] {
+      saida += sim.readAllStandardOutput();
+      return saida.contains("PRONTO");
+    });
+  }
+  void ler(const QString& rotulo) {
+    sim.write((rotulo + "\n").toUtf8());
+    sim.waitForBytesWritten(1000);
+  }
+  ~LeitorSerial() {
+    sim.kill();
+    sim.waitForFinished(2000);
+    socat.terminate();
+    socat.waitForFinished(2000);
+  }
+};
 
 QString hoje(int dias = 0) { return QDate::currentDate().addDays(dias).toString(QStringLiteral("dd/MM/yyyy")); }
 
@@ -52,6 +103,33 @@ TEST_F(Aceitacao, TheTypedLabelBecomesOneRowWithItsColumnsAndTheLineFollows) {
   // The order line list shows the new totals.
   irParaItem(Literal::ItemPicanha);
   EXPECT_EQ(Decimal::ou(e.dados.Q_Itens->campo("PESADO")), Decimal(2));
+}
+
+TEST_F(Aceitacao, TheLabelFromASerialReaderOnAPseudoTerminalShipsTheSame) {
+  LeitorSerial leitor;
+  execAdmin(QString("UPDATE kovra_pcp.parametro_balanca SET tipo_leitor = 'S', porta_leitor = '%1',"
+                    " bits_segundos_leitor = 9600, bits_dados_leitor = 8, bits_parada_leitor = 1,"
+                    " paridade_leitor = 'Nenhum', controle_fluxo_leitor = 'Nenhum' WHERE estacao = 'ESTACAO01'")
+                .arg(leitor.modulo));
+  NucleoEstacao& e = abrir();
+  e.abrirLeitorSerial();
+  ASSERT_TRUE(e.leitor.conectado());
+  leitor.ligar();
+  leitor.ler(rotulo(101));
+  ASSERT_TRUE(esperarAte([&] { return linhasDaCaixa(101) == 1 && !Database1().emTransacao(); }));
+  roteiro->conferir();
+  EXPECT_EQ(valor("SELECT sequencial_item_pedido || '|' || id_lote || '|' || peso || '|' || quantidade || '|' || nome_terminal"
+                  " FROM kovra_ven.item_pedido_lote WHERE numero_caixa = '00000000101'")
+                .toString(),
+            "10011|00000000101|20.101|1|ESTACAO01");
+  EXPECT_EQ(totais(Literal::ItemPicanha), "2|40.211|0");
+  EXPECT_EQ(e.estado.contador_caixas, 1);
+  EXPECT_EQ(etiquetasExpedidas, 1);
+  // The same box again from the reader, at once: refused without a word.
+  leitor.ler(rotulo(101));
+  ASSERT_TRUE(esperarAte([&] { return e.estado.vErro; }));
+  roteiro->conferir();
+  EXPECT_EQ(linhasDaCaixa(101), 1);
 }
 
 TEST_F(Aceitacao, ARepeatedReadingIsSilentForTenSecondsThenNamesTheShipment) {
