@@ -624,7 +624,7 @@ void AceitacaoEtiqueta::etapas() {
   // 11. Shipped on another order: within 10 seconds a repeated reading, refused without a word.
   if (const auto anterior = m_gravacao.remessaAnterior(c.numeroCaixa)) {
     e.vErro = true;
-    if (!anterior->maisDeDezSegundos) {
+    if (anterior->silenciosa(e.nomeTerminal)) {
       m_gravacao.rejeitarLeitura();
       throw LeituraEncerrada{};
     }

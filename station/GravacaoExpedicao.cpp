@@ -29,13 +29,13 @@ QVariant textoDecimal(const Decimal& d) { return d.textoSql(); }
 // The database's "a box ships once" refusal (schema/41_gatilhos.sql).
 bool caixaJaExpedida(const ErroBanco& e) {
   return e.codigo() == QLatin1String("23505") &&
-         e.texto().contains(QLatin1String("Este produto já foi expedido no Pedido:"));
+         e.texto().contains(QStringLiteral("Este produto já foi expedido no Pedido:"));
 }
 
 // The already-shipped refusal's text as the database wrote it (its first line).
 QString textoRecusaBanco(const ErroBanco& e) {
   QString t = e.texto();
-  const int p = t.indexOf(QLatin1String("Este produto já foi expedido no Pedido:"));
+  const int p = t.indexOf(QStringLiteral("Este produto já foi expedido no Pedido:"));
   if (p > 0) t = t.mid(p);
   const int fim = t.indexOf(QLatin1Char('\n'));
   return (fim >= 0 ? t.left(fim) : t).trimmed();
@@ -190,7 +190,7 @@ void GravacaoExpedicao::encerrarItemPedido(qint64 itemPedido) {
 std::optional<RemessaAnterior> GravacaoExpedicao::remessaAnterior(const QString& numeroCaixa) {
   Consulta q;
   q.add(P + QStringLiteral(" SELECT p.sequencial_pedido, p.sequencial_romaneio, ipl.data_movimentacao,"));
-  q.add(QStringLiteral("        kovra.sysdate() - ipl.data_movimentacao > interval '10 seconds' AS antigo"));
+  q.add(QStringLiteral("        kovra.sysdate() - ipl.data_movimentacao > interval '10 seconds' AS antigo, ipl.nome_terminal"));
   q.add(QStringLiteral("   FROM kovra_ven.item_pedido_lote ipl"));
   q.add(QStringLiteral("   JOIN kovra_ven.item_pedido ip ON ip.sequencial_item_pedido = ipl.sequencial_item_pedido"));
   q.add(QStringLiteral("   JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido AND p.codigo_empresa = :EMPRESA"));
@@ -212,6 +212,7 @@ std::optional<RemessaAnterior> GravacaoExpedicao::remessaAnterior(const QString&
   r.sequencialRomaneio = q.campo(1).toString();
   r.dataMovimentacao = q.campo(2).toDateTime();
   r.maisDeDezSegundos = q.campo(3).toBool();
+  r.nomeTerminal = q.campo(4).toString();
   return r;
 }
 
@@ -530,7 +531,7 @@ ResultadoGravacao GravacaoExpedicao::gravarItemPedidoLote(ContextoAceitacao& c, 
   // 2. The already-shipped guard (a repeat reading within 10 seconds is refused silently).
   if (const auto anterior = remessaAnterior(c.numeroCaixa)) {
     rejeitarLeitura();
-    if (anterior->maisDeDezSegundos)
+    if (!anterior->silenciosa(e.nomeTerminal))
       mostrarMensagemExpedicao(
           M::jaExpedido(anterior->sequencialPedido, anterior->sequencialRomaneio,
                         anterior->dataMovimentacao.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))),

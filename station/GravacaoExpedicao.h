@@ -60,6 +60,10 @@ struct RemessaAnterior {
   QString sequencialPedido, sequencialRomaneio;
   QDateTime dataMovimentacao;
   bool maisDeDezSegundos = false;  // older than 1/8640 day by the server's clock
+  QString nomeTerminal;            // the station that shipped it
+  // A repeated reading at this station within 10 seconds (a label read twice): refused without a
+  // word. A shipment by another station is always named, however recent.
+  bool silenciosa(const QString& terminal) const { return !maisDeDezSegundos && nomeTerminal == terminal; }
 };
 
 // Order lines with their figures (shipped, remaining, range, order state), for a condition on
