@@ -2,6 +2,7 @@
 // (releases cleared, lists, counter), the order-level locks, the entry-consistency refusal, the
 // switches that mirror the state, Ctrl+Shift+E and the views. Every dialog is scripted.
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QInputDialog>
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -77,11 +79,14 @@ void carregarPlantaDemo() {
 
 }  // namespace
 
+// The box the README offers to type on the demo (manifest 12, first order, first line).
+const QString CaixaDoReadme = QStringLiteral("10000001299");
+
 class TelaDemo : public TesteModulo {
  protected:
   void SetUp() override {
     qputenv("XDG_CONFIG_HOME", pasta.path().toLocal8Bit());
-    qputenv("ClientName", "EXPEDICAO02");  // a loading station of the demo with a keyboard-type reader
+    qputenv("ClientName", estacao);
     TesteModulo::SetUp();
     carregarPlantaDemo();
   }
@@ -89,8 +94,15 @@ class TelaDemo : public TesteModulo {
     painel.reset();
     TesteModulo::TearDown();
   }
+  QByteArray estacao = "EXPEDICAO02";  // a loading station of the demo with a keyboard-type reader
   QTemporaryDir pasta;
   std::unique_ptr<TF_ExpedicaoNovo> painel;
+};
+
+// The station of this computer, the one `tools/run` opens (no "ClientName": the computer's name).
+class TelaDemoDesteComputador : public TelaDemo {
+ protected:
+  TelaDemoDesteComputador() { estacao = ""; }
 };
 
 TEST_F(TelaDemo, TheStationOpensFromThePanelOnADemoManifest) {
@@ -139,6 +151,7 @@ TEST_F(TelaDemo, TheStationOpensFromThePanelOnADemoManifest) {
                                      " AND le.codigo_empresa = 1 AND le.expedido = 0 AND le.cancelado = 0"
                                      " AND coalesce(le.bloqueado, 0) = 0 AND le.id_pallet IS NULL"
                                      " AND coalesce(le.id_camara, 1) <> 3 AND p.codigo_produto <> 1009"
+                                     " AND le.numero_caixa <> '" + CaixaDoReadme + "'"
                                      " ORDER BY le.id_lote_entrada LIMIT 1")
                               .toString();
                       ASSERT_EQ(caixa.size(), 11);
@@ -167,6 +180,46 @@ TEST_F(TelaDemo, TheStationOpensFromThePanelOnADemoManifest) {
                        " WHERE p.sequencial_romaneio = 12 AND lg.liberacao = 1")
                 .toInt(),
             0);
+}
+
+// What the README tells a newcomer to try: on `tools/run`'s demo, manifest 12 opened at this
+// computer's station, the box number typed into "Código de Barra" ships on the first order's line.
+TEST_F(TelaDemoDesteComputador, TheBoxTheReadmeOffersShipsWhenTyped) {
+  QFile readme(QStringLiteral(KOVRA_SOURCE_DIR) + QStringLiteral("/README.md"));
+  ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(QString::fromUtf8(readme.readAll()).contains("**" + CaixaDoReadme + "**"));
+  ASSERT_EQ(valorAdmin("SELECT count(*) FROM kovra_ven.item_pedido_lote WHERE numero_caixa = '" + CaixaDoReadme + "'").toInt(), 0);
+  painel = std::make_unique<TF_ExpedicaoNovo>();
+  painel->iniciar();
+  ASSERT_TRUE(painel->Q_Romaneio->localizar("SEQUENCIAL_ROMANEIO", 12));
+  Roteiro roteiro(*dialogos);
+  bool viu = false;
+  roteiro.esperar({{"TF_ExpedicaoNovoDetalhe", Resposta{-1, {}, [&](QDialog* d) {
+                      auto* e = qobject_cast<TF_ExpedicaoNovoDetalhe*>(d);
+                      ASSERT_NE(e, nullptr);
+                      viu = true;
+                      EXPECT_EQ(e->estado().nomeTerminal, QSysInfo::machineHostName().toUpper());
+                      ASSERT_FALSE(e->pnlCodigoBarra->isHidden());
+                      EXPECT_EQ(e->dados().Q_Pedidos->campo("SEQUENCIAL_PEDIDO").toLongLong(), 123);
+                      e->EditCodBarra->setText(CaixaDoReadme);
+                      emit e->EditCodBarra->editingFinished();
+                      EXPECT_EQ(valorAdmin("SELECT string_agg(sequencial_item_pedido || '|' || peso || '|' || quantidade || '|' ||"
+                                           " nome_terminal, ',') FROM kovra_ven.item_pedido_lote WHERE numero_caixa = '" +
+                                           CaixaDoReadme + "'")
+                                    .toString(),
+                                "1231|20.781|1|" + QSysInfo::machineHostName().toUpper());
+                      EXPECT_EQ(valorAdmin("SELECT quantidade_expedido || '|' || expedido FROM kovra_ven.item_pedido"
+                                           " WHERE sequencial_item_pedido = 1231")
+                                    .toString(),
+                                "7|0");
+                      EXPECT_EQ(e->estado().contador_caixas, 1);
+                      EXPECT_EQ(e->txtContador->text(), "000001");
+                      EXPECT_FALSE(e->pnlEtiquetaExpedida->isHidden());
+                      EXPECT_TRUE(e->EditCodBarra->text().isEmpty());
+                    }}}});
+  painel->B_Detalhes->click();
+  roteiro.conferir();
+  EXPECT_TRUE(viu);
 }
 
 class Tela : public TesteModulo {
