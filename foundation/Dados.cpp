@@ -703,6 +703,7 @@ bool ConjuntoDados::blobAlterado(const QString& nome) const {
 
 void ConjuntoDados::gravar() {
   if (m_estado != Estado::Edicao && m_estado != Estado::Insercao) return;
+  if (antesDeGravar) antesDeGravar(*this);
   Linha l = m_edicao;
   const bool insercao = m_estado == Estado::Insercao;
   if (!atualizacoesEmCache && objetoAtualizacao) {

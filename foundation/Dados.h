@@ -260,6 +260,9 @@ class ConjuntoDados : public QAbstractTableModel {
   // Fills the parameters from the screen before the query opens.
   std::function<void(ConjuntoDados&)> antesDeAbrir;
   std::function<void(ConjuntoDados&)> depoisDeAbrir;
+  // Runs before a row being edited or inserted is posted, whoever posts it (a save, a move to
+  // another row, applying the cache); a refusal (any throw) keeps the row in its state.
+  std::function<void(ConjuntoDados&)> antesDeGravar;
   // Runs the opening statement inside a wrapper (a list filtered by a criterion the user typed
   // opens read-only every time, not only the first).
   std::function<void(const std::function<void()>&)> envolverAbertura;

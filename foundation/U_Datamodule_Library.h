@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 #include "foundation/Dados.h"
 
@@ -59,6 +60,23 @@ void SubstituiTextoSQL(Consulta& q, const QString& antigo, const QString& novo);
 QString HexParaTexto(const QString& hex);
 void SetaDataUtilizacaoLayout(const QString& nomeBanco, qint64 idLayout);
 bool PossuiIntegracaoProtheus();
+
+// What the truck-weighing check of a load closing decides on (ValidaPesagemFechamento).
+struct DadosPesagemFechamento {
+  bool existe = false;
+  bool dentroDoPrazo = false;  // created from the start of the day three days ago up to now
+  bool cancelada = false;
+  bool semTara = false;        // TARA = 0 (or none)
+  bool permitePesagemMultRomaneio = false;  // company parameter PERMITE_PESAGEM_MULT_ROMANEIO
+  std::optional<qint64> outroRomaneio;      // another manifest using the weighing (not master/child)
+  bool confereFaturamento = false;          // the weighing category's CONFERE_FATURAMENTO
+  bool desabilitarPesagemBalancao = false;  // company parameter DESABILITAR_PESAGEM_BALANCAO
+};
+// The problems of a weighing for a load closing, each ending with a line break but the last
+// rule's; empty when there is none.
+QString problemasPesagemFechamento(const DadosPesagemFechamento& d);
+// Reads the weighing `idPesagem` for the manifest `romaneio` and returns its problems.
+QString ValidaPesagemFechamento(qint64 romaneio, qint64 idPesagem);
 
 enum RecursoIntegracao {
   riGRUPO, riFAMILIA, riPRODUTO, riRECEBIMENTOANIMAIS, riACERTOPECUARISTA, riABATE, riQUARTEIO,

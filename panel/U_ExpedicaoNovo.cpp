@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,6 +26,7 @@
 #include "foundation/Dialogos.h"
 #include "foundation/Rotinas.h"
 #include "foundation/U_Datamodule_Library.h"
+#include "panel/Fechamento.h"
 #include "panel/CargaMaxima.h"
 
 namespace kovra {
@@ -137,6 +139,9 @@ void TF_ExpedicaoNovo::montarTela() {
                                 QStringLiteral("Imprimir os Romaneios Selecionados"));
     connect(B_Imprimir, &QToolButton::clicked, this, [this] { protegido([this] { B_ImprimirClick(); }); });
   }
+  B_Fechamento = adicionarBotao(QStringLiteral("B_Fechamento"), QStringLiteral("&Fechamento"),
+                                QStringLiteral("Fechamento da Carga do Romaneio Selecionado"));
+  connect(B_Fechamento, &QToolButton::clicked, this, [this] { protegido([this] { B_FechamentoClick(); }); });
   // Shown at start-up only when the maximum-load check is on.
   B_LiberarCarga = adicionarBotao(QStringLiteral("B_LiberarCarga"), QStringLiteral("&Liberar Carga"),
                                   QStringLiteral("Liberar a Carga Máxima do Romaneio Selecionado"));
@@ -217,6 +222,9 @@ void TF_ExpedicaoNovo::montarTela() {
   Q_Romaneio = new ConjuntoDados(this);
   Q_Romaneio->setObjectName(QStringLiteral("Q_Romaneio"));
   Q_Romaneio->atualizacoesEmCache = true;
+  // The manifest header is written by its key as read; every post of a row is validated.
+  Q_Romaneio->objetoAtualizacao = objetoAtualizacaoRomaneio();
+  Q_Romaneio->antesDeGravar = [](ConjuntoDados& q) { ValidaRomaneio(q); };
   Q_Romaneio->colunasVisiveis = ColunasGrade;
   Q_Romaneio->titulos = {{QStringLiteral("DATA"), QStringLiteral("Data")},
                          {QStringLiteral("SEQUENCIAL_ROMANEIO"), QStringLiteral("Romaneio")},
@@ -378,6 +386,8 @@ void TF_ExpedicaoNovo::montarTela() {
     Imprimir1 = PopupGrid->addAction(QStringLiteral("Imprimir"));
     connect(Imprimir1, &QAction::triggered, this, [this] { protegido([this] { B_ImprimirClick(); }); });
   }
+  Fechamento1 = PopupGrid->addAction(QStringLiteral("Fechamento"));
+  connect(Fechamento1, &QAction::triggered, this, [this] { protegido([this] { B_FechamentoClick(); }); });
   SeparadorLiberarCarga = PopupGrid->addSeparator();
   LiberarCarga1 = PopupGrid->addAction(QStringLiteral("Liberar Carga"));
   SeparadorLiberarCarga->setVisible(false);
@@ -455,6 +465,12 @@ void TF_ExpedicaoNovo::iniciar() {
   Data_Final->setDate(hoje);
   // 7. The list.
   atualizarLista();
+  // 8. Load closing, unless billing is per order.
+  const bool fechamento = LerConfiguracao(QStringLiteral("forma_faturamento")).toString().trimmed() != QLatin1String("P");
+  // A tool-bar widget is shown and hidden through its tool-bar action.
+  for (QAction* a : ToolBar1->actions())
+    if (ToolBar1->widgetForAction(a) == B_Fechamento) a->setVisible(fechamento);
+  Fechamento1->setVisible(fechamento);
   // 9. Company parameters.
   abrirParametros();
   // 10. The maximum-load release.
@@ -526,11 +542,21 @@ void TF_ExpedicaoNovo::estadoLinha() {
   const bool temLinha = Q_Romaneio->ativo() && !Q_Romaneio->vazio();
   if (B_Detalhes) B_Detalhes->setEnabled(temLinha);
   if (Detalhes1) Detalhes1->setEnabled(temLinha);
+  // The load closes when every order of the manifest is shipped.
+  const bool expedido = temLinha && inteiro(Q_Romaneio->campo(QStringLiteral("EXPEDIDOS"))) ==
+                                        inteiro(Q_Romaneio->campo(QStringLiteral("PEDIDOS")));
+  B_Fechamento->setEnabled(expedido);
+  Fechamento1->setEnabled(expedido);
   if (B_LiberarCarga && !B_LiberarCarga->isHidden()) {
     const bool liberar = temLinha && !possuiLiberacaoCargaMaxima();
     B_LiberarCarga->setEnabled(liberar);
     LiberarCarga1->setEnabled(liberar);
   }
+}
+
+void TF_ExpedicaoNovo::B_FechamentoClick() {
+  if (!B_Fechamento->isEnabled() || !Fechamento1->isVisible()) return;
+  fecharCarga(*this);
 }
 
 qint64 TF_ExpedicaoNovo::romaneioAtual() const {

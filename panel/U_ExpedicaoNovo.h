@@ -130,10 +130,12 @@ class TF_ExpedicaoNovo : public TF_Single_Form {
 
   QToolButton* B_Detalhes = nullptr;
   QToolButton* B_Imprimir = nullptr;
+  QToolButton* B_Fechamento = nullptr;
   QToolButton* B_LiberarCarga = nullptr;
   QMenu* PopupGrid = nullptr;
   QAction* Detalhes1 = nullptr;
   QAction* Imprimir1 = nullptr;
+  QAction* Fechamento1 = nullptr;
   QAction* SeparadorLiberarCarga = nullptr;
   QAction* LiberarCarga1 = nullptr;
 
@@ -160,6 +162,8 @@ class TF_ExpedicaoNovo : public TF_Single_Form {
   void B_ImprimirClick();
   // Opens the loading station on the current manifest (the "&Detalhes" chain).
   void B_DetalhesClick();
+  // Closes the load of the current manifest ("&Fechamento"; does nothing while it is disabled).
+  void B_FechamentoClick();
   // Whether an order of the manifest belongs to a category that demands the truck weighing.
   bool romaneioObrigaConferenciaPesagem(qint64 romaneio);
   // Sorts the list by a grid column (ascending, reopening the query).

@@ -2,6 +2,7 @@
 // (releases cleared, lists, counter), the order-level locks, the entry-consistency refusal, the
 // switches that mirror the state, Ctrl+Shift+E and the views. Every dialog is scripted.
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -58,22 +59,27 @@ class Roteiro {
 };
 Resposta fechar() { return Resposta{0, {}, {}}; }
 
-// The demo plant, loaded once into this program's database the way `schema/load --demo` does.
+// The demo plant, loaded once into this program's database the way `schema/load --demo` does:
+// every file of schema/demo, in order.
 void carregarPlantaDemo() {
   static bool carregada = false;
   if (carregada) return;
   QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
   if (psql.isEmpty()) psql = QStringLiteral("/usr/lib/postgresql/15/bin/psql");
-  QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("PGPASSWORD"), cluster().adminPassword);
   env.remove(QStringLiteral("PGPASSFILE"));
-  p.setProcessEnvironment(env);
-  p.start(psql, {"-X", "-q", "-1", "-v", "ON_ERROR_STOP=1", "-h", cluster().host, "-p", QString::number(cluster().port), "-U",
-                 cluster().adminUser, "-d", nomeBancoTeste(), "-f",
-                 QStringLiteral(KOVRA_SOURCE_DIR) + QStringLiteral("/schema/demo/10_planta.sql")});
-  ASSERT_TRUE(p.waitForFinished(120000));
-  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const QDir pasta(QStringLiteral(KOVRA_SOURCE_DIR) + QStringLiteral("/schema/demo"));
+  const QStringList arquivos = pasta.entryList({QStringLiteral("[0-9][0-9]_*.sql")}, QDir::Files, QDir::Name);
+  ASSERT_FALSE(arquivos.isEmpty());
+  for (const QString& arquivo : arquivos) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(psql, {"-X", "-q", "-1", "-v", "ON_ERROR_STOP=1", "-h", cluster().host, "-p", QString::number(cluster().port),
+                   "-U", cluster().adminUser, "-d", nomeBancoTeste(), "-f", pasta.filePath(arquivo)});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << arquivo.toStdString() << ": " << p.readAllStandardError().toStdString();
+  }
   carregada = true;
 }
 
