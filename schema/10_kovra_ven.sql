@@ -439,7 +439,8 @@ ALTER TABLE kovra_ven.container_produto
 
 CREATE TABLE IF NOT EXISTS kovra_ven.invoice (id_invoice bigint PRIMARY KEY);
 ALTER TABLE kovra_ven.invoice
-  ADD COLUMN IF NOT EXISTS descricao text;
+  ADD COLUMN IF NOT EXISTS descricao      text,
+  ADD COLUMN IF NOT EXISTS id_ordem_venda bigint;  -- the sales order the invoice serves
 
 CREATE TABLE IF NOT EXISTS kovra_ven.ordem_venda (id_ordem_venda bigint PRIMARY KEY);
 ALTER TABLE kovra_ven.ordem_venda

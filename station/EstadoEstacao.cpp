@@ -23,8 +23,8 @@ void EstadoEstacao::reiniciar() {
   LeuTag = terminal_utiliza_rfid = produto_utiliza_rfid = false;
   gerou_quarteio = v_expediu_quarteio = false;
   contador_caixas = 0;
-  xquantidade = 1.0;
-  valorTara = 0;
+  xquantidade = 1;
+  valorTara = Decimal();
   CodBarra.clear();
   ListaEtiquetaRastreabilidade.clear();
   cdsPalletTendal.clear();

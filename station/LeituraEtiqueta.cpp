@@ -12,6 +12,7 @@
 #include "station/RegrasEstacao.h"
 #include "foundation/Rotinas.h"
 #include "foundation/Valores.h"
+#include "station/TransacaoEstacao.h"
 
 namespace kovra {
 
@@ -71,7 +72,10 @@ bool LeituraEtiqueta::ler(const QString& texto, Porta porta) {
   definirContextoMensagem(m_estado.CodBarra, {}, {}, {}, {}, QStringLiteral("0.00"));
 
   try {
-    Transacao transacao;
+    // The reading's transaction (one label, one transaction), owned by the station: the writer ends
+    // it with the shipped label's commit, a refusal with its rollback; whatever is still open when
+    // the reading ends well is committed here.
+    TransacaoEstacao transacao(m_estado, TransacaoEstacao::Dono::Leitura);
     try {
       if (!legivel) {
         // Bytes that are not a label (reader noise) never reach a layout or a query.

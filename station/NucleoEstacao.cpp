@@ -88,9 +88,16 @@ ParametrosLeitor parametrosLeitorDe(const Registro& r) {
 }
 
 NucleoEstacao::NucleoEstacao(const AberturaEstacao& abertura, QObject* pai)
-    : QObject(pai), dados(estado, this), leitura(estado, dados, passos) {
+    : QObject(pai),
+      dados(estado, this),
+      leitura(estado, dados, passos),
+      gravacao(estado, dados, passos),
+      ajuste(estado, dados, passos, gravacao),
+      aceitacao(estado, dados, passos, gravacao, ajuste) {
   estado.abertura = abertura;
   if (!Database1().emTransacao()) esperaBloqueio = std::make_unique<EsperaBloqueioLimitada>();
+  passos.validarEtiqueta = [this] { aceitacao.validarEtiqueta(); };
+  gravacao.definirLeitor(&leitor);
   passos.carregarProdutoPesagem = [this](const QString& codigo) { dados.carregarProdutoPesagem(codigo); };
   passos.sincronizarProdutoPesagem = [this] { sincronizarProdutoPesagem(false); };
   leitor.definirParametros(parametrosLeitorDe(abertura.parametroBalanca));

@@ -7,9 +7,12 @@
 #include <memory>
 
 #include "devices/Leitor.h"
+#include "station/AceitacaoEtiqueta.h"
+#include "station/AjusteItemPedido.h"
 #include "foundation/Dados.h"
 #include "station/DadosEstacao.h"
 #include "station/EstadoEstacao.h"
+#include "station/GravacaoExpedicao.h"
 #include "station/LeituraEtiqueta.h"
 #include "station/PassosEstacao.h"
 
@@ -40,6 +43,10 @@ class NucleoEstacao : public QObject {
   LeituraEtiqueta leitura;
   // The serial reader: its packets go to `leitura.lerPacoteLeitor`.
   ConexaoLeitor leitor;
+  // A box label's acceptance (`validarEtiqueta`), its fitting to the order line and the writer.
+  GravacaoExpedicao gravacao;
+  AjusteItemPedido ajuste;
+  AceitacaoEtiqueta aceitacao;
   // While the station is open a wait on another station's row lock is limited (lock timeout).
   std::unique_ptr<EsperaBloqueioLimitada> esperaBloqueio;
   // What the shipping messages read from this station, registered while it is open.

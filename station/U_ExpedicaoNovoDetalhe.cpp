@@ -106,6 +106,7 @@ TF_ExpedicaoNovoDetalhe::TF_ExpedicaoNovoDetalhe(const AberturaEstacao& abertura
     b_Liga->setEnabled(false);
   };
   passos().sincronizarProdutoPesagem = [this] { nucleo.sincronizarProdutoPesagem(GridItens->hasFocus()); };
+  passos().mostrarEtiquetaExpedida = [this] { mostrarEtiquetaExpedida(); };
   passos().detalhesItem = [this] {
     ConjuntoDados* itens = dados().Q_Itens;
     if (!itens->ativo() || itens->vazio()) return;
