@@ -222,8 +222,9 @@ void TF_ExpedicaoNovoConsultaClienteSefaz::consultarPedidosRomaneio(qint64 roman
       }
     } catch (const Abortar&) {
       throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       // The order stays unchecked: shown, and counted so the manifest needs a release.
+      qWarning("Consulta Sefaz do pedido %lld: %s", pedido, qUtf8Printable(textoDoErro(e)));
       escrever(MensagemSefaz::ErroConsulta, Vermelho);
       ++qtdeNaoConsultado;
     }
@@ -262,9 +263,12 @@ void TF_ExpedicaoNovoConsultaClienteSefaz::gravarOcorrenciaCliente(qint64 client
   QString nomeArquivo, arquivo;
   if (!resposta.isEmpty()) {
     nomeArquivo = cgc + DataHoraServidor().toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".xml");
-    // The answer as lines, each ended by CR LF.
+    // The answer as lines, each ended by CR LF (a line break at the very end ends the last line,
+    // it does not start an empty one).
     static const QRegularExpression quebra(QStringLiteral("\r\n|\r|\n"));
-    for (const QString& linha : resposta.split(quebra)) arquivo += linha + QStringLiteral("\r\n");
+    QStringList linhas = resposta.split(quebra);
+    if (linhas.size() > 1 && linhas.last().isEmpty()) linhas.removeLast();
+    for (const QString& linha : linhas) arquivo += linha + QStringLiteral("\r\n");
   }
   Consulta q(Database1().conexaoAutonoma());
   q.add(PRG + QStringLiteral(" INSERT INTO kovra_fin.ocorrencia_cliente (sequencial_ocorrencia_cliente, codigo_cliente,"));
