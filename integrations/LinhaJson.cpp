@@ -1,6 +1,8 @@
 #include "integrations/LinhaJson.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -8,6 +10,53 @@
 #include "foundation/Dados.h"
 
 namespace kovra {
+
+namespace {
+// One value as JSON text, written by QJsonDocument (inside an array, whose brackets are dropped).
+QByteArray textoJson(const QJsonValue& v) {
+  const QByteArray t = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+  return t.mid(1, t.size() - 2);
+}
+}  // namespace
+
+ObjetoJson& ObjetoJson::inserir(const QString& chave, const QJsonValue& valor) {
+  m_membros.append({chave, textoJson(valor)});
+  return *this;
+}
+
+ObjetoJson& ObjetoJson::inserir(const QString& chave, const ObjetoJson& objeto) {
+  m_membros.append({chave, objeto.texto()});
+  return *this;
+}
+
+ObjetoJson& ObjetoJson::inserir(const QString& chave, const QList<ObjetoJson>& lista) {
+  QByteArray t = "[";
+  for (qsizetype i = 0; i < lista.size(); ++i) {
+    if (i > 0) t += ',';
+    t += lista[i].texto();
+  }
+  t += ']';
+  m_membros.append({chave, t});
+  return *this;
+}
+
+bool ObjetoJson::contem(const QString& chave) const {
+  for (const auto& m : m_membros)
+    if (m.first == chave) return true;
+  return false;
+}
+
+QByteArray ObjetoJson::texto() const {
+  QByteArray t = "{";
+  for (qsizetype i = 0; i < m_membros.size(); ++i) {
+    if (i > 0) t += ',';
+    t += textoJson(m_membros[i].first) + ':' + m_membros[i].second;
+  }
+  t += '}';
+  return t;
+}
+
+QJsonObject ObjetoJson::objeto() const { return QJsonDocument::fromJson(texto()).object(); }
 
 TipoColunaJson tipoColunaJson(QMetaType tipo) {
   switch (tipo.id()) {
@@ -70,17 +119,17 @@ QJsonValue valorJson(TipoColunaJson tipo, const QVariant& valor) {
   return QJsonValue::Null;
 }
 
-QJsonObject linhaJson(const Consulta& q, const QSet<QString>& colunasDinheiro, const QSet<QString>& excluir) {
+ObjetoJson linhaJson(const Consulta& q, const QSet<QString>& colunasDinheiro, const QSet<QString>& excluir) {
   QSet<QString> dinheiro, fora;
   for (const QString& c : colunasDinheiro) dinheiro.insert(c.toLower());
   for (const QString& c : excluir) fora.insert(c.toLower());
-  QJsonObject o;
+  ObjetoJson o;
   const QSqlRecord r = q.registro();
   for (int i = 0; i < r.count(); ++i) {
     const QString nome = r.fieldName(i).toLower();
     if (fora.contains(nome)) continue;
     const TipoColunaJson tipo = dinheiro.contains(nome) ? TipoColunaJson::Dinheiro : tipoColunaJson(r.field(i).metaType());
-    o.insert(nome, valorJson(tipo, q.campo(i)));
+    o.inserir(nome, valorJson(tipo, q.campo(i)));
   }
   return o;
 }

@@ -33,11 +33,11 @@ QString palavraLogWebhook(const QString& metodoLog) {
 }
 
 QString documentoErroWebhook(const QString& mensagem) {
-  QJsonObject o;
-  o.insert(QStringLiteral("errorCode"), QStringLiteral("404"));
-  o.insert(QStringLiteral("status"), QStringLiteral("Erro"));
-  o.insert(QStringLiteral("message"), mensagem);
-  return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+  ObjetoJson o;
+  o.inserir(QStringLiteral("errorCode"), QStringLiteral("404"));
+  o.inserir(QStringLiteral("status"), QStringLiteral("Erro"));
+  o.inserir(QStringLiteral("message"), mensagem);
+  return QString::fromUtf8(o.texto());
 }
 
 QString normalizarRespostaWebhook(const QString& resposta) {
@@ -154,10 +154,10 @@ Troca enviar(const QString& verbo, const QUrl& url, const QByteArray& corpo, con
 }  // namespace
 
 QString TConexao::RequestJson(const QString& nomeApi, const QString& operacao, const QString& servico,
-                              const QString& idIntegracao, const QJsonObject& json, int& statusCode,
+                              const QString& idIntegracao, const ObjetoJson& json, int& statusCode,
                               const QString& metodoLog, const QString& jsonRetorno) {
   // 1. The body: the document as JSON text in UTF-8.
-  const QByteArray corpo = QJsonDocument(json).toJson(QJsonDocument::Compact);
+  const QByteArray corpo = json.texto();
   const QString envio = QString::fromUtf8(corpo);
   // 2. The HTTP operation and the log word.
   const QString letra = operacao.left(1).toUpper();

@@ -10,9 +10,10 @@
 // The API's password is never in a table: integracao_api.senha holds the name of an installation
 // secret of the webhook service (KOVRA_SEGREDO_WEBHOOK_…, foundation/Segredos.h), read when the
 // request is made and used only for the Basic authentication header; it is never logged or shown.
-#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QString>
+
+#include "integrations/LinhaJson.h"
 
 namespace kovra {
 
@@ -22,7 +23,7 @@ QString operacaoWebhook(const QString& operacao);
 // The log word of an operation: "INCLUSÃO" for "I", "EXCLUSÃO" for "D", "ALTERAÇÃO" otherwise.
 QString palavraLogWebhook(const QString& metodoLog);
 // The document the client builds itself for a failure: {"errorCode": "404", "status": "Erro",
-// "message": texto}, as compact JSON text.
+// "message": texto} in this order, as compact JSON text.
 QString documentoErroWebhook(const QString& mensagem);
 // The answer text with its first "mensagem" key (with its quotes) written "message".
 QString normalizarRespostaWebhook(const QString& resposta);
@@ -56,7 +57,7 @@ class TConexao {
   // and transport errors (after logging them). `statusCode` gets the HTTP status (or 10061/404
   // for a transport failure).
   QString RequestJson(const QString& nomeApi, const QString& operacao, const QString& servico,
-                      const QString& idIntegracao, const QJsonObject& json, int& statusCode, const QString& metodoLog,
+                      const QString& idIntegracao, const ObjetoJson& json, int& statusCode, const QString& metodoLog,
                       const QString& jsonRetorno);
 
   // One log row of a request, settling the earlier pending rows of the same resource, word and

@@ -1,7 +1,5 @@
 #include "integrations/Webhooks_API_Expedicao.h"
 
-#include <QJsonArray>
-
 #include "foundation/Dados.h"
 #include "foundation/Erros.h"
 #include "foundation/U_Datamodule_Library.h"
@@ -10,18 +8,18 @@
 
 namespace kovra {
 
-QJsonObject TExpedicao::montarDocumento(const QString& sequencialRomaneio, const QString& operacao) {
+ObjetoJson TExpedicao::montarDocumento(const QString& sequencialRomaneio, const QString& operacao) {
   bool ok = false;
   const qint64 romaneio = sequencialRomaneio.trimmed().toLongLong(&ok);
   const QString incompleto = QStringLiteral("Romaneio ") + sequencialRomaneio +
                              QStringLiteral(" está incompleto, verifique o número do lacre no Encerramento!");
   if (!ok) throw Erro(incompleto);
-  QJsonObject documento;
-  documento.insert(QStringLiteral("documento"), QStringLiteral("Expedicao"));
-  documento.insert(QStringLiteral("operacao"), operacaoWebhook(operacao));
-  documento.insert(QStringLiteral("id_integracao"), romaneio);
+  ObjetoJson documento;
+  documento.inserir(QStringLiteral("documento"), QStringLiteral("Expedicao"));
+  documento.inserir(QStringLiteral("operacao"), operacaoWebhook(operacao));
+  documento.inserir(QStringLiteral("id_integracao"), romaneio);
   // The manifest, with its carrier and its truck weighing; only a sealed manifest.
-  QJsonObject dados;
+  ObjetoJson dados;
   {
     Consulta q;
     q.add(QStringLiteral("SELECT r.codigo_empresa, r.sequencial_romaneio AS numero_romaneio, r.data AS data_emissao,"));
@@ -39,7 +37,7 @@ QJsonObject TExpedicao::montarDocumento(const QString& sequencialRomaneio, const
     dados = linhaJson(q, {QStringLiteral("valor_frete")});
   }
   // Its orders with their customers, each with its lines.
-  QJsonArray pedidos;
+  QList<ObjetoJson> pedidos;
   Consulta qp;
   qp.add(QStringLiteral("SELECT p.sequencial_pedido, p.numero_pedido, c.cgc AS cnpj"));
   qp.add(QStringLiteral("  FROM kovra_ven.pedido p"));
@@ -50,7 +48,7 @@ QJsonObject TExpedicao::montarDocumento(const QString& sequencialRomaneio, const
   qp.abrir();
   if (qp.eof()) throw Erro(QStringLiteral("Romaneio ") + sequencialRomaneio + QStringLiteral(" não existe pedidos."));
   for (; !qp.eof(); qp.proximo()) {
-    QJsonObject pedido = linhaJson(qp, {}, {QStringLiteral("sequencial_pedido")});
+    ObjetoJson pedido = linhaJson(qp, {}, {QStringLiteral("sequencial_pedido")});
     Consulta qi;
     qi.add(QStringLiteral("SELECT pr.codigo_produto, ip.quantidade_expedido AS quantidade, ip.quantidade_peso AS peso"));
     qi.add(QStringLiteral("  FROM kovra_ven.item_pedido ip"));
@@ -62,13 +60,13 @@ QJsonObject TExpedicao::montarDocumento(const QString& sequencialRomaneio, const
     if (qi.eof())
       throw Erro(QStringLiteral("O Pedido Número ") + qp.campo(QStringLiteral("NUMERO_PEDIDO")).toString() +
                  QStringLiteral(" não existe Itens, Processo parou."));
-    QJsonArray itens;
+    QList<ObjetoJson> itens;
     for (; !qi.eof(); qi.proximo()) itens.append(linhaJson(qi));
-    pedido.insert(QStringLiteral("itens"), itens);
+    pedido.inserir(QStringLiteral("itens"), itens);
     pedidos.append(pedido);
   }
-  dados.insert(QStringLiteral("pedidos"), pedidos);
-  documento.insert(QStringLiteral("dados"), dados);
+  dados.inserir(QStringLiteral("pedidos"), pedidos);
+  documento.inserir(QStringLiteral("dados"), dados);
   return documento;
 }
 
@@ -77,7 +75,7 @@ QString TExpedicao::Post_Expedicao(const QString& sequencialRomaneio, const QStr
   try {
     TConexao conexao;
     if (!conexao.RecursoHabilitado(Webhook::NomeApi, Webhook::RecursoExpedicao)) return QStringLiteral("OK");
-    const QJsonObject documento = montarDocumento(sequencialRomaneio, operacao);
+    const ObjetoJson documento = montarDocumento(sequencialRomaneio, operacao);
     const QString servico = conexao.RetornaNomeServico(Webhook::NomeApi, Webhook::RecursoExpedicao);
     int status = 0;
     return conexao.RequestJson(Webhook::NomeApi, QStringLiteral("I"), servico, sequencialRomaneio.trimmed(),

@@ -5,8 +5,9 @@
 //
 // The manifest's data are read on the module's connection (Database1), inside the caller's
 // transaction, so a header saved but not yet committed is what the event describes.
-#include <QJsonObject>
 #include <QString>
+
+#include "integrations/LinhaJson.h"
 
 namespace kovra {
 
@@ -21,7 +22,8 @@ class TExpedicao {
   // The document of the manifest (only a manifest with a seal number): raises the data errors
   // "Romaneio … está incompleto…", "Romaneio … não existe pedidos." and "O Pedido Número … não
   // existe Itens, Processo parou.".
-  static QJsonObject montarDocumento(const QString& sequencialRomaneio, const QString& operacao);
+  // The keys keep the order the service reads them in.
+  static ObjetoJson montarDocumento(const QString& sequencialRomaneio, const QString& operacao);
 };
 
 // The callers' step (load closing "I", closing reversal "D"): when the webhook service offers

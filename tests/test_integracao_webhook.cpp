@@ -22,16 +22,15 @@ namespace {
 const char* Segredo = "KOVRA_SEGREDO_WEBHOOK_TESTE";
 const QString Senha = QStringLiteral("s3nh@-Do-Webhook");
 
-// The document of manifest 501 as the service must receive it (QJsonDocument writes the keys of
-// an object in order of their names).
+// The document of manifest 501 as the service must receive it, its keys in the service's order.
 const QString DocumentoEsperado = QStringLiteral(
-    R"({"dados":{"codigo_empresa":1,"codigo_transportadora":3,"data_emissao":"2026-03-10 08:15:00",)"
-    R"("data_encerramento":null,"id_documento":501,"numero_lacre":"L-77","numero_romaneio":501,)"
-    R"("pedidos":[{"cnpj":"12.345.678/0001-90","itens":[{"codigo_produto":1010,"peso":240.5,"quantidade":12},)"
-    R"({"codigo_produto":2020,"peso":30,"quantidade":3}],"numero_pedido":4501},)"
-    R"({"cnpj":"","itens":[{"codigo_produto":1010,"peso":18.125,"quantidade":1}],"numero_pedido":4502}],)"
-    R"("peso_bruto":21650.5,"peso_liquido":11850.25,"placa":"ABC 1D23","valor_frete":"1250.50"},)"
-    R"("documento":"Expedicao","id_integracao":501,"operacao":"%1"})");
+    R"({"documento":"Expedicao","operacao":"%1","id_integracao":501,)"
+    R"("dados":{"codigo_empresa":1,"numero_romaneio":501,"data_emissao":"2026-03-10 08:15:00",)"
+    R"("data_encerramento":null,"numero_lacre":"L-77","peso_liquido":11850.25,"peso_bruto":21650.5,)"
+    R"("placa":"ABC 1D23","valor_frete":"1250.50","codigo_transportadora":3,"id_documento":501,)"
+    R"("pedidos":[{"numero_pedido":4501,"cnpj":"12.345.678/0001-90","itens":[{"codigo_produto":1010,)"
+    R"("quantidade":12,"peso":240.5},{"codigo_produto":2020,"quantidade":3,"peso":30}]},)"
+    R"({"numero_pedido":4502,"cnpj":"","itens":[{"codigo_produto":1010,"quantidade":1,"peso":18.125}]}]}})");
 
 struct LinhaLog {
   qint64 id = 0;
@@ -140,7 +139,7 @@ TEST(WebhookRegras, OperationsLogWordsSituationsAndAnswerKey) {
   EXPECT_EQ(normalizarRespostaWebhook(R"({"status":"OK","mensagem":"a mensagem","x":"mensagem","y":{"mensagem":1}})"),
             R"({"status":"OK","message":"a mensagem","x":"mensagem","y":{"mensagem":1}})");
   EXPECT_EQ(documentoErroWebhook("URL API não informado."),
-            R"({"errorCode":"404","message":"URL API não informado.","status":"Erro"})");
+            R"({"errorCode":"404","status":"Erro","message":"URL API não informado."})");
 }
 
 TEST(WebhookRegras, ValuesOfARowAsJson) {
@@ -174,6 +173,16 @@ TEST(WebhookRegras, ValuesOfARowAsJson) {
   EXPECT_EQ(tipoColunaJson(QMetaType::fromType<double>()), TipoColunaJson::Decimal);
   EXPECT_EQ(tipoColunaJson(QMetaType::fromType<QDateTime>()), TipoColunaJson::DataHora);
   EXPECT_EQ(tipoColunaJson(QMetaType::fromType<QString>()), TipoColunaJson::Texto);
+
+  // An object keeps its keys in the order they were added; texts are escaped by QJsonDocument.
+  ObjetoJson filho;
+  filho.inserir("z", QString("a \"b\"\\ ç\n"));
+  ObjetoJson o;
+  o.inserir("zeta", 1).inserir("alfa", QJsonValue(QJsonValue::Null)).inserir("meio", filho);
+  o.inserir("lista", QList<ObjetoJson>{}).inserir("dois", QList<ObjetoJson>{filho, ObjetoJson{}});
+  EXPECT_EQ(QString::fromUtf8(o.texto()),
+            R"({"zeta":1,"alfa":null,"meio":{"z":"a \"b\"\\ ç\n"},"lista":[],"dois":[{"z":"a \"b\"\\ ç\n"},{}]})");
+  EXPECT_EQ(o.objeto().value("meio").toObject().value("z").toString(), "a \"b\"\\ ç\n");
 }
 
 // An accepted event: the exact document posted with the service's headers and Basic
@@ -239,7 +248,7 @@ TEST_F(Webhook, AnswersOfTheService) {
       {200, "OK", foraDoPadrao, "Integração Pendente (Cliente)", foraDoPadrao},
       // An HTTP error: the server's text as it is.
       {500, R"({"erro":"banco fora"})", R"({"erro":"banco fora"})", "Integração Pendente (Servidor)", "HTTP/1.1 500 Internal Server Error"},
-      {403, "", R"({"errorCode":"404","message":"403 : Permissão negada","status":"Erro"})",
+      {403, "", R"({"errorCode":"404","status":"Erro","message":"403 : Permissão negada"})",
        "Integração Pendente (Cliente)", "HTTP/1.1 403 Forbidden"},
   };
   for (const Caso& c : casos) {
@@ -322,7 +331,7 @@ TEST_F(Webhook, RefusalsBeforeSending) {
   const QList<Caso> casos = {
       {"UPDATE kovra_mat.integracao_api SET nome = 'TrivantaWebhooks Produção'",
        "UPDATE kovra_mat.integracao_api SET nome = 'TrivantaWebhooks'",
-       R"({"errorCode":"404","message":"URL API não informado.","status":"Erro"})"},
+       R"({"errorCode":"404","status":"Erro","message":"URL API não informado."})"},
       {"UPDATE kovra_ven.romaneio SET numero_lacre = NULL", "UPDATE kovra_ven.romaneio SET numero_lacre = 'L-77'",
        "Romaneio 501 está incompleto, verifique o número do lacre no Encerramento!"},
       {"UPDATE kovra_ven.pedido SET sequencial_romaneio = 502", "UPDATE kovra_ven.pedido SET sequencial_romaneio = 501",

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "forms/C_PesquisaGlobal.h"
+#include "forms/PesquisaComum.h"
 #include "forms/U_Login_Aprovacao.h"
 #include "foundation/Dados.h"
 #include "foundation/U_Datamodule_Library.h"
@@ -73,7 +75,7 @@ class Fechamento : public TesteModulo {
         "DELETE FROM kovra_fin.cliente; DELETE FROM kovra_ven.produto; DELETE FROM kovra_pec.pesagem;"
         "DELETE FROM kovra_pec.categoria_pesagem; DELETE FROM kovra_ven.romaneio_certificado;"
         "DELETE FROM kovra_mat.integracao_log; DELETE FROM kovra_mat.integracao_recurso;"
-        "DELETE FROM kovra_mat.integracao_api; DELETE FROM kovra_ven.container;"
+        "DELETE FROM kovra_mat.integracao_api; DELETE FROM kovra_ven.container; DELETE FROM kovra_fis.cte_pedido;"
         "INSERT INTO kovra.config_kovra (forma_faturamento, estoque_on_line, versao_controle_estoque,"
         "  solicita_senha_expedicao, codigo_pais_empresa) VALUES ('R', 0, 1, 0, 1058);"
         "INSERT INTO kovra_fis.empresa (codigo_empresa, razao_social, cgc, versao_xml_nfe, utiliza_controle_csn)"
@@ -236,12 +238,13 @@ TEST_F(Fechamento, ClosingWritesTheHeaderPostsTheEventStampsTheLogAndDropsTheRow
   // The event, exactly, and its log row.
   const QString data = campoRomaneio("to_char(data, 'YYYY-MM-DD HH24:MI:SS')");
   const QString esperado = QString(
-      R"({"dados":{"codigo_empresa":1,"codigo_transportadora":3,"data_emissao":"%1","data_encerramento":null,)"
-      R"("id_documento":501,"numero_lacre":"000777","numero_romaneio":501,)"
-      R"("pedidos":[{"cnpj":"12.345.678/0001-90","itens":[{"codigo_produto":1010,"peso":240.5,"quantidade":12}],)"
-      R"("numero_pedido":4501},{"cnpj":"","itens":[{"codigo_produto":1010,"peso":18.125,"quantidade":1}],)"
-      R"("numero_pedido":4502}],"peso_bruto":0,"peso_liquido":0,"placa":"ABC-1D23","valor_frete":"0.00"},)"
-      R"("documento":"Expedicao","id_integracao":501,"operacao":"insert"})").arg(data);
+      R"({"documento":"Expedicao","operacao":"insert","id_integracao":501,)"
+      R"("dados":{"codigo_empresa":1,"numero_romaneio":501,"data_emissao":"%1","data_encerramento":null,)"
+      R"("numero_lacre":"000777","peso_liquido":0,"peso_bruto":0,"placa":"ABC-1D23","valor_frete":"0.00",)"
+      R"("codigo_transportadora":3,"id_documento":501,)"
+      R"("pedidos":[{"numero_pedido":4501,"cnpj":"12.345.678/0001-90","itens":[{"codigo_produto":1010,)"
+      R"("quantidade":12,"peso":240.5}]},{"numero_pedido":4502,"cnpj":"","itens":[{"codigo_produto":1010,)"
+      R"("quantidade":1,"peso":18.125}]}]}})").arg(data);
   const auto pedidos = servidor->pedidos();
   ASSERT_EQ(pedidos.size(), 1);
   EXPECT_EQ(pedidos[0]["corpo"].toString(), esperado);
@@ -554,6 +557,64 @@ TEST_F(Fechamento, Captura) {
     ed->resize(900, 640);
     QApplication::processEvents();
     EXPECT_TRUE(ed->grab().save(QDir(pasta).filePath("fechamento-detalhes-romaneio.png")));
+    dialogos->esperar(TipoInteracao::Pergunta, "Dados alterados. Deseja gravar o registro?").responderNao();
+    ed->close();
+  });
+  painel->B_Fechamento->click();
+}
+
+// Every search of the editor runs its statement and hands the chosen code to its field.
+TEST_F(Fechamento, EditorSearches) {
+  execAdmin(
+      "INSERT INTO kovra_pec.categoria_pesagem (id_categoria_pesagem, confere_faturamento) VALUES (1, 1);"
+      "INSERT INTO kovra_pec.pesagem (id_pesagem, id_categoria_pesagem, codigo_empresa, placa, uf_placa, tara,"
+      "  data_criacao, cancelado) VALUES (900, 1, 1, 'GHI7J89', 'TO', 8700, kovra.sysdate() - interval '1 hour', 0);"
+      "UPDATE kovra_ven.transportadora SET gerar_conhecimento_transporte = 1;"
+      "INSERT INTO kovra_fis.cte_pedido (id_cte_pedido, id_emitente, id_remetente, situacao, codigo_empresa,"
+      "  peso_total) VALUES (77, 50, 51, 'A', 1, 1000);");
+  abrir();
+  posicionar(501);
+  aprovar();
+  dialogos->esperar("TF_ExpedicaoNovoRomaneioDetalhe").agir([this](QDialog* d) {
+    auto* ed = static_cast<TF_ExpedicaoNovoRomaneioDetalhe*>(d);
+    mostrar(ed);
+    // Each search: its dialog, the first row chosen.
+    auto escolherPrimeira = [this](const QString& coluna) {
+      dialogos->esperar("TF_PesquisaGlobal").agir([coluna](QDialog* p) {
+        auto* f = static_cast<TF_PesquisaGlobal*>(p);
+        ASSERT_GT(f->Q_Pesquisa->quantidade(), 0) << coluna.toStdString();
+        EXPECT_TRUE(f->Q_Pesquisa->nomes().contains(coluna)) << f->Q_Pesquisa->nomes().join(",").toStdString();
+        f->Grade->setCurrentIndex(f->Q_Pesquisa->index(0, 0));
+        f->escolher();
+      });
+    };
+    escolherPrimeira("Razão Social");
+    ed->pesquisarTransportadora();
+    EXPECT_EQ(ed->valor("RAZAO_SOCIAL_TRANSPORTADORA").toString(), "TRANSPORTES TRES");
+    escolherPrimeira("Saldo Pedido");
+    ed->pesquisarCtePedido();
+    EXPECT_EQ(ed->valor("ID_CTE_PEDIDO").toString(), "77");
+    escolherPrimeira("Nome");
+    ed->pesquisarMotorista();
+    EXPECT_FALSE(ed->valor("MOTORISTA_NOME").toString().isEmpty());
+    escolherPrimeira("Nome");
+    ed->pesquisarEntregador(2);
+    EXPECT_FALSE(ed->valor("CODIGO_ENTREGADOR2").isNull());
+    escolherPrimeira("Placa");
+    ed->pesquisarVeiculo();
+    EXPECT_FALSE(ed->valor("CODIGO_VEICULO").isNull());
+    escolherPrimeira("Descrição");
+    ed->pesquisarSetor();
+    EXPECT_EQ(ed->valor("DESCRICAO_SETOR_ENTREGA").toString(), "CENTRO");
+    escolherPrimeira("Pesagem");
+    ed->pesquisarPesagem();
+    EXPECT_EQ(ed->valor("ID_PESAGEM").toString(), "900");
+    EXPECT_EQ(ed->valor("PLACA_VEICULO").toString(), "GHI7J89");
+    ed->definir("ID_PESAGEM", QVariant());
+    ed->sairPesagem();
+    escolherPrimeira("UF");
+    ed->pesquisarUF();
+    EXPECT_EQ(ed->valor("UF_PLACA").toString(), "MS");
     dialogos->esperar(TipoInteracao::Pergunta, "Dados alterados. Deseja gravar o registro?").responderNao();
     ed->close();
   });
