@@ -17,6 +17,8 @@
 #include "foundation/Dados.h"
 #include "integrations/U_ExpedicaoNovoConsultaClienteSefaz.h"
 #include "integrations/U_SEFAZ.h"
+#include "module/GanchosPainel.h"
+#include "panel/U_ExpedicaoNovo.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/ServidorWebhook.h"
 
@@ -471,4 +473,21 @@ TEST_F(Sefaz, GatewayDownAndTheReleaseOfUncheckedOrders) {
   execAdmin("UPDATE kovra_rh.funcionario SET libera_pedido_sem_sintegra = 0");
   dialogos->esperar(TipoInteracao::Aviso, MensagemSefaz::SemPermissaoLiberar);
   EXPECT_THROW(TF_ExpedicaoNovoConsultaClienteSefaz::validarPedidosSemConsulta(), Abortar);
+}
+
+// The panel's steps as the module wires them: the check's outcome for the "&Detalhes" chain.
+TEST_F(Sefaz, ThePanelsHooks) {
+  configurar();
+  romaneio(805, {1001, 1009, 1008});
+  ganchosExpedicao() = {};
+  instalarConsultaClientes();
+  ASSERT_TRUE(ganchosExpedicao().consultarClientes);
+  dialogos->esperar("TF_ExpedicaoNovoConsultaClienteSefaz");
+  const ResultadoConsultaClientes r = ganchosExpedicao().consultarClientes(805);
+  EXPECT_TRUE(r.bloqueados);
+  EXPECT_EQ(r.mensagem, "1009");
+  EXPECT_TRUE(r.naoConsultados);
+  dialogos->esperar("TF_ExpedicaoLogin").agir([](QDialog* l) { static_cast<TF_ExpedicaoLogin*>(l)->cancelar(); });
+  EXPECT_FALSE(ganchosExpedicao().validarNaoConsultados(805));
+  ganchosExpedicao() = {};
 }
