@@ -7,6 +7,8 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSqlError>
 #include <QStringDecoder>
 #include <QUrl>
@@ -153,9 +155,17 @@ struct Troca {
   QString texto;
 };
 
-Troca consultarGateway(const QUrl& url, const Configuracao& c, const QString& senha) {
+Troca consultarGateway(const QUrl& url, const Configuracao& c, const QString& senha,
+                       const QList<QSslCertificate>& autoridades) {
   QNetworkAccessManager rede;
   QNetworkRequest req(url);
+  if (!autoridades.isEmpty()) {
+    // The installation's own authorities are trusted besides the system's; the server's
+    // certificate is still verified against them.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(autoridades);
+    req.setSslConfiguration(tls);
+  }
   req.setRawHeader("encode", "true");
   req.setRawHeader("cnpj", c.cgc.toUtf8());
   req.setRawHeader("grupo", c.grupo.toUtf8());
@@ -389,13 +399,22 @@ TXMLCadastro TF_SEFAZ::ConsultaCadastroServico(const QString& cnpj, const QStrin
     consulta.addQueryItem(QStringLiteral("UF"), codificado(uf));
     url.setQuery(consulta);
     QString senha;
+    QList<QSslCertificate> autoridades;
     try {
       senha = lerSegredoIntegracao(ServicoIntegracao::Sefaz, conf->nomeSegredo);
+      const QString certificados = caminhoCertificadosIntegracao(ServicoIntegracao::Sefaz, conf->nomeSegredo);
+      if (!certificados.isEmpty()) {
+        autoridades = QSslCertificate::fromPath(certificados, QSsl::Pem);
+        // The file is named by its variable, never by its path.
+        if (autoridades.isEmpty())
+          throw Erro(QStringLiteral("Os certificados indicados por ") + conf->nomeSegredo.trimmed() +
+                     QStringLiteral("_CA não puderam ser lidos."));
+      }
     } catch (const Erro& e) {
       c.MotivoRetorno = e.texto();  // names the variable, never a value
       return c;
     }
-    const Troca t = consultarGateway(url, *conf, senha);
+    const Troca t = consultarGateway(url, *conf, senha, autoridades);
     senha.fill(QLatin1Char('\0'));
     if (t.falhou) {
       c.MotivoRetorno = t.texto;

@@ -9,7 +9,8 @@
 //    authentication header (sent with the first request); it is never logged, shown or kept;
 //  - GET <base>/ManagerAPIWeb/nfe/conscad with the query values percent-encoded (QUrlQuery), the
 //    headers "encode", "cnpj" and "grupo", a read time-out of 12 000 ms, and, for an https
-//    address, the server's certificate verified (never relaxed);
+//    address, the server's certificate verified (never relaxed) against the system's authorities
+//    and those of the file the installation names in <secret>_CA (caminhoCertificadosIntegracao);
 //  - answers are kept a day in KOVRA.CACHE_CADASTRO (per CNPJ and state): an answer younger than
 //    24 hours is used without a request; a new answer of at most 4000 characters that carries a
 //    status (cStat) is stored, and rows two days old are purged, in one transaction;

@@ -281,12 +281,14 @@ TEST_F(Sefaz, FailuresGiveNoAnswer) {
   EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra.cache_cadastro").toInt(), 0);
 }
 
-// An https gateway whose certificate the installation does not trust is not talked to.
+// An https gateway whose certificate the installation does not trust is not talked to; one whose
+// authority the installation names is.
 TEST_F(Sefaz, UntrustedCertificateIsRefused) {
   QTemporaryDir dir;
   QProcess openssl;
   openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-                            "-keyout", dir.filePath("chave.pem"), "-out", dir.filePath("cert.pem")});
+                            "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", dir.filePath("chave.pem"), "-out",
+                            dir.filePath("cert.pem")});
   ASSERT_TRUE(openssl.waitForFinished(60000));
   ASSERT_EQ(openssl.exitCode(), 0);
   configurar({"--certificado", dir.filePath("cert.pem"), "--chave", dir.filePath("chave.pem")});
@@ -296,6 +298,17 @@ TEST_F(Sefaz, UntrustedCertificateIsRefused) {
   EXPECT_EQ(s.XMLCadastro.SituacaoRetorno, "");
   EXPECT_TRUE(s.XMLCadastro.MotivoRetorno.startsWith("Certificado do servidor")) << s.XMLCadastro.MotivoRetorno.toStdString();
   EXPECT_EQ(pedidosAoGateway(), 0);
+
+  // A file the installation names that holds no certificate: nothing is sent, the path not shown.
+  const QString variavel = QString::fromLatin1(Segredo) + "_CA";
+  qputenv(variavel.toLatin1().constData(), dir.filePath("chave-inexistente.pem").toLocal8Bit());
+  EXPECT_EQ(s.ConsultaCNPJ(1, "11.111.111/0001-11", "SP"), -1);
+  EXPECT_EQ(s.XMLCadastro.MotivoRetorno, "Os certificados indicados por " + variavel + " não puderam ser lidos.");
+  // Trusted through the installation's own authority: the query is answered over TLS.
+  qputenv(variavel.toLatin1().constData(), dir.filePath("cert.pem").toLocal8Bit());
+  EXPECT_EQ(s.ConsultaCNPJ(1, "11.111.111/0001-11", "SP"), 0) << s.XMLCadastro.MotivoRetorno.toStdString();
+  EXPECT_EQ(pedidosAoGateway(), 1);
+  qunsetenv(variavel.toLatin1().constData());
 }
 
 // The cache: an answer 23 hours old is used without a request, one 25 hours old is not (and is
