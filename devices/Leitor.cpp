@@ -218,7 +218,9 @@ GuardaDigitacaoLeitor::GuardaDigitacaoLeitor(QLineEdit* EditCodBarra, std::funct
 }
 
 bool GuardaDigitacaoLeitor::eventFilter(QObject* objeto, QEvent* evento) {
-  if (objeto == m_edit && evento->type() == QEvent::KeyPress) protegido([this] { EditCodBarraKeyPress(); });
+  // The type is asked first: the filter also sees the field's own destruction events, when the
+  // field is no longer a line edit and must not be cast to one.
+  if (evento->type() == QEvent::KeyPress && objeto == m_edit) protegido([this] { EditCodBarraKeyPress(); });
   return false;
 }
 
