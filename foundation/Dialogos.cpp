@@ -30,6 +30,10 @@ Resposta DialogosQt::mostrar(const Interacao& i, QDialog* dialogo) {
     caixa.setIcon(QMessageBox::Question);
     caixa.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     caixa.setDefaultButton(QMessageBox::Yes);
+  } else if (i.tipo == TipoInteracao::OkCancela) {
+    caixa.setIcon(QMessageBox::Question);
+    caixa.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    caixa.setDefaultButton(QMessageBox::Ok);
   } else if (i.tipo == TipoInteracao::Confirmacao) {
     caixa.setIcon(QMessageBox::Question);
     caixa.setStandardButtons(QMessageBox::Ok);
@@ -60,6 +64,10 @@ void confirmacao(const QString& texto, const QString& titulo) { caixa(TipoIntera
 
 bool pergunta(const QString& texto, const QString& titulo) {
   return dialogos().mostrar(Interacao{TipoInteracao::Pergunta, titulo, texto, 0, {}}).botao == QMessageBox::Yes;
+}
+
+bool okCancela(const QString& texto, const QString& titulo) {
+  return dialogos().mostrar(Interacao{TipoInteracao::OkCancela, titulo, texto, 0, {}}).botao == QMessageBox::Ok;
 }
 
 int executarDialogo(QDialog* dialogo, const Interacao& descricao) {

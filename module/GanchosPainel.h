@@ -6,5 +6,8 @@ namespace kovra {
 
 // The plate and truck-weighing prompt of the "&Detalhes" chain (TF_ExpedicaoPlaca).
 void instalarGanchosFechamento();
+// The customers' tax-registration check of the "&Detalhes" chain and the release of the orders
+// it could not check (TF_ExpedicaoNovoConsultaClienteSefaz).
+void instalarConsultaClientes();
 
 }  // namespace kovra

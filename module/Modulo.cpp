@@ -97,6 +97,7 @@ void carregarModulo() {
   g().formatoDataCurta = QStringLiteral("dd/mm/yyyy");
   // The panel's steps that other screens provide.
   instalarGanchosFechamento();
+  instalarConsultaClientes();
   // The panel opens the loading station through its hook.
   instalarEstacao();
   g().carregado = true;

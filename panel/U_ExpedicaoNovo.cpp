@@ -28,6 +28,7 @@
 #include "foundation/U_Datamodule_Library.h"
 #include "foundation/Valores.h"
 #include "panel/CargaMaxima.h"
+#include "panel/EstornoEncerramento.h"
 #include "panel/Fechamento.h"
 
 namespace kovra {
@@ -135,6 +136,13 @@ void TF_ExpedicaoNovo::montarTela() {
   B_Fechamento = adicionarBotao(QStringLiteral("B_Fechamento"), QStringLiteral("&Fechamento"),
                                 QStringLiteral("Fechamento da Carga do Romaneio Selecionado"));
   connect(B_Fechamento, &QToolButton::clicked, this, [this] { protegido([this] { B_FechamentoClick(); }); });
+  B_EstornarFechamento = adicionarBotao(QStringLiteral("B_EstornarFechamento"), QStringLiteral("&Estornar Fechamento"),
+                                        QStringLiteral("Estornar o Fechamento de um Romaneio"));
+  connect(B_EstornarFechamento, &QToolButton::clicked, this,
+          [this] { protegido([this] { B_EstornarFechamentoClick(); }); });
+  B_EncerrarRomaneio = adicionarBotao(QStringLiteral("B_EncerrarRomaneio"), MensagemEncerramento::Encerrar,
+                                      MensagemEncerramento::DicaEncerrar);
+  connect(B_EncerrarRomaneio, &QToolButton::clicked, this, [this] { protegido([this] { B_EncerrarRomaneioClick(); }); });
   // Shown at start-up only when the maximum-load check is on.
   B_LiberarCarga = adicionarBotao(QStringLiteral("B_LiberarCarga"), QStringLiteral("&Liberar Carga"),
                                   QStringLiteral("Liberar a Carga Máxima do Romaneio Selecionado"));
@@ -381,6 +389,10 @@ void TF_ExpedicaoNovo::montarTela() {
   }
   Fechamento1 = PopupGrid->addAction(QStringLiteral("Fechamento"));
   connect(Fechamento1, &QAction::triggered, this, [this] { protegido([this] { B_FechamentoClick(); }); });
+  EstornarFechamento1 = PopupGrid->addAction(QStringLiteral("Estornar Fechamento"));
+  connect(EstornarFechamento1, &QAction::triggered, this, [this] { protegido([this] { B_EstornarFechamentoClick(); }); });
+  EncerrarRomaneio1 = PopupGrid->addAction(QStringLiteral("Encerrar Romaneio"));
+  connect(EncerrarRomaneio1, &QAction::triggered, this, [this] { protegido([this] { B_EncerrarRomaneioClick(); }); });
   SeparadorLiberarCarga = PopupGrid->addSeparator();
   LiberarCarga1 = PopupGrid->addAction(QStringLiteral("Liberar Carga"));
   SeparadorLiberarCarga->setVisible(false);
@@ -540,6 +552,15 @@ void TF_ExpedicaoNovo::estadoLinha() {
                                         inteiro(Q_Romaneio->campo(QStringLiteral("PEDIDOS")));
   B_Fechamento->setEnabled(expedido);
   Fechamento1->setEnabled(expedido);
+  // Ending: the caption tells whether the click ends the manifests or undoes their ending; never
+  // on a manifest shipped partly elsewhere ("M").
+  const bool encerrado = temLinha && romaneioEncerrado();
+  B_EncerrarRomaneio->setText(encerrado ? MensagemEncerramento::Desfazer : MensagemEncerramento::Encerrar);
+  B_EncerrarRomaneio->setToolTip(encerrado ? MensagemEncerramento::DicaDesfazer : MensagemEncerramento::DicaEncerrar);
+  const bool encerravel =
+      temLinha && Q_Romaneio->campo(QStringLiteral("LOCAL_EXPEDICAO")).toString().trimmed() != QLatin1String("M");
+  B_EncerrarRomaneio->setEnabled(encerravel);
+  EncerrarRomaneio1->setEnabled(encerravel);
   if (B_LiberarCarga && !B_LiberarCarga->isHidden()) {
     const bool liberar = temLinha && !possuiLiberacaoCargaMaxima();
     B_LiberarCarga->setEnabled(liberar);
@@ -550,6 +571,41 @@ void TF_ExpedicaoNovo::estadoLinha() {
 void TF_ExpedicaoNovo::B_FechamentoClick() {
   if (!B_Fechamento->isEnabled() || !Fechamento1->isVisible()) return;
   fecharCarga(*this);
+}
+
+void TF_ExpedicaoNovo::B_EstornarFechamentoClick() { estornarFechamento(*this); }
+
+void TF_ExpedicaoNovo::B_EncerrarRomaneioClick() {
+  if (!B_EncerrarRomaneio->isEnabled()) return;
+  encerrarRomaneiosSelecionados(*this, B_EncerrarRomaneio->text() == MensagemEncerramento::Desfazer);
+}
+
+bool TF_ExpedicaoNovo::temSelecao() const { return !Grid->selectionModel()->selectedRows().isEmpty(); }
+
+QList<qint64> TF_ExpedicaoNovo::romaneiosSelecionados() {
+  QSet<int> linhas;
+  for (const QModelIndex& i : Grid->selectionModel()->selectedRows()) linhas.insert(i.row());
+  m_estadoLinhaLigado = false;
+  // The row-state step comes back on whatever happens during the walk.
+  struct Religar {
+    bool& ligado;
+    ~Religar() { ligado = true; }
+  } religar{m_estadoLinhaLigado};
+  QList<qint64> chaves;
+  for (int r = 0; r < Q_Romaneio->quantidade(); ++r) {
+    if (!linhas.contains(r)) continue;
+    bool ok = false;
+    const qint64 n = Q_Romaneio->campo(r, QStringLiteral("SEQUENCIAL_ROMANEIO")).toString().toLongLong(&ok);
+    if (ok) chaves << n;
+  }
+  // Back to the first row, keeping the selection.
+  if (!Q_Romaneio->vazio()) {
+    Q_Romaneio->primeiro();
+    Grid->selectionModel()->setCurrentIndex(Grid->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+  }
+  m_estadoLinhaLigado = true;
+  estadoLinha();
+  return chaves;
 }
 
 qint64 TF_ExpedicaoNovo::romaneioAtual() const {
@@ -588,33 +644,12 @@ void TF_ExpedicaoNovo::PossuiBalancaParametrizada() {
 }
 
 void TF_ExpedicaoNovo::B_ImprimirClick() {
-  const QModelIndexList selecionadas = Grid->selectionModel()->selectedRows();
-  if (selecionadas.isEmpty()) {
+  if (!temSelecao()) {
     informacao(MensagemPainel::SelecioneRomaneios);
     Grid->setFocus();
     abortar();
   }
-  QSet<int> linhas;
-  for (const QModelIndex& i : selecionadas) linhas.insert(i.row());
-  m_estadoLinhaLigado = false;
-  // The row-state step comes back on whatever happens during the walk.
-  struct Religar {
-    bool& ligado;
-    ~Religar() { ligado = true; }
-  } religar{m_estadoLinhaLigado};
-  QList<qint64> chaves;
-  for (int r = 0; r < Q_Romaneio->quantidade(); ++r) {
-    if (!linhas.contains(r)) continue;
-    bool ok = false;
-    const qint64 n = Q_Romaneio->campo(r, QStringLiteral("SEQUENCIAL_ROMANEIO")).toString().toLongLong(&ok);
-    if (ok) chaves << n;
-  }
-  clausula_in = montarClausulaIn(chaves);
-  // Back to the first row, keeping the selection for the report.
-  Q_Romaneio->primeiro();
-  Grid->selectionModel()->setCurrentIndex(Grid->model()->index(0, 0), QItemSelectionModel::NoUpdate);
-  m_estadoLinhaLigado = true;
-  estadoLinha();
+  clausula_in = montarClausulaIn(romaneiosSelecionados());
   if (ganchosExpedicao().abrirRelatorio) ganchosExpedicao().abrirRelatorio(this);
 }
 

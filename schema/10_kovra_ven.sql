@@ -36,6 +36,8 @@ ALTER TABLE kovra.cache_cadastro
   ADD COLUMN IF NOT EXISTS uf   text,
   ADD COLUMN IF NOT EXISTS xml  text,
   ADD COLUMN IF NOT EXISTS data timestamp(0);
+-- An answer is dated when it is kept (the tax-registration check relies on it).
+ALTER TABLE kovra.cache_cadastro ALTER COLUMN data SET DEFAULT kovra.sysdate();
 
 -- Sales and shipping
 CREATE SEQUENCE IF NOT EXISTS kovra_ven.sq_romaneio;

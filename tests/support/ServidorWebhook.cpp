@@ -10,13 +10,14 @@
 namespace kovra::teste {
 
 namespace {
-QString programa() {
+QString caminhoPrograma(const QString& nome) {
   const QByteArray b = qgetenv("KOVRA_BUILD_DIR");
-  return (b.isEmpty() ? QStringLiteral(".") : QString::fromLocal8Bit(b)) + QStringLiteral("/tools/sim-webhook");
+  return (b.isEmpty() ? QStringLiteral(".") : QString::fromLocal8Bit(b)) + QStringLiteral("/tools/") + nome;
 }
 }  // namespace
 
-ServidorWebhook::ServidorWebhook(const QString& usuario, const QString& segredo, const QStringList& extras) {
+ServidorWebhook::ServidorWebhook(const QString& usuario, const QString& segredo, const QStringList& extras,
+                                 const QString& programa) {
   QObject::connect(&m_p, &QProcess::readyReadStandardOutput, [this] {
     m_resto += m_p.readAllStandardOutput();
     int i;
@@ -30,7 +31,7 @@ ServidorWebhook::ServidorWebhook(const QString& usuario, const QString& segredo,
   if (!usuario.isEmpty()) args << QStringLiteral("--usuario") << usuario << QStringLiteral("--segredo") << segredo;
   args << extras;
   m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  m_p.start(programa(), args);
+  m_p.start(caminhoPrograma(programa), args);
   if (!m_p.waitForStarted(5000) || !esperar(QStringLiteral("PRONTO"))) return;
   for (const QString& l : m_linhas)
     if (l.startsWith(QLatin1String("PRONTO"))) {
@@ -64,7 +65,11 @@ bool ServidorWebhook::esperar(const QString& inicio, int ms) {
 }
 
 void ServidorWebhook::responder(int status, const QString& corpo) {
-  m_p.write(QStringLiteral("RESPONDER %1 %2\n").arg(status).arg(corpo).toUtf8());
+  comando(QStringLiteral("RESPONDER %1 %2").arg(status).arg(corpo));
+}
+
+void ServidorWebhook::comando(const QString& linha) {
+  m_p.write((linha + QLatin1Char('\n')).toUtf8());
   esperar(QStringLiteral("CONFIGURADO"));
 }
 
