@@ -2,6 +2,7 @@
 
 #include <QTableView>
 
+#include "forms/MensagensRotinas.h"
 #include "forms/C_PesquisaGlobal2.h"
 #include "forms/MensagensRotinas.h"
 #include "forms/U_Login_Aprovacao.h"
