@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QMetaType>
+#include <limits>
 
 #include "foundation/Erros.h"
 
@@ -134,5 +135,12 @@ QString Decimal::texto(QChar separador) const {
 }
 
 double Decimal::paraDouble() const { return textoSql().toDouble(); }
+
+qint64 Decimal::parteInteira() const {
+  const __int128 n = m_mantissa / potenciaDeDez(m_escala);  // integer division cuts toward zero
+  constexpr __int128 maximo = std::numeric_limits<qint64>::max();
+  constexpr __int128 minimo = std::numeric_limits<qint64>::min();
+  return qint64(n > maximo ? maximo : n < minimo ? minimo : n);
+}
 
 }  // namespace kovra

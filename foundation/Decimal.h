@@ -44,6 +44,8 @@ class Decimal {
   // Plain text for SQL parameters and number masks ("1010.5").
   QString textoSql() const { return texto(QLatin1Char('.')); }
   double paraDouble() const;
+  // The whole part, the fraction cut toward zero ("1.9" → 1, "-1.9" → -1), kept within qint64.
+  qint64 parteInteira() const;
 
  private:
   Decimal(__int128 mantissa, int escala) : m_mantissa(mantissa), m_escala(escala) {}

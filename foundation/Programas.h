@@ -9,5 +9,7 @@ namespace kovra {
 inline const QString PRG_EXPEDICAO = QStringLiteral("/*PRG #7842*/");
 // The loading station and its rules.
 inline const QString PRG_ESTACAO = QStringLiteral("/*PRG #7843*/");
+// The manifest header editor (the manifest's detail screen and its fields).
+inline const QString PRG_ROMANEIO = QStringLiteral("/*PRG #7918*/");
 
 }  // namespace kovra

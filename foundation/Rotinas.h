@@ -47,6 +47,26 @@ inline const QString MenorDataValidadePeps = QStringLiteral("kovra_pcp.menor_dat
 inline const QString MenorDataProducaoPeps = QStringLiteral("kovra_pcp.menor_data_producao_peps");
 inline const QString EtiquetasCampanhaFifo = QStringLiteral("kovra_pcp.pkg_lote_entrada__etiquetas_campanha_fifo");
 inline const QString DesclassificaDestinoAbate = QStringLiteral("kovra_pec.desclassifica_destino_abate");
+// KOVRA.SO_NUMERO: the digits of a text (tax numbers compared without punctuation).
+inline const QString SoNumero = QStringLiteral("kovra.so_numero");
+// KOVRA.PKG_RPL: the replication mode of the session (for the rest of the transaction at most).
+inline const QString EnableReplicationMode = QStringLiteral("kovra.pkg_rpl__enable_replication_mode");
+inline const QString DisableReplicationMode = QStringLiteral("kovra.pkg_rpl__disable_replication_mode");
+// KOVRA_VEN.PKG_ITEM_PEDIDO_LOTE: an order line's totals from its shipped labels, the similar
+// products of an order, and the triangular receiving flag.
+inline const QString AtualizaItemPedido = QStringLiteral("kovra_ven.pkg_item_pedido_lote__atualiza_item_pedido");
+inline const QString AtualizaPedidoSimilar = QStringLiteral("kovra_ven.pkg_item_pedido_lote__atualiza_pedido_similar");
+inline const QString DesfazerPedidoSimilar = QStringLiteral("kovra_ven.pkg_item_pedido_lote__desfazer_pedido_similar");
+inline const QString SetRecepcaoTriangular = QStringLiteral("kovra_ven.pkg_item_pedido_lote__set_recepcao_triangular");
+// KOVRA_VEN.PKG_ROMANEIO: ending a manifest's shipping, and undoing that.
+inline const QString EncerrarExpedicaoRomaneio = QStringLiteral("kovra_ven.pkg_romaneio__encerrar_expedicao_romaneio");
+inline const QString DesfazEncerrExpedRomaneio = QStringLiteral("kovra_ven.pkg_romaneio__desfaz_encerr_exped_romaneio");
+// KOVRA_PCP.PKG_PALLET.DESMONTAR_PALLET: dismantles a pallet.
+inline const QString DesmontarPallet = QStringLiteral("kovra_pcp.pkg_pallet__desmontar_pallet");
+// KOVRA_FIS.PKG_CTE_PEDIDO.SALDO_PEDIDO_CTE: what is left of a freight order.
+inline const QString SaldoPedidoCte = QStringLiteral("kovra_fis.pkg_cte_pedido__saldo_pedido_cte");
+// KOVRA_FRO.DESCRICAO_EQUIPAMENTO: a vehicle's description.
+inline const QString DescricaoEquipamento = QStringLiteral("kovra_fro.descricao_equipamento");
 // Date arithmetic of the ERP: the interval between two moments, and an interval in hours.
 inline const QString DiferencaDataHora = QStringLiteral("kovra.diferenca_data_hora");
 inline const QString Horas = QStringLiteral("kovra.horas");

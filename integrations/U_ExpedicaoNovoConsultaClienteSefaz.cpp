@@ -16,12 +16,13 @@
 #include "foundation/Dados.h"
 #include "foundation/Dialogos.h"
 #include "foundation/Erros.h"
+#include "foundation/Programas.h"
 #include "foundation/U_Datamodule_Library.h"
+#include "foundation/Valores.h"
 
 namespace kovra {
 
 namespace {
-const QString PRG = QStringLiteral("/*PRG #7842*/");
 const QColor Vermelho(255, 0, 0);
 const QColor Verde(0, 128, 0);
 const QColor Preto(0, 0, 0);
@@ -31,12 +32,6 @@ const QString BloqueadoSim = QStringLiteral(" BLOQUEADO       |     SIM    |");
 const QString Isento = QStringLiteral(" ISENTO          |     NÃO    |");
 const QString NaoConsultadoSim = QStringLiteral(" NAO CONSULTADO  |     SIM    |");
 const QString NaoConsultadoNao = QStringLiteral(" NAO CONSULTADO  |     NÃO    |");
-
-qint64 inteiro(const QVariant& v) {
-  bool ok = false;
-  const qint64 n = v.toString().trimmed().toLongLong(&ok);
-  return ok ? n : qint64(v.toDouble());
-}
 }  // namespace
 
 SituacaoSefaz situacaoConsultaPedido(int resultado, const QString& situacaoRetorno) {
@@ -96,7 +91,7 @@ void TF_ExpedicaoNovoConsultaClienteSefaz::gerenciaConsultaClienteSefaz(qint64 r
   romaneioConsulta = romaneio;
   // 1. Nothing to check: no category of the manifest's orders asks for it (null counts as yes).
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT COALESCE(SUM(COALESCE(c.consulta_sit_cliente_sefaz, 1)), 0)"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT COALESCE(SUM(COALESCE(c.consulta_sit_cliente_sefaz, 1)), 0)"));
   q.add(QStringLiteral("   FROM kovra_ven.pedido p"));
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.categoria_pedido c ON c.sequencial_categoria_pedido = p.sequencial_categoria_pedido"));
   q.add(QStringLiteral("  WHERE p.sequencial_romaneio = :ROMANEIO"));
@@ -141,7 +136,7 @@ void TF_ExpedicaoNovoConsultaClienteSefaz::consultarPedidosRomaneio(qint64 roman
   // 2. The orders whose category asks for the check, with their customers; on a manifest shipped
   // partly elsewhere ("M") only the orders loaded here ("L").
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT p.sequencial_pedido, p.codigo_empresa, p.codigo_cliente, cl.cgc, cl.uf,"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT p.sequencial_pedido, p.codigo_empresa, p.codigo_cliente, cl.cgc, cl.uf,"));
   q.add(QStringLiteral("        rpad(COALESCE(cl.nome_fantazia, ' '), 22) AS nome_fantasia, cl.tipo_pessoa,"));
   q.add(QStringLiteral("        count(*) OVER () AS total"));
   q.add(QStringLiteral("   FROM kovra_ven.pedido p"));
@@ -251,7 +246,7 @@ bool TF_ExpedicaoNovoConsultaClienteSefaz::validarPedidosSemConsulta(QWidget* pa
 // --- Writes, each committed on its own ------------------------------------------------------------
 void TF_ExpedicaoNovoConsultaClienteSefaz::gravarSituacaoSefazPedido(qint64 pedido, const QString& situacao) {
   Consulta q(Database1().conexaoAutonoma());
-  q.add(PRG + QStringLiteral(" UPDATE kovra_ven.pedido SET situacao_sefaz_expedicao = :SITUACAO"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" UPDATE kovra_ven.pedido SET situacao_sefaz_expedicao = :SITUACAO"));
   q.add(QStringLiteral("  WHERE sequencial_pedido = :PEDIDO"));
   q.param(QStringLiteral("SITUACAO"), situacao);
   q.param(QStringLiteral("PEDIDO"), pedido);
@@ -271,7 +266,7 @@ void TF_ExpedicaoNovoConsultaClienteSefaz::gravarOcorrenciaCliente(qint64 client
     for (const QString& linha : linhas) arquivo += linha + QStringLiteral("\r\n");
   }
   Consulta q(Database1().conexaoAutonoma());
-  q.add(PRG + QStringLiteral(" INSERT INTO kovra_fin.ocorrencia_cliente (sequencial_ocorrencia_cliente, codigo_cliente,"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" INSERT INTO kovra_fin.ocorrencia_cliente (sequencial_ocorrencia_cliente, codigo_cliente,"));
   q.add(QStringLiteral("   data, data_criacao, tipo_consulta, tipo_ocorrencia, historico, usuario, nome_arquivo, arquivo)"));
   q.add(QStringLiteral(" VALUES (nextval('kovra_fin.sq_ocorrencia_cliente'), :CLIENTE, kovra.sysdate(), kovra.sysdate(),"));
   q.add(QStringLiteral("   'Z', 0, :HISTORICO, kovra.usuario(), :NOME_ARQUIVO, :ARQUIVO)"));
@@ -284,7 +279,7 @@ void TF_ExpedicaoNovoConsultaClienteSefaz::gravarOcorrenciaCliente(qint64 client
 
 void TF_ExpedicaoNovoConsultaClienteSefaz::gravarBloqueioCliente(qint64 cliente) {
   Consulta q(Database1().conexaoAutonoma());
-  q.add(PRG + QStringLiteral(" INSERT INTO kovra_fin.historico_bloqueio_cliente (id_historico_bloqueio, data, motivo,"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" INSERT INTO kovra_fin.historico_bloqueio_cliente (id_historico_bloqueio, data, motivo,"));
   q.add(QStringLiteral("   tipo, codigo_cliente, usuario, tipo_motivo)"));
   q.add(QStringLiteral(" VALUES (nextval('kovra_fin.sq_historico_bloqueio_cliente'), kovra.sysdate(), :MOTIVO, 'B',"));
   q.add(QStringLiteral("   :CLIENTE, kovra.usuario(), 7)"));
@@ -295,7 +290,7 @@ void TF_ExpedicaoNovoConsultaClienteSefaz::gravarBloqueioCliente(qint64 cliente)
 
 QString TF_ExpedicaoNovoConsultaClienteSefaz::tipoUltimoBloqueio(qint64 cliente) {
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT tipo FROM kovra_fin.historico_bloqueio_cliente WHERE codigo_cliente = :CLIENTE"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT tipo FROM kovra_fin.historico_bloqueio_cliente WHERE codigo_cliente = :CLIENTE"));
   q.add(QStringLiteral("  ORDER BY data DESC NULLS LAST, id_historico_bloqueio DESC LIMIT 1"));
   q.param(QStringLiteral("CLIENTE"), cliente);
   q.abrir();

@@ -18,13 +18,14 @@
 
 #include "foundation/Dados.h"
 #include "foundation/Erros.h"
+#include "foundation/Programas.h"
+#include "foundation/Rotinas.h"
 #include "foundation/Segredos.h"
+#include "integrations/FalhaRede.h"
 
 namespace kovra {
 
 namespace {
-const QString PRG = QStringLiteral("/*PRG #7842*/");
-
 // The HTML character entities the gateway writes in names and addresses that XML does not declare
 // (the five XML ones and numeric references are the reader's own): Latin-1 and a few
 // punctuation marks.
@@ -57,36 +58,16 @@ class EntidadesHtml : public QXmlStreamEntityResolver {
   }
 };
 
-// A failed request: its text for MotivoRetorno.
-QString textoFalhaRede(const QNetworkReply* r, const QUrl& url) {
-  const QString servidor = url.host() + (url.port() > 0 ? QStringLiteral(":%1").arg(url.port()) : QString());
-  switch (r->error()) {
-    case QNetworkReply::ConnectionRefusedError:
-      return QStringLiteral("Conexão recusada pelo servidor ") + servidor + QLatin1Char('.');
-    case QNetworkReply::HostNotFoundError:
-      return QStringLiteral("Servidor ") + url.host() + QStringLiteral(" não encontrado.");
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError:
-      return QStringLiteral("Tempo esgotado aguardando o servidor ") + servidor + QLatin1Char('.');
-    case QNetworkReply::RemoteHostClosedError:
-      return QStringLiteral("O servidor ") + servidor + QStringLiteral(" encerrou a comunicação.");
-    case QNetworkReply::SslHandshakeFailedError:
-      return QStringLiteral("Certificado do servidor ") + servidor + QStringLiteral(" não é confiável: ") + r->errorString();
-    default:
-      return QStringLiteral("Falha de comunicação com o servidor ") + servidor + QStringLiteral(": ") + r->errorString();
-  }
-}
-
 struct Configuracao {
   QString cgc, host, porta, grupo, usuario, nomeSegredo;
 };
 
 std::optional<Configuracao> lerConfiguracao() {
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT e.cgc, p.edoc_host, p.edoc_porta, p.edoc_grupo, p.edoc_usuario, p.edoc_senha"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT e.cgc, p.edoc_host, p.edoc_porta, p.edoc_grupo, p.edoc_usuario, p.edoc_senha"));
   q.add(QStringLiteral("   FROM kovra_fis.empresa e"));
   q.add(QStringLiteral("   JOIN kovra_nfe.parametros p ON p.codigo_empresa = e.codigo_empresa"));
-  q.add(QStringLiteral("  WHERE e.codigo_empresa = kovra.pkg_kovra__get_empresa()"));
+  q.add(QStringLiteral("  WHERE e.codigo_empresa = %1()").arg(Rotina::GetEmpresa));
   q.abrir();
   if (q.eof()) return std::nullopt;
   Configuracao c;
@@ -102,7 +83,7 @@ std::optional<Configuracao> lerConfiguracao() {
 // An answer kept for this CNPJ and state, younger than a day, that carries a status.
 QString respostaEmCache(const QString& cnpj, const QString& uf) {
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT xml FROM kovra.cache_cadastro"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT xml FROM kovra.cache_cadastro"));
   q.add(QStringLiteral("  WHERE cnpj = :CNPJ AND uf = :UF AND data >= kovra.sysdate() - INTERVAL '24 hours'"));
   q.add(QStringLiteral("  ORDER BY data DESC"));
   q.param(QStringLiteral("CNPJ"), cnpj);
@@ -123,20 +104,20 @@ void guardarEmCache(const QString& cnpj, const QString& uf, const QString& xml) 
   try {
     {
       Consulta q(db);
-      q.add(PRG + QStringLiteral(" DELETE FROM kovra.cache_cadastro"));
+      q.add(PRG_EXPEDICAO + QStringLiteral(" DELETE FROM kovra.cache_cadastro"));
       q.add(QStringLiteral("  WHERE data <= date_trunc('day', kovra.sysdate()) - INTERVAL '2 days'"));
       q.executar();
     }
     {
       Consulta q(db);
-      q.add(PRG + QStringLiteral(" DELETE FROM kovra.cache_cadastro WHERE cnpj = :CNPJ AND uf = :UF"));
+      q.add(PRG_EXPEDICAO + QStringLiteral(" DELETE FROM kovra.cache_cadastro WHERE cnpj = :CNPJ AND uf = :UF"));
       q.param(QStringLiteral("CNPJ"), cnpj);
       q.param(QStringLiteral("UF"), uf);
       q.executar();
     }
     {
       Consulta q(db);
-      q.add(PRG + QStringLiteral(" INSERT INTO kovra.cache_cadastro (cnpj, uf, xml) VALUES (:CNPJ, :UF, :XML)"));
+      q.add(PRG_EXPEDICAO + QStringLiteral(" INSERT INTO kovra.cache_cadastro (cnpj, uf, xml) VALUES (:CNPJ, :UF, :XML)"));
       q.param(QStringLiteral("CNPJ"), cnpj);
       q.param(QStringLiteral("UF"), uf);
       q.param(QStringLiteral("XML"), xml);
@@ -201,7 +182,7 @@ Troca consultarGateway(const QUrl& url, const Configuracao& c, const QString& se
 
 QString cidadeDoMunicipio(const QString& codigoIbge, const QString& uf) {
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT descricao FROM kovra_fin.cidade"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT descricao FROM kovra_fin.cidade"));
   q.add(QStringLiteral("  WHERE codigo_municipio_ibge = :CMUN AND uf = :UF ORDER BY id_cidade LIMIT 1"));
   q.param(QStringLiteral("CMUN"), codigoIbge);
   q.param(QStringLiteral("UF"), uf);
@@ -223,8 +204,8 @@ QString endereco(const BlocoCadastro& b) {
 // The customer's state registration (digits), found by the CNPJ's digits; empty when none.
 QString inscricaoEstadualCliente(const QString& cnpj) {
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT kovra.so_numero(inscricao_estadual) FROM kovra_fin.cliente"));
-  q.add(QStringLiteral("  WHERE kovra.so_numero(cgc) = kovra.so_numero(:CNPJ) ORDER BY codigo_cliente LIMIT 1"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT %1(inscricao_estadual) FROM kovra_fin.cliente").arg(Rotina::SoNumero));
+  q.add(QStringLiteral("  WHERE %1(cgc) = %1(:CNPJ) ORDER BY codigo_cliente LIMIT 1").arg(Rotina::SoNumero));
   q.param(QStringLiteral("CNPJ"), cnpj);
   q.abrir();
   return q.eof() ? QString() : q.campo(0).toString();

@@ -14,6 +14,7 @@
 #include "foundation/Erros.h"
 #include "foundation/Segredos.h"
 #include "foundation/U_Datamodule_Library.h"
+#include "integrations/FalhaRede.h"
 
 namespace kovra {
 
@@ -99,26 +100,6 @@ struct Troca {
   QString corpo;                  // answer body (UTF-8)
   QString mensagemErro;           // the client's error text
 };
-
-// The client's error text, in the plant's language for the failures an operator meets.
-QString textoFalhaRede(const QNetworkReply* r, const QUrl& url) {
-  const QString servidor = url.host() + (url.port() > 0 ? QStringLiteral(":%1").arg(url.port()) : QString());
-  switch (r->error()) {
-    case QNetworkReply::ConnectionRefusedError:
-      return QStringLiteral("Conexão recusada pelo servidor ") + servidor + QLatin1Char('.');
-    case QNetworkReply::HostNotFoundError:
-      return QStringLiteral("Servidor ") + url.host() + QStringLiteral(" não encontrado.");
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError:
-      return QStringLiteral("Tempo esgotado aguardando o servidor ") + servidor + QLatin1Char('.');
-    case QNetworkReply::RemoteHostClosedError:
-      return QStringLiteral("O servidor ") + servidor + QStringLiteral(" encerrou a comunicação.");
-    case QNetworkReply::SslHandshakeFailedError:
-      return QStringLiteral("Certificado do servidor ") + servidor + QStringLiteral(" não é confiável: ") + r->errorString();
-    default:
-      return QStringLiteral("Falha de comunicação com o servidor ") + servidor + QStringLiteral(": ") + r->errorString();
-  }
-}
 
 Troca enviar(const QString& verbo, const QUrl& url, const QByteArray& corpo, const QString& usuario,
              const QString& senha, int tempoLimiteMs) {

@@ -9,6 +9,8 @@
 #include "foundation/Dados.h"
 #include "foundation/Dialogos.h"
 #include "foundation/Erros.h"
+#include "foundation/Programas.h"
+#include "foundation/Rotinas.h"
 #include "foundation/U_Datamodule_Library.h"
 #include "integrations/Webhooks_API_Expedicao.h"
 #include "panel/U_ExpedicaoNovo.h"
@@ -16,8 +18,6 @@
 namespace kovra {
 
 namespace {
-const QString PRG = QStringLiteral("/*PRG #7842*/");
-
 bool verdadeiro(const QVariant& v) { return !v.isNull() && v.toString().trimmed() == QLatin1String("1"); }
 }  // namespace
 
@@ -39,11 +39,11 @@ QString MensagemEncerramento::semPermissao(const QString& usuario) {
 // --- The reversal ----------------------------------------------------------------------------------
 EstadoEstorno lerEstadoEstorno(qint64 romaneio, bool bloquear) {
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT CASE WHEN r.numero_lacre IS NOT NULL THEN 1 ELSE 0 END AS fechado,"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT CASE WHEN r.numero_lacre IS NOT NULL THEN 1 ELSE 0 END AS fechado,"));
   q.add(QStringLiteral("        CASE WHEN EXISTS (SELECT 1 FROM kovra_ven.pedido p"));
   q.add(QStringLiteral("                           WHERE p.sequencial_romaneio = r.sequencial_romaneio"));
   q.add(QStringLiteral("                             AND p.data_faturamento IS NOT NULL) THEN 1 ELSE 0 END AS faturado,"));
-  q.add(QStringLiteral("        CASE WHEN kovra.permissao_empresa(r.codigo_empresa) = 1 THEN 1 ELSE 0 END AS empresa,"));
+  q.add(QStringLiteral("        CASE WHEN %1(r.codigo_empresa) = 1 THEN 1 ELSE 0 END AS empresa,").arg(Rotina::PermissaoEmpresa));
   q.add(QStringLiteral("        CASE WHEN EXISTS (SELECT 1 FROM kovra_pec.pesagem_auditoria a"));
   q.add(QStringLiteral("                           WHERE a.sequencial_romaneio = r.sequencial_romaneio"));
   q.add(QStringLiteral("                             AND a.situacao = 'F') THEN 1 ELSE 0 END AS auditoria,"));
@@ -73,7 +73,7 @@ std::optional<QString> recusaEstorno(const EstadoEstorno& e, qint64 romaneio) {
 }
 
 QString sqlPesquisaEstorno() {
-  return PRG + QStringLiteral(
+  return PRG_EXPEDICAO + QStringLiteral(
                    " SELECT r.sequencial_romaneio AS \"Romaneio\", rv.nome AS \"Região de Venda\","
                    " r.placa_veiculo AS \"Placa\", r.numero_lacre AS \"Lacre\", r.data_saida AS \"Data\""
                    " FROM kovra_ven.romaneio r"
@@ -82,7 +82,40 @@ QString sqlPesquisaEstorno() {
                    " AND NOT EXISTS (SELECT 1 FROM kovra_ven.pedido p"
                    " WHERE p.sequencial_romaneio = r.sequencial_romaneio AND p.data_faturamento IS NOT NULL)"
                    // Every company the user may work for (not only the panel's).
-                   " AND kovra.permissao_empresa(r.codigo_empresa) = 1");
+                   " AND %1(r.codigo_empresa) = 1")
+             .arg(Rotina::PermissaoEmpresa);
+}
+
+QList<qint64> pedidosDoRomaneio(qint64 romaneio) {
+  Consulta q;
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT sequencial_pedido FROM kovra_ven.pedido"));
+  q.add(QStringLiteral("  WHERE sequencial_romaneio = :ROMANEIO AND situacao IS DISTINCT FROM 'C'"));
+  q.add(QStringLiteral("  ORDER BY sequencial_pedido"));
+  q.param(QStringLiteral("ROMANEIO"), romaneio);
+  q.abrir();
+  QList<qint64> pedidos;
+  for (; !q.eof(); q.proximo()) pedidos << q.campo(0).toLongLong();
+  return pedidos;
+}
+
+void desfazerFechamentoRomaneio(qint64 romaneio) {
+  {
+    Consulta q;
+    q.add(PRG_EXPEDICAO + QStringLiteral(" UPDATE kovra_ven.romaneio SET numero_lacre = NULL WHERE sequencial_romaneio = :ROMANEIO"));
+    q.param(QStringLiteral("ROMANEIO"), romaneio);
+    q.executar();
+  }
+  for (qint64 p : pedidosDoRomaneio(romaneio)) {
+    Consulta q;
+    q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT %1(:PEDIDO)").arg(Rotina::DesfazerPedidoSimilar));
+    q.param(QStringLiteral("PEDIDO"), p);
+    q.abrir();
+  }
+  Consulta q;
+  q.add(PRG_EXPEDICAO + QStringLiteral(" UPDATE kovra_ven.romaneio_log SET data_desfazer_termino = kovra.sysdate(),"));
+  q.add(QStringLiteral("        usuario_desfazer_termino = kovra.usuario() WHERE sequencial_romaneio = :ROMANEIO"));
+  q.param(QStringLiteral("ROMANEIO"), romaneio);
+  q.executar();
 }
 
 void registrarEstorno(qint64 romaneio, bool reabrirPesagem) {
@@ -99,41 +132,13 @@ void registrarEstorno(qint64 romaneio, bool reabrirPesagem) {
   enviarWebhookExpedicao(romaneio, QStringLiteral("D"));
   if (reabrirPesagem) {
     Consulta q;
-    q.add(PRG + QStringLiteral(" UPDATE kovra_pec.pesagem SET peso_bruto = 0, data_peso_bruto = NULL, peso_liquido = 0,"));
+    q.add(PRG_EXPEDICAO + QStringLiteral(" UPDATE kovra_pec.pesagem SET peso_bruto = 0, data_peso_bruto = NULL, peso_liquido = 0,"));
     q.add(QStringLiteral("        peso_bruto_conferencia = 0, data_conferencia_bruto = NULL, usuario_conferencia_bruto = NULL"));
     q.add(QStringLiteral("  WHERE id_pesagem = (SELECT id_pesagem FROM kovra_ven.romaneio WHERE sequencial_romaneio = :ROMANEIO)"));
     q.param(QStringLiteral("ROMANEIO"), romaneio);
     q.executar();
   }
-  {
-    Consulta q;
-    q.add(PRG + QStringLiteral(" UPDATE kovra_ven.romaneio SET numero_lacre = NULL WHERE sequencial_romaneio = :ROMANEIO"));
-    q.param(QStringLiteral("ROMANEIO"), romaneio);
-    q.executar();
-  }
-  QList<qint64> pedidos;
-  {
-    Consulta q;
-    q.add(PRG + QStringLiteral(" SELECT sequencial_pedido FROM kovra_ven.pedido"));
-    q.add(QStringLiteral("  WHERE sequencial_romaneio = :ROMANEIO AND situacao IS DISTINCT FROM 'C'"));
-    q.add(QStringLiteral("  ORDER BY sequencial_pedido"));
-    q.param(QStringLiteral("ROMANEIO"), romaneio);
-    q.abrir();
-    for (; !q.eof(); q.proximo()) pedidos << q.campo(0).toLongLong();
-  }
-  for (qint64 p : pedidos) {
-    Consulta q;
-    q.add(PRG + QStringLiteral(" SELECT kovra_ven.pkg_item_pedido_lote__desfazer_pedido_similar(:PEDIDO)"));
-    q.param(QStringLiteral("PEDIDO"), p);
-    q.abrir();
-  }
-  {
-    Consulta q;
-    q.add(PRG + QStringLiteral(" UPDATE kovra_ven.romaneio_log SET data_desfazer_termino = kovra.sysdate(),"));
-    q.add(QStringLiteral("        usuario_desfazer_termino = kovra.usuario() WHERE sequencial_romaneio = :ROMANEIO"));
-    q.param(QStringLiteral("ROMANEIO"), romaneio);
-    q.executar();
-  }
+  desfazerFechamentoRomaneio(romaneio);
   t.confirmar();
 }
 
@@ -190,12 +195,11 @@ void estornarFechamento(TF_ExpedicaoNovo& painel) {
 
 // --- Ending ------------------------------------------------------------------------------------------
 void encerrarRomaneios(const QList<qint64>& romaneios, bool desfazer) {
-  const QString rotina = desfazer ? QStringLiteral("kovra_ven.pkg_romaneio__desfaz_encerr_exped_romaneio")
-                                  : QStringLiteral("kovra_ven.pkg_romaneio__encerrar_expedicao_romaneio");
+  const QString rotina = desfazer ? Rotina::DesfazEncerrExpedRomaneio : Rotina::EncerrarExpedicaoRomaneio;
   for (qint64 r : romaneios) {
     emTransacao([&] {
       Consulta q;
-      q.add(PRG + QStringLiteral(" SELECT %1(:ROMANEIO)").arg(rotina));
+      q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT %1(:ROMANEIO)").arg(rotina));
       q.param(QStringLiteral("ROMANEIO"), r);
       q.abrir();
     });

@@ -72,6 +72,13 @@ std::optional<QString> recusaEstorno(const EstadoEstorno& e, qint64 romaneio);
 // work for, with their sales region ("Romaneio", "Região de Venda", "Placa", "Lacre", "Data").
 QString sqlPesquisaEstorno();
 
+// The non-cancelled orders of a manifest, in order.
+QList<qint64> pedidosDoRomaneio(qint64 romaneio);
+// A closing undone, inside the caller's transaction: the seal cleared, the similar orders of the
+// non-cancelled orders undone, the log's reversal stamp. The reversal runs it, and so does a
+// closing the outside ERP refused.
+void desfazerFechamentoRomaneio(qint64 romaneio);
+
 // The database part of the reversal, in one transaction: the row locked and checked, the webhook
 // event "D", the weighing reopened (`reabrirPesagem`), the seal cleared, the similar orders of the
 // non-cancelled orders undone, the log stamped. A refusal of the check is shown after the

@@ -7,15 +7,17 @@
 #include "forms/U_Login_Aprovacao.h"
 #include "foundation/Dialogos.h"
 #include "foundation/Erros.h"
+#include "foundation/Programas.h"
+#include "foundation/Rotinas.h"
 #include "foundation/U_Datamodule_Library.h"
 #include "integrations/Webhooks_API_Expedicao.h"
+#include "panel/EstornoEncerramento.h"
 #include "panel/U_ExpedicaoNovo.h"
 #include "panel/U_ExpedicaoNovoRomaneioDetalhe.h"
 
 namespace kovra {
 
 namespace {
-const QString PRG = QStringLiteral("/*PRG #7842*/");
 const QString Quebra = QStringLiteral("\r\n");
 
 bool vazio(const QString& s) { return s.trimmed().isEmpty(); }
@@ -180,7 +182,7 @@ EstadoRomaneio lerEstadoRomaneio(const ConjuntoDados& q, const TelaRomaneio& tel
   // The sector, the company parameter and the entities in one reading.
   {
     Consulta c;
-    c.add(PRG + QStringLiteral(" SELECT"));
+    c.add(PRG_EXPEDICAO + QStringLiteral(" SELECT"));
     c.add(QStringLiteral("  (SELECT s.id_setor_entrega FROM kovra_ven.setor_entrega s"));
     c.add(QStringLiteral("    WHERE s.codigo_setor_entrega = :SETOR ORDER BY s.id_setor_entrega LIMIT 1) AS id_setor,"));
     c.add(QStringLiteral("  COALESCE((SELECT p.solicita_placa_expedicao FROM kovra_ven.parametros p"));
@@ -195,7 +197,7 @@ EstadoRomaneio lerEstadoRomaneio(const ConjuntoDados& q, const TelaRomaneio& tel
     // A carrier issues transport documents unless it is one of the own companies (same tax number).
     c.add(QStringLiteral("  EXISTS (SELECT 1 FROM kovra_ven.transportadora t WHERE t.sequencial_transportadora = :TRANSPORTADORA"));
     c.add(QStringLiteral("           AND NOT EXISTS (SELECT 1 FROM kovra_fis.empresa em"));
-    c.add(QStringLiteral("                            WHERE kovra.so_numero(em.cgc) = kovra.so_numero(t.cgc))) AS gera_cte,"));
+    c.add(QStringLiteral("                            WHERE %1(em.cgc) = %1(t.cgc))) AS gera_cte,").arg(Rotina::SoNumero));
     c.add(QStringLiteral("  (SELECT eq.ativo_inativo FROM kovra_fro.equipamento eq WHERE eq.codigo_equipamento = :VEICULO) AS veiculo,"));
     c.add(QStringLiteral("  EXISTS (SELECT 1 FROM kovra_fro.equipamento eq WHERE eq.codigo_equipamento = :VEICULO) AS veiculo_existe"));
     c.param(QStringLiteral("SETOR"), codigo(campo("CODIGO_SETOR_ENTREGA")) ? QVariant(*codigo(campo("CODIGO_SETOR_ENTREGA"))) : nulo);
@@ -231,7 +233,7 @@ EstadoRomaneio lerEstadoRomaneio(const ConjuntoDados& q, const TelaRomaneio& tel
   // The bone-in load, only when hooks were given.
   if (e.quantidadeGancho != 0) {
     Consulta c;
-    c.add(PRG + QStringLiteral(" SELECT"));
+    c.add(PRG_EXPEDICAO + QStringLiteral(" SELECT"));
     c.add(QStringLiteral("  (SELECT COALESCE(sum(ip.quantidade_expedido), 0) FROM kovra_ven.item_pedido ip"));
     c.add(QStringLiteral("     JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido"));
     c.add(QStringLiteral("     JOIN kovra_ven.produto pr ON pr.sequencial_produto = ip.sequencial_produto"));
@@ -268,9 +270,9 @@ EstadoRomaneio lerEstadoRomaneio(const ConjuntoDados& q, const TelaRomaneio& tel
 CtePedidoRomaneio lerCtePedido(qint64 idCtePedido, std::optional<qint64> transportadora) {
   CtePedidoRomaneio r;
   Consulta c;
-  c.add(PRG + QStringLiteral(" SELECT c.situacao,"));
+  c.add(PRG_EXPEDICAO + QStringLiteral(" SELECT c.situacao,"));
   c.add(QStringLiteral("        c.id_emitente IS DISTINCT FROM t.id_entidade AS emitente_diferente,"));
-  c.add(QStringLiteral("        kovra_fis.pkg_cte_pedido__saldo_pedido_cte(c.id_cte_pedido) AS saldo"));
+  c.add(QStringLiteral("        %1(c.id_cte_pedido) AS saldo").arg(Rotina::SaldoPedidoCte));
   c.add(QStringLiteral("   FROM kovra_fis.cte_pedido c"));
   c.add(QStringLiteral("   LEFT JOIN kovra_ven.transportadora t ON t.sequencial_transportadora = :TRANSPORTADORA"));
   c.add(QStringLiteral("  WHERE c.id_cte_pedido = :CTE"));
@@ -304,7 +306,7 @@ void ValidaRomaneio(ConjuntoDados& q, const TelaRomaneio& tela) {
 
 AtualizacaoSQL objetoAtualizacaoRomaneio() {
   AtualizacaoSQL a;
-  a.sqlModificar = PRG + QStringLiteral(
+  a.sqlModificar = PRG_EXPEDICAO + QStringLiteral(
                              " UPDATE kovra_ven.romaneio SET"
                              " codigo_empresa = :CODIGO_EMPRESA, sequencial_transportadora = :SEQUENCIAL_TRANSPORTADORA,"
                              " data = :DATA, observacoes = :OBSERVACOES, exportacao = :EXPORTACAO,"
@@ -326,7 +328,7 @@ AtualizacaoSQL objetoAtualizacaoRomaneio() {
                              // The seal time the editor lets the user change is kept with the seal.
                              " horario_lacre = :HORARIO_LACRE"
                              " WHERE sequencial_romaneio = :OLD_SEQUENCIAL_ROMANEIO");
-  a.sqlExcluir = PRG + QStringLiteral(
+  a.sqlExcluir = PRG_EXPEDICAO + QStringLiteral(
                            " UPDATE kovra_ven.romaneio SET numero_lacre = :OLD_NUMERO_LACRE"
                            " WHERE sequencial_romaneio = :OLD_SEQUENCIAL_ROMANEIO");
   return a;
@@ -341,7 +343,7 @@ QString MensagemFechamento::pedidoNaoEncerrado(qint64 sequencialPedido) {
 
 std::optional<qint64> pedidoNaoEncerrado(qint64 sequencialRomaneio) {
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT ip.sequencial_pedido FROM kovra_ven.item_pedido ip"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT ip.sequencial_pedido FROM kovra_ven.item_pedido ip"));
   q.add(QStringLiteral("   JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido"));
   q.add(QStringLiteral("  WHERE p.sequencial_romaneio = :ROMANEIO AND ip.expedido = 0"));
   q.add(QStringLiteral("    AND ip.rotulo IS DISTINCT FROM 'CANCELADO'"));
@@ -357,24 +359,14 @@ namespace {
 // one transaction.
 void registrarFechamento(qint64 romaneio) {
   emTransacao([&] {
-    QList<qint64> pedidos;
-    {
+    for (qint64 p : pedidosDoRomaneio(romaneio)) {
       Consulta q;
-      q.add(PRG + QStringLiteral(" SELECT sequencial_pedido FROM kovra_ven.pedido"));
-      q.add(QStringLiteral("  WHERE sequencial_romaneio = :ROMANEIO AND situacao IS DISTINCT FROM 'C'"));
-      q.add(QStringLiteral("  ORDER BY sequencial_pedido"));
-      q.param(QStringLiteral("ROMANEIO"), romaneio);
-      q.abrir();
-      for (; !q.eof(); q.proximo()) pedidos << q.campo(0).toLongLong();
-    }
-    for (qint64 p : pedidos) {
-      Consulta q;
-      q.add(PRG + QStringLiteral(" SELECT kovra_ven.pkg_item_pedido_lote__atualiza_pedido_similar(:PEDIDO)"));
+      q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT %1(:PEDIDO)").arg(Rotina::AtualizaPedidoSimilar));
       q.param(QStringLiteral("PEDIDO"), p);
       q.abrir();
     }
     Consulta q;
-    q.add(PRG + QStringLiteral(" UPDATE kovra_ven.romaneio_log SET data_termino = kovra.sysdate(),"));
+    q.add(PRG_EXPEDICAO + QStringLiteral(" UPDATE kovra_ven.romaneio_log SET data_termino = kovra.sysdate(),"));
     q.add(QStringLiteral("        usuario_termino = kovra.usuario() WHERE sequencial_romaneio = :ROMANEIO"));
     q.param(QStringLiteral("ROMANEIO"), romaneio);
     q.executar();
@@ -399,31 +391,7 @@ void desfazerFechamentoRecusado(qint64 romaneio, bool romaneioExpedicaoEnviado) 
   }
   emTransacao([&] {
     // Written at once and without the manifest validation.
-    Consulta u;
-    u.add(PRG + QStringLiteral(" UPDATE kovra_ven.romaneio SET numero_lacre = NULL WHERE sequencial_romaneio = :ROMANEIO"));
-    u.param(QStringLiteral("ROMANEIO"), romaneio);
-    u.executar();
-    QList<qint64> pedidos;
-    {
-      Consulta q;
-      q.add(PRG + QStringLiteral(" SELECT sequencial_pedido FROM kovra_ven.pedido"));
-      q.add(QStringLiteral("  WHERE sequencial_romaneio = :ROMANEIO AND situacao IS DISTINCT FROM 'C'"));
-      q.add(QStringLiteral("  ORDER BY sequencial_pedido"));
-      q.param(QStringLiteral("ROMANEIO"), romaneio);
-      q.abrir();
-      for (; !q.eof(); q.proximo()) pedidos << q.campo(0).toLongLong();
-    }
-    for (qint64 p : pedidos) {
-      Consulta q;
-      q.add(PRG + QStringLiteral(" SELECT kovra_ven.pkg_item_pedido_lote__desfazer_pedido_similar(:PEDIDO)"));
-      q.param(QStringLiteral("PEDIDO"), p);
-      q.abrir();
-    }
-    Consulta l;
-    l.add(PRG + QStringLiteral(" UPDATE kovra_ven.romaneio_log SET data_desfazer_termino = kovra.sysdate(),"));
-    l.add(QStringLiteral("        usuario_desfazer_termino = kovra.usuario() WHERE sequencial_romaneio = :ROMANEIO"));
-    l.param(QStringLiteral("ROMANEIO"), romaneio);
-    l.executar();
+    desfazerFechamentoRomaneio(romaneio);
   });
   if (!falhaWebhook.isEmpty()) erro(falhaWebhook);
 }

@@ -34,7 +34,7 @@ struct CtePedidoRomaneio {
   bool existe = false;
   bool emitenteDiferente = false;  // issued by another entity than the manifest's carrier
   QString situacao;                // "P", "A" usable, "F" closed, "C" cancelled
-  double saldo = 0;                // kovra_fis.pkg_cte_pedido__saldo_pedido_cte
+  double saldo = 0;                // Rotina::SaldoPedidoCte
 };
 // Everything the validation decides on.
 struct EstadoRomaneio {

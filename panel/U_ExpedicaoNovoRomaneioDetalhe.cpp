@@ -22,13 +22,13 @@
 #include "forms/U_Verifica_Senha.h"
 #include "foundation/Dialogos.h"
 #include "foundation/Erros.h"
+#include "foundation/Programas.h"
 #include "foundation/U_Datamodule_Library.h"
 #include "integrations/Webhooks_API_Expedicao.h"
 
 namespace kovra {
 
 namespace {
-const QString PRG = QStringLiteral("/*PRG #7918*/");
 const QString FormatoDataHora = QStringLiteral("dd/MM/yyyy HH:mm:ss");
 
 std::optional<qint64> codigo(const QVariant& v) { return codigoDe(v); }
@@ -452,7 +452,7 @@ void TF_ExpedicaoNovoRomaneioDetalhe::montarTela() {
   Q_Pedidos = new ConjuntoDados(this);
   Q_Pedidos->setObjectName(QStringLiteral("Q_Pedidos"));
   Q_Pedidos->SQL = {
-      PRG + QStringLiteral(" SELECT p.sequencial_pedido, p.numero_pedido, p.data_chegada, c.cgc, c.nome_fantazia,"),
+      PRG_ROMANEIO + QStringLiteral(" SELECT p.sequencial_pedido, p.numero_pedido, p.data_chegada, c.cgc, c.nome_fantazia,"),
       QStringLiteral("        (SELECT COALESCE(sum(CASE WHEN ip.tipo_unidade_medida = 'U'"),
       QStringLiteral("                                  THEN ip.quantidade * COALESCE(pr.peso_bruto, 0) * ip.valor_unitario"),
       QStringLiteral("                                  ELSE ip.quantidade * ip.valor_unitario END), 0)"),
@@ -507,7 +507,7 @@ void TF_ExpedicaoNovoRomaneioDetalhe::montarTela() {
   Q_Certificado = new ConjuntoDados(this);
   Q_Certificado->setObjectName(QStringLiteral("Q_Certificado"));
   Q_Certificado->SQL = {
-      PRG + QStringLiteral(" SELECT c.id_romaneio_certificado, c.sequencial_romaneio, c.certificado_sanitario_nacional,"),
+      PRG_ROMANEIO + QStringLiteral(" SELECT c.id_romaneio_certificado, c.sequencial_romaneio, c.certificado_sanitario_nacional,"),
       QStringLiteral("        r.sequencial_romaneio AS numero, t.razao_social AS transportadora, r.data"),
       QStringLiteral("   FROM kovra_ven.romaneio_certificado c"),
       QStringLiteral("   LEFT JOIN kovra_ven.romaneio r ON r.sequencial_romaneio = c.sequencial_romaneio"),
@@ -516,13 +516,13 @@ void TF_ExpedicaoNovoRomaneioDetalhe::montarTela() {
       QStringLiteral("  ORDER BY c.id_romaneio_certificado")};
   Q_Certificado->atualizacoesEmCache = true;
   Q_Certificado->objetoAtualizacao = AtualizacaoSQL{
-      PRG + QStringLiteral(" UPDATE kovra_ven.romaneio_certificado"
+      PRG_ROMANEIO + QStringLiteral(" UPDATE kovra_ven.romaneio_certificado"
                            " SET certificado_sanitario_nacional = :CERTIFICADO_SANITARIO_NACIONAL"
                            " WHERE id_romaneio_certificado = :OLD_ID_ROMANEIO_CERTIFICADO"),
-      PRG + QStringLiteral(" INSERT INTO kovra_ven.romaneio_certificado"
+      PRG_ROMANEIO + QStringLiteral(" INSERT INTO kovra_ven.romaneio_certificado"
                            " (id_romaneio_certificado, sequencial_romaneio, certificado_sanitario_nacional)"
                            " VALUES (:ID_ROMANEIO_CERTIFICADO, :SEQUENCIAL_ROMANEIO, :CERTIFICADO_SANITARIO_NACIONAL)"),
-      PRG + QStringLiteral(" DELETE FROM kovra_ven.romaneio_certificado"
+      PRG_ROMANEIO + QStringLiteral(" DELETE FROM kovra_ven.romaneio_certificado"
                            " WHERE id_romaneio_certificado = :OLD_ID_ROMANEIO_CERTIFICADO")};
   Q_Certificado->colunasVisiveis = {QStringLiteral("CERTIFICADO_SANITARIO_NACIONAL"), QStringLiteral("NUMERO"),
                                     QStringLiteral("TRANSPORTADORA"), QStringLiteral("DATA")};
@@ -616,7 +616,7 @@ void TF_ExpedicaoNovoRomaneioDetalhe::abrirListas() {
   QList<QPair<QString, QVariant>> estados{{QString(), QString()}};
   {
     Consulta q;
-    q.add(PRG + QStringLiteral(" SELECT DISTINCT uf FROM kovra_mat.estado WHERE uf IS NOT NULL AND uf <> '.' ORDER BY uf"));
+    q.add(PRG_ROMANEIO + QStringLiteral(" SELECT DISTINCT uf FROM kovra_mat.estado WHERE uf IS NOT NULL AND uf <> '.' ORDER BY uf"));
     q.abrir();
     for (; !q.eof(); q.proximo()) estados.append({q.campo(0).toString(), q.campo(0).toString()});
   }
@@ -627,7 +627,7 @@ void TF_ExpedicaoNovoRomaneioDetalhe::abrirListas() {
   QList<QPair<QString, QVariant>> modalidades;
   {
     Consulta q;
-    q.add(PRG + QStringLiteral(" SELECT codigo_modalidade_frete,"));
+    q.add(PRG_ROMANEIO + QStringLiteral(" SELECT codigo_modalidade_frete,"));
     q.add(QStringLiteral("        codigo_modalidade_frete || ' - ' || substr(COALESCE(descricao, ''), 1, 120) AS texto"));
     q.add(QStringLiteral("   FROM kovra_fis.modalidade_frete_nfe"));
     if (!todas) q.add(QStringLiteral("  WHERE codigo_modalidade_frete IN (0, 1, 2, 9)"));
@@ -652,7 +652,7 @@ void TF_ExpedicaoNovoRomaneioDetalhe::prepararTela() {
   bool controleCsn = false, seloFiscal = false, solicitaPlaca = false;
   {
     Consulta q;
-    q.add(PRG + QStringLiteral(" SELECT em.versao_xml_nfe, COALESCE(em.utiliza_controle_csn, 0) AS controle_csn,"));
+    q.add(PRG_ROMANEIO + QStringLiteral(" SELECT em.versao_xml_nfe, COALESCE(em.utiliza_controle_csn, 0) AS controle_csn,"));
     q.add(QStringLiteral("        p.sequencial_transportadora, COALESCE(p.utiliza_selo_fiscal, 0) AS selo_fiscal,"));
     q.add(QStringLiteral("        COALESCE(p.solicita_placa_expedicao, 0) AS solicita_placa, x.mascara_numero_container"));
     q.add(QStringLiteral("   FROM (SELECT CAST(:EMPRESA AS bigint) AS codigo_empresa) e"));
@@ -673,7 +673,7 @@ void TF_ExpedicaoNovoRomaneioDetalhe::prepararTela() {
   bool temContainer = false;
   {
     Consulta q;
-    q.add(PRG + QStringLiteral(" SELECT c.numero_container FROM kovra_ven.container c"));
+    q.add(PRG_ROMANEIO + QStringLiteral(" SELECT c.numero_container FROM kovra_ven.container c"));
     q.add(QStringLiteral("   JOIN kovra_ven.pedido p ON p.sequencial_pedido = c.sequencial_pedido"));
     q.add(QStringLiteral("  WHERE p.sequencial_romaneio = :ROMANEIO ORDER BY c.id_container"));
     q.param(QStringLiteral("ROMANEIO"), romaneio());

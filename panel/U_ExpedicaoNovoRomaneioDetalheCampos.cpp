@@ -8,14 +8,14 @@
 #include "forms/C_PesquisaGlobal.h"
 #include "foundation/Dialogos.h"
 #include "foundation/Erros.h"
+#include "foundation/Programas.h"
+#include "foundation/Rotinas.h"
 #include "foundation/U_Datamodule_Library.h"
 #include "panel/U_ExpedicaoNovoRomaneioDetalhe.h"
 
 namespace kovra {
 
 namespace {
-const QString PRG = QStringLiteral("/*PRG #7918*/");
-
 std::optional<qint64> codigo(const QVariant& v) { return codigoDe(v); }
 
 QVariant nuloSeVazio(const QVariant& v) {
@@ -44,7 +44,7 @@ void TF_ExpedicaoNovoRomaneioDetalhe::sairTransportadora() {
   };
   if (!cod) return limpar();
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT razao_social, id_entidade, COALESCE(gerar_conhecimento_transporte, 0) AS gerar_cte"));
+  q.add(PRG_ROMANEIO + QStringLiteral(" SELECT razao_social, id_entidade, COALESCE(gerar_conhecimento_transporte, 0) AS gerar_cte"));
   q.add(QStringLiteral("   FROM kovra_ven.transportadora WHERE sequencial_transportadora = :TRANSPORTADORA"));
   q.param(QStringLiteral("TRANSPORTADORA"), *cod);
   q.abrir();
@@ -67,7 +67,7 @@ void sairFuncionario(TF_ExpedicaoNovoRomaneioDetalhe& ed, const QString& campoCo
     return;
   }
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT nome, id_entidade FROM kovra_rh.funcionario WHERE codigo_funcionario = :CODIGO"));
+  q.add(PRG_ROMANEIO + QStringLiteral(" SELECT nome, id_entidade FROM kovra_rh.funcionario WHERE codigo_funcionario = :CODIGO"));
   q.param(QStringLiteral("CODIGO"), *cod);
   q.abrir();
   ed.definir(campoNome, q.eof() ? QVariant() : q.campo(QStringLiteral("NOME")));
@@ -96,7 +96,7 @@ void TF_ExpedicaoNovoRomaneioDetalhe::sairLacre() {
   QVariant nome;
   if (cod) {
     Consulta q;
-    q.add(PRG + QStringLiteral(" SELECT nome FROM kovra_rh.funcionario WHERE codigo_funcionario = :CODIGO"));
+    q.add(PRG_ROMANEIO + QStringLiteral(" SELECT nome FROM kovra_rh.funcionario WHERE codigo_funcionario = :CODIGO"));
     q.param(QStringLiteral("CODIGO"), *cod);
     q.abrir();
     if (!q.eof()) nome = q.campo(0);
@@ -110,7 +110,7 @@ void TF_ExpedicaoNovoRomaneioDetalhe::sairSetorEntrega() {
   QVariant descricao;
   if (cod) {
     Consulta q;
-    q.add(PRG + QStringLiteral(" SELECT descricao FROM kovra_ven.setor_entrega WHERE codigo_setor_entrega = :CODIGO"));
+    q.add(PRG_ROMANEIO + QStringLiteral(" SELECT descricao FROM kovra_ven.setor_entrega WHERE codigo_setor_entrega = :CODIGO"));
     q.add(QStringLiteral("  ORDER BY id_setor_entrega LIMIT 1"));
     q.param(QStringLiteral("CODIGO"), *cod);
     q.abrir();
@@ -124,7 +124,7 @@ void TF_ExpedicaoNovoRomaneioDetalhe::sairVeiculo() {
   // 1. The vehicle's description and plate.
   if (cod) {
     Consulta q;
-    q.add(PRG + QStringLiteral(" SELECT ativo_inativo, substr(kovra_fro.descricao_equipamento(codigo_equipamento), 1, 30)"));
+    q.add(PRG_ROMANEIO + QStringLiteral(" SELECT ativo_inativo, substr(%1(codigo_equipamento), 1, 30)").arg(Rotina::DescricaoEquipamento));
     q.add(QStringLiteral("        AS descricao, numero_placa FROM kovra_fro.equipamento WHERE codigo_equipamento = :VEICULO"));
     q.param(QStringLiteral("VEICULO"), *cod);
     q.abrir();
@@ -145,7 +145,7 @@ void TF_ExpedicaoNovoRomaneioDetalhe::sairVeiculo() {
   // 2. The vehicle's default driver, when the manifest has none.
   if (!cod || codigo(valor(QStringLiteral("CODIGO_MOTORISTA")))) return;
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT pe.codigo_motorista, replace(e.numero_placa, '-', ' ') AS placa, e.uf_placa"));
+  q.add(PRG_ROMANEIO + QStringLiteral(" SELECT pe.codigo_motorista, replace(e.numero_placa, '-', ' ') AS placa, e.uf_placa"));
   q.add(QStringLiteral("   FROM kovra_fro.equipamento e"));
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.parametro_equipamento pe ON pe.codigo_equipamento = e.codigo_equipamento"));
   q.add(QStringLiteral("  WHERE e.codigo_equipamento = :VEICULO"));
@@ -190,7 +190,7 @@ void TF_ExpedicaoNovoRomaneioDetalhe::sairPesagem() {
   }
   // 3. Its plate and state.
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT placa, uf_placa FROM kovra_pec.pesagem"));
+  q.add(PRG_ROMANEIO + QStringLiteral(" SELECT placa, uf_placa FROM kovra_pec.pesagem"));
   q.add(QStringLiteral("  WHERE id_pesagem = :ID_PESAGEM AND COALESCE(cancelado, 0) = 0"));
   q.param(QStringLiteral("ID_PESAGEM"), *pesagem);
   q.abrir();
@@ -252,7 +252,7 @@ void escolhido(TF_ExpedicaoNovoRomaneioDetalhe& ed, const QString& campo, const 
 void TF_ExpedicaoNovoRomaneioDetalhe::pesquisarTransportadora() {
   if (NO_Update) return;
   const QVariant v = pesquisar(
-      {PRG + QStringLiteral(" SELECT t.sequencial_transportadora AS \"Código\", t.razao_social AS \"Razão Social\","),
+      {PRG_ROMANEIO + QStringLiteral(" SELECT t.sequencial_transportadora AS \"Código\", t.razao_social AS \"Razão Social\","),
        QStringLiteral("        t.cgc AS \"C.N.P.J.\" FROM kovra_ven.transportadora t"),
        QStringLiteral("  WHERE upper(COALESCE(t.razao_social, '')) LIKE :wordsearch ESCAPE '\\'"),
        QStringLiteral("  ORDER BY t.razao_social")},
@@ -263,12 +263,12 @@ void TF_ExpedicaoNovoRomaneioDetalhe::pesquisarTransportadora() {
 void TF_ExpedicaoNovoRomaneioDetalhe::pesquisarCtePedido() {
   if (NO_Update) return;
   const QVariant v = pesquisar(
-      {PRG + QStringLiteral(" SELECT c.id_cte_pedido AS \"Pedido\", c.data_emissao AS \"Data Emissao\","),
-       QStringLiteral("        e.nome AS \"Emitente\", kovra_fis.pkg_cte_pedido__saldo_pedido_cte(c.id_cte_pedido) AS \"Saldo Pedido\""),
+      {PRG_ROMANEIO + QStringLiteral(" SELECT c.id_cte_pedido AS \"Pedido\", c.data_emissao AS \"Data Emissao\","),
+       QStringLiteral("        e.nome AS \"Emitente\", %1(c.id_cte_pedido) AS \"Saldo Pedido\"").arg(Rotina::SaldoPedidoCte),
        QStringLiteral("   FROM kovra_fis.cte_pedido c"),
        QStringLiteral("   LEFT JOIN kovra_ven.entidade e ON e.id_entidade = c.id_remetente"),
        QStringLiteral("  WHERE c.codigo_empresa = :EMPRESA AND c.situacao IN ('P', 'A')"),
-       QStringLiteral("    AND kovra_fis.pkg_cte_pedido__saldo_pedido_cte(c.id_cte_pedido) > 0"),
+       QStringLiteral("    AND %1(c.id_cte_pedido) > 0").arg(Rotina::SaldoPedidoCte),
        QStringLiteral("    AND c.id_emitente = (SELECT t.id_entidade FROM kovra_ven.transportadora t"),
        QStringLiteral("                          WHERE t.sequencial_transportadora = :TRANSPORTADORA)"),
        QStringLiteral("    AND (CAST(c.id_cte_pedido AS text) LIKE :wordsearch ESCAPE '\\'"),
@@ -284,7 +284,7 @@ void TF_ExpedicaoNovoRomaneioDetalhe::pesquisarMotorista() {
   if (NO_Update) return;
   // Drivers are the employees of the drivers' function, when the configuration names one.
   const auto funcao = codigo(LerConfiguracao(QStringLiteral("codigo_funcao_motorista")));
-  QStringList sql = {PRG + QStringLiteral(" SELECT f.codigo_funcionario AS \"Código\", f.nome AS \"Nome\""),
+  QStringList sql = {PRG_ROMANEIO + QStringLiteral(" SELECT f.codigo_funcionario AS \"Código\", f.nome AS \"Nome\""),
                      QStringLiteral("   FROM kovra_rh.funcionario f"),
                      QStringLiteral("  WHERE upper(COALESCE(f.nome, '')) LIKE :wordsearch ESCAPE '\\'")};
   QHash<QString, QVariant> p;
@@ -298,7 +298,7 @@ void TF_ExpedicaoNovoRomaneioDetalhe::pesquisarMotorista() {
 
 void TF_ExpedicaoNovoRomaneioDetalhe::pesquisarEntregador(int qual) {
   if (NO_Update) return;
-  const QVariant v = pesquisar({PRG + QStringLiteral(" SELECT f.codigo_funcionario AS \"Código\", f.nome AS \"Nome\""),
+  const QVariant v = pesquisar({PRG_ROMANEIO + QStringLiteral(" SELECT f.codigo_funcionario AS \"Código\", f.nome AS \"Nome\""),
                                 QStringLiteral("   FROM kovra_rh.funcionario f"),
                                 QStringLiteral("  WHERE upper(COALESCE(f.nome, '')) LIKE :wordsearch ESCAPE '\\'"),
                                 QStringLiteral("  ORDER BY f.nome")},
@@ -310,7 +310,7 @@ void TF_ExpedicaoNovoRomaneioDetalhe::pesquisarEntregador(int qual) {
 void TF_ExpedicaoNovoRomaneioDetalhe::pesquisarVeiculo() {
   if (NO_Update) return;
   const QVariant v = pesquisar(
-      {PRG + QStringLiteral(" SELECT e.codigo_equipamento AS \"Código\", e.descricao AS \"Descrição\","),
+      {PRG_ROMANEIO + QStringLiteral(" SELECT e.codigo_equipamento AS \"Código\", e.descricao AS \"Descrição\","),
        QStringLiteral("        e.numero_placa AS \"Placa\", e.uf_placa AS \"UF\" FROM kovra_fro.equipamento e"),
        QStringLiteral("  WHERE e.ativo_inativo = 'A'"),
        QStringLiteral("    AND upper(COALESCE(e.descricao, '') || ' ' || COALESCE(e.numero_placa, '')) LIKE :wordsearch ESCAPE '\\'"),
@@ -322,7 +322,7 @@ void TF_ExpedicaoNovoRomaneioDetalhe::pesquisarVeiculo() {
 void TF_ExpedicaoNovoRomaneioDetalhe::pesquisarSetor() {
   if (NO_Update) return;
   const QVariant v = pesquisar(
-      {PRG + QStringLiteral(" SELECT s.codigo_setor_entrega AS \"Código\", s.descricao AS \"Descrição\""),
+      {PRG_ROMANEIO + QStringLiteral(" SELECT s.codigo_setor_entrega AS \"Código\", s.descricao AS \"Descrição\""),
        QStringLiteral("   FROM kovra_ven.setor_entrega s"),
        QStringLiteral("  WHERE upper(COALESCE(s.descricao, '')) LIKE :wordsearch ESCAPE '\\'"),
        QStringLiteral("  ORDER BY s.descricao")},
@@ -334,7 +334,7 @@ void TF_ExpedicaoNovoRomaneioDetalhe::pesquisarPesagem() {
   if (NO_Update || E_Pesagem->isReadOnly()) return;
   // The company's usable weighings from the start of the day three days ago up to now.
   const QVariant v = pesquisar(
-      {PRG + QStringLiteral(" SELECT p.placa AS \"Placa\", p.uf_placa AS \"UF\", p.id_pesagem AS \"Pesagem\","),
+      {PRG_ROMANEIO + QStringLiteral(" SELECT p.placa AS \"Placa\", p.uf_placa AS \"UF\", p.id_pesagem AS \"Pesagem\","),
        QStringLiteral("        p.data_tara AS \"Data Pesagem Tara\", p.observacao AS \"Observação\""),
        QStringLiteral("   FROM kovra_pec.pesagem p"),
        QStringLiteral("   JOIN kovra_pec.categoria_pesagem c ON c.id_categoria_pesagem = p.id_categoria_pesagem"),
@@ -349,7 +349,7 @@ void TF_ExpedicaoNovoRomaneioDetalhe::pesquisarPesagem() {
 
 void TF_ExpedicaoNovoRomaneioDetalhe::pesquisarUF() {
   if (NO_Update || !CB_UF->isEnabled()) return;
-  const QVariant v = pesquisar({PRG + QStringLiteral(" SELECT e.uf AS \"UF\", e.nome AS \"Nome\" FROM kovra_mat.estado e"),
+  const QVariant v = pesquisar({PRG_ROMANEIO + QStringLiteral(" SELECT e.uf AS \"UF\", e.nome AS \"Nome\" FROM kovra_mat.estado e"),
                                 QStringLiteral("  WHERE e.uf <> '.' AND upper(COALESCE(e.uf, '') || ' ' || COALESCE(e.nome, ''))"),
                                 QStringLiteral("        LIKE :wordsearch ESCAPE '\\'"),
                                 QStringLiteral("  ORDER BY e.uf")},

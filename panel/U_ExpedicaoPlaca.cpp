@@ -8,12 +8,11 @@
 #include "forms/U_Single_Form.h"
 #include "foundation/Dados.h"
 #include "foundation/Erros.h"
+#include "foundation/Programas.h"
 
 namespace kovra {
 
 namespace {
-const QString PRG = QStringLiteral("/*PRG #7842*/");
-
 QString normalizarPlaca(const QString& placa) {
   QString r;
   for (const QChar c : placa.toUpper())
@@ -31,7 +30,7 @@ std::optional<qint64> pesagemDaPlaca(qint64 sequencialRomaneio, const QString& p
   const QString p = normalizarPlaca(placa);
   if (p.isEmpty()) return std::nullopt;
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT pe.id_pesagem FROM kovra_pec.pesagem pe"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT pe.id_pesagem FROM kovra_pec.pesagem pe"));
   q.add(QStringLiteral("  WHERE COALESCE(pe.peso_bruto, 0) = 0 AND COALESCE(pe.cancelado, 0) = 0"));
   q.add(QStringLiteral("    AND COALESCE(pe.tara, 0) > 0"));
   q.add(QStringLiteral("    AND pe.data_criacao >= kovra.sysdate() - interval '3 days'"));

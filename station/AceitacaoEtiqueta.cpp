@@ -5,6 +5,7 @@
 #include "foundation/Dados.h"
 #include "foundation/Erros.h"
 #include "foundation/U_Datamodule_Library.h"
+#include "foundation/Valores.h"
 #include "panel/U_MensagemExpedicaoNovo.h"
 #include "station/AjusteItemPedido.h"
 #include "station/DadosEstacao.h"
@@ -23,12 +24,6 @@ namespace M = MensagemAceitacao;
 namespace {
 const QString P = PRG_ESTACAO;
 
-qint64 inteiro(const QVariant& v) {
-  bool ok = false;
-  const qint64 n = v.toString().trimmed().toLongLong(&ok);
-  return ok ? n : qint64(v.toString().trimmed().toDouble());
-}
-
 Decimal decimalDePeso(const Peso& p) { return Decimal::ou(p.texto(Peso::CasasMaximas)); }
 
 QString dataHora(const QDateTime& d) {
@@ -45,7 +40,8 @@ std::optional<Recusa> recusaValidade(const EntradaValidade& e) {
   if (e.diasValidade < Decimal(1)) return Recusa{M::SemDiasValidade, 25};
   // A product that keeps for fewer days than the delivery limit is not tested.
   if (e.diasValidade < e.limiteDias) return std::nullopt;
-  const qint64 limite = inteiro(e.limiteDias.textoSql());
+  // Whole days: a fraction of a day is cut.
+  const qint64 limite = e.limiteDias.parteInteira();
   if (!e.dataValidade.isValid() || e.dataValidade.addDays(-limite) >= e.hoje) return std::nullopt;
   if (e.isento) return std::nullopt;
   return Recusa{M::prazoEntrega(e.dataValidade, e.hoje.addDays(limite)), 17};
@@ -766,7 +762,7 @@ void AceitacaoEtiqueta::etapas() {
   // 27.
   c.dataValidade = f.lote && f.lote->dataValidade.isValid()
                        ? f.lote->dataValidade
-                       : c.dataProducao.addDays(inteiro(c.diasValidade.textoSql()));
+                       : c.dataProducao.addDays(c.diasValidade.parteInteira());
   c.numeroLote = f.lote ? f.lote->numeroLote : QString();
   // 28. The validity lock at delivery.
   {

@@ -4,7 +4,9 @@
 #include "forms/U_Verifica_Senha.h"
 #include "foundation/Dados.h"
 #include "foundation/Dialogos.h"
+#include "foundation/Rotinas.h"
 #include "foundation/U_Datamodule_Library.h"
+#include "foundation/Valores.h"
 #include "panel/U_MensagemExpedicaoNovo.h"
 #include "station/DadosEstacao.h"
 #include "station/EstadoEstacao.h"
@@ -19,12 +21,6 @@ namespace M = MensagemAceitacao;
 
 namespace {
 const QString P = PRG_ESTACAO;
-
-qint64 inteiro(const QVariant& v) {
-  bool ok = false;
-  const qint64 n = v.toString().trimmed().toLongLong(&ok);
-  return ok ? n : qint64(v.toString().trimmed().toDouble());
-}
 
 std::optional<Decimal> decimal(const QVariant& v) { return Decimal::de(v); }
 
@@ -549,7 +545,7 @@ void AjusteItemPedido::ajustarComposicao(ContextoAceitacao& c) {
   {
     // A component of a component of the line's product stands for that intermediate component.
     Consulta q;
-    q.add(P + QStringLiteral(" SELECT k.sequencial_produto FROM kovra_ven.pkg_produto__ppl_composicao(:LINHA, NULL, 1) k"));
+    q.add(P + QStringLiteral(" SELECT k.sequencial_produto FROM %1(:LINHA, NULL, 1) k").arg(Rotina::PplComposicao));
     q.add(QStringLiteral("  WHERE k.nivel = 2 AND k.sequencial_produto_filho = :PRODUTO LIMIT 1"));
     q.param(QStringLiteral("LINHA"), c.linha->sequencialProduto);
     q.param(QStringLiteral("PRODUTO"), m_componente);

@@ -3,7 +3,9 @@
 #include "devices/Leitor.h"
 #include "foundation/Dados.h"
 #include "foundation/Erros.h"
+#include "foundation/Rotinas.h"
 #include "foundation/U_Datamodule_Library.h"
+#include "foundation/Valores.h"
 #include "panel/U_MensagemExpedicaoNovo.h"
 #include "station/DadosEstacao.h"
 #include "station/MensagensAceitacao.h"
@@ -16,13 +18,6 @@ namespace M = MensagemAceitacao;
 
 namespace {
 const QString P = PRG_ESTACAO;
-const QString PontoGravacao = QStringLiteral("gravar_etiqueta");
-
-qint64 inteiro(const QVariant& v) {
-  bool ok = false;
-  const qint64 n = v.toString().trimmed().toLongLong(&ok);
-  return ok ? n : qint64(v.toString().trimmed().toDouble());
-}
 
 QVariant textoDecimal(const Decimal& d) { return d.textoSql(); }
 
@@ -134,7 +129,7 @@ void GravacaoExpedicao::adicionarLog(const QString& descricao, const QString& us
 void GravacaoExpedicao::setarPesoExpedidoLoteEntrada(qint64 idLoteEntrada, const Decimal& peso) {
   auto gravar = [&] {
     // The replication mode lasts for the transaction at most; the shipped-label guards ignore it.
-    executar(P + QStringLiteral(" SELECT kovra.pkg_rpl__enable_replication_mode()"));
+    executar(P + QStringLiteral(" SELECT %1()").arg(Rotina::EnableReplicationMode));
     try {
       Consulta u;
       u.add(P + QStringLiteral(" UPDATE kovra_pcp.lote_entrada SET peso_expedido = CAST(:PESO AS numeric),"));
@@ -146,12 +141,12 @@ void GravacaoExpedicao::setarPesoExpedidoLoteEntrada(qint64 idLoteEntrada, const
     } catch (...) {
       if (!Database1().emTransacao()) throw;
       try {
-        executar(P + QStringLiteral(" SELECT kovra.pkg_rpl__disable_replication_mode()"));
+        executar(P + QStringLiteral(" SELECT %1()").arg(Rotina::DisableReplicationMode));
       } catch (...) {
       }
       throw;
     }
-    executar(P + QStringLiteral(" SELECT kovra.pkg_rpl__disable_replication_mode()"));
+    executar(P + QStringLiteral(" SELECT %1()").arg(Rotina::DisableReplicationMode));
   };
   if (Database1().emTransacao()) gravar();
   else emTransacao(gravar);
@@ -175,7 +170,7 @@ void GravacaoExpedicao::encerrarItemPedido(qint64 itemPedido) {
     u.param(QStringLiteral("ITEM"), itemPedido);
     u.executar();
     Consulta t;
-    t.add(P + QStringLiteral(" SELECT kovra_ven.pkg_item_pedido_lote__atualiza_item_pedido(:ITEM)"));
+    t.add(P + QStringLiteral(" SELECT %1(:ITEM)").arg(Rotina::AtualizaItemPedido));
     t.param(QStringLiteral("ITEM"), itemPedido);
     t.abrir();
   };
@@ -572,12 +567,12 @@ ResultadoGravacao GravacaoExpedicao::gravarItemPedidoLote(ContextoAceitacao& c, 
   // The write: in the transaction in progress (under a savepoint, so a label decided again leaves
   // the transaction as it was and releases the line's lock), or in one of its own.
   std::optional<TransacaoEstacao> propria;
+  std::optional<PontoSalvamento> ponto;
   if (!Database1().emTransacao()) propria.emplace(e, TransacaoEstacao::Dono::Leitura);
-  const bool comPonto = !propria;
-  if (comPonto) executar(QStringLiteral("SAVEPOINT ") + PontoGravacao);
+  else ponto.emplace();
   auto voltarPonto = [&] {
     if (propria) propria->desfazer();
-    else if (Database1().emTransacao()) executar(QStringLiteral("ROLLBACK TO SAVEPOINT ") + PontoGravacao);
+    else ponto->desfazer();
   };
   QList<qint64> ids;
   try {
@@ -585,7 +580,7 @@ ResultadoGravacao GravacaoExpedicao::gravarItemPedidoLote(ContextoAceitacao& c, 
     // line's figures as they are under it.
     {
       Consulta t;
-      t.add(P + QStringLiteral(" SELECT kovra_ven.pkg_item_pedido_lote__atualiza_item_pedido(:ITEM, 1)"));
+      t.add(P + QStringLiteral(" SELECT %1(:ITEM, 1)").arg(Rotina::AtualizaItemPedido));
       t.param(QStringLiteral("ITEM"), c.sequencialItemPedido);
       t.abrir();
     }
@@ -612,7 +607,7 @@ ResultadoGravacao GravacaoExpedicao::gravarItemPedidoLote(ContextoAceitacao& c, 
       u.param(QStringLiteral("ITEM"), c.sequencialItemPedido);
       u.executar();
       Consulta t;
-      t.add(P + QStringLiteral(" SELECT kovra_ven.pkg_item_pedido_lote__set_recepcao_triangular(1)"));
+      t.add(P + QStringLiteral(" SELECT %1(1)").arg(Rotina::SetRecepcaoTriangular));
       t.add(QStringLiteral("  WHERE EXISTS (SELECT 1 FROM kovra_ven.container_produto cp"));
       t.add(QStringLiteral("                  JOIN kovra_ven.recepcao_produto rp"));
       t.add(QStringLiteral("                    ON rp.sequencial_pedido_export_local = cp.sequencial_pedido"));
@@ -644,7 +639,7 @@ ResultadoGravacao GravacaoExpedicao::gravarItemPedidoLote(ContextoAceitacao& c, 
       try {
         semAbortarTransacao([&] {
           Consulta d;
-          d.add(P + QStringLiteral(" SELECT kovra_pcp.pkg_pallet__desmontar_pallet(:PALLET, 1)"));
+          d.add(P + QStringLiteral(" SELECT %1(:PALLET, 1)").arg(Rotina::DesmontarPallet));
           d.param(QStringLiteral("PALLET"), c.lote->idPallet);
           d.abrir();
         });
@@ -656,10 +651,10 @@ ResultadoGravacao GravacaoExpedicao::gravarItemPedidoLote(ContextoAceitacao& c, 
     // COMMIT); a client-controlled flow keeps it open for its own end.
     if (propria) {
       propria->confirmar();
-    } else if (!lendo) {
-      terminarTransacao(true);
-    } else if (Database1().emTransacao()) {
-      executar(QStringLiteral("RELEASE SAVEPOINT ") + PontoGravacao);
+    } else {
+      // The write is kept (a client-controlled flow keeps it in its open transaction).
+      if (Database1().emTransacao()) ponto->liberar();
+      if (!lendo) terminarTransacao(true);
     }
   } catch (const ErroBanco& x) {
     if (!caixaJaExpedida(x)) throw;

@@ -64,6 +64,10 @@ TEST(DecimalExato, ReadsComparesAndWritesExactly) {
   EXPECT_TRUE(dec("-900") < Decimal());
   EXPECT_EQ(dec("1.10"), dec("1.1"));
   EXPECT_EQ(Decimal::ou(QVariant(), Decimal(7)), Decimal(7));
+  // The whole part cuts the fraction toward zero (day counts read as whole days).
+  const QList<QPair<const char*, qint64>> inteiras = {
+      {"1.9", 1}, {"-1.9", -1}, {"2.5", 2}, {"0.999", 0}, {"30", 30}, {"-0.5", 0}, {"99999999999999999999", 9223372036854775807LL}};
+  for (const auto& [texto, esperado] : inteiras) EXPECT_EQ(dec(texto).parteInteira(), esperado) << texto;
 }
 
 TEST(CargaMaximaDecisao, CapacityWithinTheToleranceAndTheRelease) {
