@@ -10,12 +10,14 @@
 --   kovra_sessoes        owns the routines that identify sessions and sweep the rows of ended
 --                        sessions (reads the server's session activity, deletes those rows)
 --   kovra_auditoria      owns the audit trigger: inserts audit rows and nothing else
+--   kovra_vinculos       owns the trigger and routines that link a stock unit to its shipped-label
+--                        row: reads those rows, lines and orders, writes the unit's link columns
 -- None of them logs in; only kovra_user and kovra_administrador have members.
 DO $$
 DECLARE
   r text;
 BEGIN
-  FOREACH r IN ARRAY ARRAY['kovra_user', 'kovra_administrador', 'kovra_filtro', 'kovra_sessoes', 'kovra_auditoria'] LOOP
+  FOREACH r IN ARRAY ARRAY['kovra_user', 'kovra_administrador', 'kovra_filtro', 'kovra_sessoes', 'kovra_auditoria', 'kovra_vinculos'] LOOP
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r) THEN
       EXECUTE format('CREATE ROLE %I NOLOGIN', r);
     END IF;
@@ -42,6 +44,7 @@ GRANT USAGE ON SCHEMA kovra, kovra_ven, kovra_pcp, kovra_mat, kovra_fin, kovra_r
   kovra_fis, kovra_nfe, kovra_fro TO kovra_user, kovra_administrador, kovra_filtro;
 GRANT USAGE ON SCHEMA kovra, kovra_ven TO kovra_sessoes;
 GRANT USAGE ON SCHEMA kovra TO kovra_auditoria;
+GRANT USAGE ON SCHEMA kovra_ven, kovra_pcp TO kovra_vinculos;
 
 -- The loader's way to change a column's type on a database loaded by an older version of these
 -- files: when kovra.<table>.<column> is not yet of the type given, its default is dropped and the

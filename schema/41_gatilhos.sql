@@ -2,7 +2,8 @@
 --  * a stock unit follows its shipped-label row: writing a KOVRA_VEN.ITEM_PEDIDO_LOTE row marks the
 --    box's stock unit shipped and links it to the row and its order line; removing the row puts
 --    the unit back in stock. The "already shipped" checks and the "newest unshipped unit" look-ups
---    see it at once, inside the same transaction;
+--    see it at once, inside the same transaction. Only the database writes a unit's link columns
+--    (EXPEDIDO, ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO): plant users may not;
 --  * a box ships once: its stock unit is locked while it is linked, and a second row for a box
 --    whose unit is already on another shipped row is refused, so two stations reading the same
 --    box at the same moment cannot both ship it. A unit whose link points at a row that no longer
@@ -41,7 +42,7 @@ CREATE TRIGGER lote_entrada_antes_incluir BEFORE INSERT ON kovra_pcp.lote_entrad
 -- received goods. Returns the unit (null when the box has no stock unit, e.g. an unlabelled
 -- product).
 CREATE OR REPLACE FUNCTION kovra_ven.vincular_lote_entrada(r kovra_ven.item_pedido_lote) RETURNS bigint
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   v_unidade bigint;
   le record;
@@ -86,7 +87,7 @@ BEGIN
       END IF;
       RAISE EXCEPTION 'Este produto já foi expedido no Pedido: %, Romaneio: % em: %!',
         coalesce(anterior.sequencial_pedido::text, ''), coalesce(anterior.sequencial_romaneio::text, ''),
-        coalesce(to_char(anterior.data_movimentacao, 'DD/MM/YYYY HH24:MI:SS'), '')
+        coalesce(pg_catalog.to_char(anterior.data_movimentacao, 'DD/MM/YYYY HH24:MI:SS'), '')
         USING ERRCODE = 'unique_violation', CONSTRAINT = 'item_pedido_lote_caixa_expedida';
     END IF;
     -- The unit's row is gone (or it was marked shipped without one): it is relinked to this row.
@@ -99,7 +100,7 @@ END $$;
 
 -- Puts back in stock the units linked to a removed shipped-label row.
 CREATE OR REPLACE FUNCTION kovra_ven.desvincular_lote_entrada(p_id_item_pedido_lote bigint) RETURNS void
-LANGUAGE sql AS $$
+LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
   UPDATE kovra_pcp.lote_entrada
      SET expedido = 0, id_item_pedido_lote = NULL, sequencial_item_pedido = NULL
    WHERE id_item_pedido_lote = p_id_item_pedido_lote
@@ -177,20 +178,10 @@ CREATE OR REPLACE FUNCTION kovra_ven.item_pedido_lote_depois_gravar() RETURNS tr
 LANGUAGE plpgsql AS $$
 BEGIN
   IF TG_OP = 'INSERT' THEN
-    PERFORM kovra_ven.vincular_lote_entrada(NEW);
     PERFORM kovra_ven.acumular_totais_item_pedido(NEW.sequencial_item_pedido, 1, NEW.quantidade, NEW.peso);
   ELSIF TG_OP = 'DELETE' THEN
-    PERFORM kovra_ven.desvincular_lote_entrada(OLD.id_item_pedido_lote);
     PERFORM kovra_ven.acumular_totais_item_pedido(OLD.sequencial_item_pedido, -1, OLD.quantidade, OLD.peso);
   ELSE
-    IF NEW.numero_caixa IS DISTINCT FROM OLD.numero_caixa OR NEW.codigo_empresa IS DISTINCT FROM OLD.codigo_empresa
-       OR NEW.id_item_pedido_lote IS DISTINCT FROM OLD.id_item_pedido_lote THEN
-      PERFORM kovra_ven.desvincular_lote_entrada(OLD.id_item_pedido_lote);
-      PERFORM kovra_ven.vincular_lote_entrada(NEW);
-    ELSIF NEW.sequencial_item_pedido IS DISTINCT FROM OLD.sequencial_item_pedido THEN
-      UPDATE kovra_pcp.lote_entrada SET sequencial_item_pedido = NEW.sequencial_item_pedido
-       WHERE id_item_pedido_lote = NEW.id_item_pedido_lote;
-    END IF;
     -- Both lines are locked already (by the trigger before), in key order.
     IF NEW.sequencial_item_pedido IS DISTINCT FROM OLD.sequencial_item_pedido
        OR NEW.peso IS DISTINCT FROM OLD.peso OR NEW.quantidade IS DISTINCT FROM OLD.quantidade THEN
@@ -201,12 +192,49 @@ BEGIN
   RETURN NULL;
 END $$;
 
+-- The stock unit follows its shipped-label row: linked when the row is written, relinked when the
+-- row changes box, company or key, moved with the row to another line, put back in stock when
+-- the row is removed. The link columns of a stock unit (EXPEDIDO, ID_ITEM_PEDIDO_LOTE,
+-- SEQUENCIAL_ITEM_PEDIDO) are the database's own: plant users may write every other column of
+-- KOVRA_PCP.LOTE_ENTRADA but not these (99_permissoes.sql), so no session can put a shipped box
+-- back in stock while its row stands. This trigger and the two routines it calls run as
+-- kovra_vinculos, which reads the shipped-label rows, lines and orders and writes those three
+-- columns and nothing else; nobody calls the routines directly.
+CREATE OR REPLACE FUNCTION kovra_ven.item_pedido_lote_vincular() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  IF TG_OP = 'INSERT' THEN
+    PERFORM kovra_ven.vincular_lote_entrada(NEW);
+  ELSIF TG_OP = 'DELETE' THEN
+    PERFORM kovra_ven.desvincular_lote_entrada(OLD.id_item_pedido_lote);
+  ELSIF NEW.numero_caixa IS DISTINCT FROM OLD.numero_caixa OR NEW.codigo_empresa IS DISTINCT FROM OLD.codigo_empresa
+        OR NEW.id_item_pedido_lote IS DISTINCT FROM OLD.id_item_pedido_lote THEN
+    PERFORM kovra_ven.desvincular_lote_entrada(OLD.id_item_pedido_lote);
+    PERFORM kovra_ven.vincular_lote_entrada(NEW);
+  ELSIF NEW.sequencial_item_pedido IS DISTINCT FROM OLD.sequencial_item_pedido THEN
+    UPDATE kovra_pcp.lote_entrada SET sequencial_item_pedido = NEW.sequencial_item_pedido
+     WHERE id_item_pedido_lote = NEW.id_item_pedido_lote;
+  END IF;
+  RETURN NULL;
+END $$;
+ALTER FUNCTION kovra_ven.item_pedido_lote_vincular() OWNER TO kovra_vinculos;
+ALTER FUNCTION kovra_ven.vincular_lote_entrada(kovra_ven.item_pedido_lote) OWNER TO kovra_vinculos;
+ALTER FUNCTION kovra_ven.desvincular_lote_entrada(bigint) OWNER TO kovra_vinculos;
+REVOKE ALL ON FUNCTION kovra_ven.item_pedido_lote_vincular(), kovra_ven.vincular_lote_entrada(kovra_ven.item_pedido_lote),
+  kovra_ven.desvincular_lote_entrada(bigint) FROM PUBLIC;
+GRANT SELECT ON kovra_ven.item_pedido_lote, kovra_ven.item_pedido, kovra_ven.pedido, kovra_pcp.lote_entrada
+  TO kovra_vinculos;
+GRANT UPDATE (expedido, id_item_pedido_lote, sequencial_item_pedido) ON kovra_pcp.lote_entrada TO kovra_vinculos;
+
 DROP TRIGGER IF EXISTS item_pedido_lote_antes_gravar ON kovra_ven.item_pedido_lote;
 CREATE TRIGGER item_pedido_lote_antes_gravar BEFORE INSERT OR UPDATE OR DELETE ON kovra_ven.item_pedido_lote
   FOR EACH ROW EXECUTE FUNCTION kovra_ven.item_pedido_lote_antes_gravar();
 DROP TRIGGER IF EXISTS item_pedido_lote_depois_gravar ON kovra_ven.item_pedido_lote;
 CREATE TRIGGER item_pedido_lote_depois_gravar AFTER INSERT OR UPDATE OR DELETE ON kovra_ven.item_pedido_lote
   FOR EACH ROW EXECUTE FUNCTION kovra_ven.item_pedido_lote_depois_gravar();
+DROP TRIGGER IF EXISTS item_pedido_lote_vincular ON kovra_ven.item_pedido_lote;
+CREATE TRIGGER item_pedido_lote_vincular AFTER INSERT OR UPDATE OR DELETE ON kovra_ven.item_pedido_lote
+  FOR EACH ROW EXECUTE FUNCTION kovra_ven.item_pedido_lote_vincular();
 
 -- The totals count pieces or rows by the line's product: when a line changes product, or a
 -- product starts or stops counting pieces, the lines concerned are summed again (rare changes of

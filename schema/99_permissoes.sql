@@ -77,7 +77,21 @@ GRANT INSERT ON kovra_ven.item_pedido_lote_estorno TO kovra_user;
 GRANT UPDATE (expedido, expedido_encerramento, quantidade_expedido, quantidade_peso) ON kovra_ven.item_pedido TO kovra_user;
 GRANT INSERT ON kovra_ven.item_pedido_log TO kovra_user;
 GRANT UPDATE (liberacao) ON kovra_ven.item_pedido_log TO kovra_user;
-GRANT INSERT, UPDATE, DELETE ON kovra_pcp.lote_entrada TO kovra_user;
+-- A stock unit's link to its shipped-label row (EXPEDIDO, ID_ITEM_PEDIDO_LOTE,
+-- SEQUENCIAL_ITEM_PEDIDO) is the database's own (41_gatilhos.sql): plant users insert and change
+-- every other column of a unit, listed from the catalog.
+REVOKE INSERT, UPDATE ON kovra_pcp.lote_entrada FROM kovra_user;
+GRANT DELETE ON kovra_pcp.lote_entrada TO kovra_user;
+DO $$
+DECLARE
+  v_colunas text;
+BEGIN
+  SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) INTO v_colunas
+    FROM pg_attribute a
+   WHERE a.attrelid = 'kovra_pcp.lote_entrada'::regclass AND a.attnum > 0 AND NOT a.attisdropped
+     AND a.attname NOT IN ('expedido', 'id_item_pedido_lote', 'sequencial_item_pedido');
+  EXECUTE format('GRANT INSERT (%s), UPDATE (%s) ON kovra_pcp.lote_entrada TO kovra_user', v_colunas, v_colunas);
+END $$;
 GRANT INSERT ON kovra_pcp.quarteio TO kovra_user;
 GRANT UPDATE (id_lote_entrada, data_estorno, usuario_estorno) ON kovra_pcp.quarteio TO kovra_user;
 GRANT UPDATE (id_lote_entrada) ON kovra_pcp.item_prateleira TO kovra_user;

@@ -133,6 +133,7 @@ TEST_F(SegurancaBanco, DefinerRoutinesPinTheirPathAndRunAsSmallOwners) {
       {"kovra_sessoes", {"kovra.clausula_in_dados DELETE", "kovra.kovra_session_dados DELETE",
                          "kovra_ven.item_pedido_lote_quarteio_tmp_dados DELETE"}},
       {"kovra_auditoria", {"kovra.auditoria INSERT"}},
+      {"kovra_vinculos", {"kovra_pcp.lote_entrada UPDATE(expedido,id_item_pedido_lote,sequencial_item_pedido)"}},
   };
   for (const RotinaDefinidora& r : rotinas) {
     SCOPED_TRACE(r.nome.toStdString());
@@ -155,11 +156,17 @@ TEST_F(SegurancaBanco, DefinerRoutinesPinTheirPathAndRunAsSmallOwners) {
     EXPECT_TRUE(q.value(6).toBool()) << "PUBLIC may call it";
     ASSERT_TRUE(escritaPermitida.contains(dono)) << "unexpected owner " << dono.toStdString();
     QStringList escrita = linhasAdmin(QStringLiteral(R"(
-      SELECT n.nspname || '.' || c.relname || ' ' || p
-        FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace,
-             unnest(ARRAY['INSERT', 'UPDATE', 'DELETE', 'TRUNCATE']) p
-       WHERE n.nspname LIKE 'kovra%%' AND c.relkind IN ('r', 'v', 'p')
-         AND has_table_privilege('%1', c.oid, p))")
+      WITH t AS (SELECT c.oid, n.nspname || '.' || c.relname AS nome
+                   FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+                  WHERE n.nspname LIKE 'kovra%%' AND c.relkind IN ('r', 'v', 'p'))
+      SELECT t.nome || ' ' || p FROM t, unnest(ARRAY['INSERT', 'UPDATE', 'DELETE', 'TRUNCATE']) p
+       WHERE has_table_privilege('%1', t.oid, p)
+      UNION ALL
+      SELECT t.nome || ' ' || p || '(' || string_agg(a.attname::text, ',' ORDER BY a.attname::text) || ')'
+        FROM t JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum > 0 AND NOT a.attisdropped,
+             unnest(ARRAY['INSERT', 'UPDATE']) p
+       WHERE NOT has_table_privilege('%1', t.oid, p) AND has_column_privilege('%1', t.oid, a.attnum, p)
+       GROUP BY t.nome, p)")
                                           .arg(dono));
     escrita.sort();
     EXPECT_EQ(escrita, escritaPermitida.value(dono));
@@ -178,7 +185,10 @@ TEST_F(SegurancaBanco, TemporaryObjectsNamedLikeTheCatalogsRaiseNobody) {
   const QHash<QString, QStringList> disparos = {
       {"kovra_ven.item_pedido_lote",
        {"UPDATE kovra_ven.item_pedido_lote SET peso = peso + 1 WHERE id_item_pedido_lote = 900001",
-        "DELETE FROM kovra_ven.item_pedido_lote WHERE id_item_pedido_lote = 900001"}},
+        "DELETE FROM kovra_ven.item_pedido_lote WHERE id_item_pedido_lote = 900001",
+        "INSERT INTO kovra_ven.item_pedido_lote (sequencial_item_pedido, id_lote, numero_caixa, peso, quantidade)"
+        " VALUES (1, '00000001', '00000001', 10, 1)",
+        "UPDATE kovra_ven.item_pedido_lote SET numero_caixa = '00000002' WHERE id_item_pedido_lote = 900001"}},
       {"kovra_ven.log_permissao_carga_exp",
        {"INSERT INTO kovra_ven.log_permissao_carga_exp (sequencial_romaneio, usuario) VALUES (2, 'X')"}},
       {"kovra_ven.item_pedido_log",
@@ -294,7 +304,7 @@ TEST_F(SegurancaBanco, PlantUsersWriteOnlyWhatTheModuleWrites) {
       "kovra_mat.integracao_recurso UPDATE(ponteiro_integracao,ultima_mensagem)",
       "kovra_pcp.arquivos_grf_impressao INSERT",
       "kovra_pcp.item_prateleira UPDATE(id_lote_entrada)",
-      "kovra_pcp.lote_entrada DELETE", "kovra_pcp.lote_entrada INSERT", "kovra_pcp.lote_entrada UPDATE",
+      "kovra_pcp.lote_entrada DELETE",
       "kovra_pcp.motivo_paralisacao DELETE", "kovra_pcp.motivo_paralisacao INSERT", "kovra_pcp.motivo_paralisacao UPDATE",
       "kovra_pcp.pallet UPDATE(data_desmontagem)", "kovra_pcp.pallet_log INSERT",
       "kovra_pcp.parametro_balanca_item UPDATE(porta)",
@@ -334,6 +344,14 @@ TEST_F(SegurancaBanco, PlantUsersWriteOnlyWhatTheModuleWrites) {
     r.sort();
     return r;
   };
+  // Stock units: every column but the link to the shipped-label row, which is the database's own.
+  const QString semVinculo = linhasAdmin(R"(
+      SELECT string_agg(a.attname::text, ',' ORDER BY a.attname::text) FROM pg_attribute a
+       WHERE a.attrelid = 'kovra_pcp.lote_entrada'::regclass AND a.attnum > 0 AND NOT a.attisdropped
+         AND a.attname NOT IN ('expedido', 'id_item_pedido_lote', 'sequencial_item_pedido'))")
+                                 .value(0);
+  ASSERT_TRUE(semVinculo.contains("peso_expedido,") && semVinculo.contains("tara_total"));
+  esperado << "kovra_pcp.lote_entrada INSERT(" + semVinculo + ")" << "kovra_pcp.lote_entrada UPDATE(" + semVinculo + ")";
   esperado.sort();
   EXPECT_EQ(direitos("kovra_user"), esperado);
   // A typed filter criterion runs as kovra_filtro, which writes nothing.
@@ -402,6 +420,73 @@ TEST_F(SegurancaBanco, SettingsRightsReleasesAndTheAuditStayOutOfAPlantUsersReac
       }
     }
   }
+}
+
+// A stock unit's link to its shipped-label row (shipped flag, row, order line) is written by the
+// database alone. A plant user with psql cannot put a shipped box back in stock while its row
+// stands, nor make a unit that says it is shipped, and so cannot ship a box twice; the module's
+// own writes of a unit still run, and shipping, moving and removing a row still link, follow and
+// unlink its unit.
+TEST_F(SegurancaBanco, OnlyTheDatabaseLinksAStockUnitToItsShippedLabel) {
+  execAdmin("INSERT INTO kovra_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, quantidade, expedido)"
+            " VALUES (2, 1, 500, 0)");
+  SessaoPlanta s("estacao", "atacante", "senha do atacante");
+  s.exec("SET ROLE kovra_user");
+  const QString unidade = "SELECT concat_ws('|', expedido, coalesce(id_item_pedido_lote::text, '-'),"
+                          " coalesce(sequencial_item_pedido::text, '-')) FROM kovra_pcp.lote_entrada WHERE numero_caixa = ?";
+  ASSERT_EQ(s.valor(unidade, {"00000005"}).toString(), "1|900001|1");
+
+  struct Caso { const char* sql; bool aceito; };
+  const Caso casos[] = {
+      {"UPDATE kovra_pcp.lote_entrada SET expedido = 0, id_item_pedido_lote = NULL, sequencial_item_pedido = NULL"
+       " WHERE numero_caixa = '00000005'", false},
+      {"UPDATE kovra_pcp.lote_entrada SET expedido = 0 WHERE numero_caixa = '00000005'", false},
+      {"UPDATE kovra_pcp.lote_entrada SET id_item_pedido_lote = NULL WHERE numero_caixa = '00000005'", false},
+      {"UPDATE kovra_pcp.lote_entrada SET sequencial_item_pedido = 2 WHERE numero_caixa = '00000005'", false},
+      {"INSERT INTO kovra_pcp.lote_entrada (codigo_empresa, numero_caixa, expedido) VALUES (1, '00000009', 1)", false},
+      {"INSERT INTO kovra_pcp.lote_entrada (codigo_empresa, numero_caixa, id_item_pedido_lote) VALUES (1, '00000009', 900001)",
+       false},
+      {"INSERT INTO kovra_pcp.lote_entrada (codigo_empresa, numero_caixa, sequencial_item_pedido) VALUES (1, '00000009', 1)",
+       false},
+      {"SELECT kovra_ven.desvincular_lote_entrada(900001)", false},
+      {"SELECT kovra_ven.vincular_lote_entrada(l) FROM kovra_ven.item_pedido_lote l", false},
+      // What the station writes of a unit: its shipped weight, its tare, its pallet.
+      {"UPDATE kovra_pcp.lote_entrada SET peso_expedido = 9.5, peso_base_quebra = 9.5 WHERE numero_caixa = '00000005'",
+       true},
+      {"UPDATE kovra_pcp.lote_entrada SET tara_total = 0 WHERE numero_caixa = '00000005'", true},
+      {"UPDATE kovra_pcp.lote_entrada SET id_pallet = NULL WHERE numero_caixa = '00000005'", true},
+      {"INSERT INTO kovra_pcp.lote_entrada (id_lote_entrada, codigo_empresa, numero_caixa, peso, quantidade)"
+       " VALUES (nextval('kovra_pcp.sq_lote_entrada'), 1, '00000009', 10, 1)", true},
+  };
+  for (const Caso& c : casos) {
+    s.exec("BEGIN");
+    const QString erro = s.tentar(QString::fromUtf8(c.sql));
+    s.exec("ROLLBACK");
+    EXPECT_EQ(erro.isEmpty(), c.aceito) << c.sql << "\n" << erro.toStdString();
+    if (!c.aceito) EXPECT_TRUE(erro.contains("permission denied")) << erro.toStdString();
+  }
+  // The box stays shipped on its row: a second row for it is refused.
+  const QString novaLinha = "INSERT INTO kovra_ven.item_pedido_lote (sequencial_item_pedido, id_lote, numero_caixa,"
+                            " peso, quantidade) VALUES (?, ?, ?, 10, 1) RETURNING id_item_pedido_lote";
+  EXPECT_TRUE(s.tentar(novaLinha, {2, "00000005", "00000005"}).contains("já foi expedido"));
+  EXPECT_EQ(s.valor(unidade, {"00000005"}).toString(), "1|900001|1");
+  // A unit made by a plant user is in stock.
+  s.exec("INSERT INTO kovra_pcp.lote_entrada (codigo_empresa, numero_caixa, peso, quantidade) VALUES (1, '00000009', 10, 1)");
+  EXPECT_EQ(s.valor(unidade, {"00000009"}).toString(), "0|-|-");
+
+  // The shipping path: the row links its unit, the unit follows the row to another line, the
+  // row's removal puts the unit back in stock, and the box can be shipped again.
+  const qint64 id = s.valor(novaLinha, {1, "00000001", "00000001"}).toLongLong();
+  EXPECT_EQ(s.valor(unidade, {"00000001"}).toString(), QStringLiteral("1|%1|1").arg(id));
+  s.exec("UPDATE kovra_ven.item_pedido_lote SET sequencial_item_pedido = 2 WHERE id_item_pedido_lote = ?", {id});
+  EXPECT_EQ(s.valor(unidade, {"00000001"}).toString(), QStringLiteral("1|%1|2").arg(id));
+  s.exec("DELETE FROM kovra_ven.item_pedido_lote WHERE id_item_pedido_lote = ?", {id});
+  EXPECT_EQ(s.valor(unidade, {"00000001"}).toString(), "0|-|-");
+  const qint64 outro = s.valor(novaLinha, {1, "00000001", "00000001"}).toLongLong();
+  EXPECT_EQ(s.valor(unidade, {"00000001"}).toString(), QStringLiteral("1|%1|1").arg(outro));
+  // The line's totals still count its rows.
+  EXPECT_EQ(s.valor("SELECT quantidade_expedido || '|' || quantidade_peso FROM kovra_ven.item_pedido"
+                    " WHERE sequencial_item_pedido = 1").toString(), "2|20");
 }
 
 // A removed or changed shipped label leaves its trace: who, when, which box, which line, which
