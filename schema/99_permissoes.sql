@@ -79,9 +79,10 @@ GRANT INSERT ON kovra_ven.item_pedido_log TO kovra_user;
 GRANT UPDATE (liberacao) ON kovra_ven.item_pedido_log TO kovra_user;
 -- A stock unit's link to its shipped-label row (EXPEDIDO, ID_ITEM_PEDIDO_LOTE,
 -- SEQUENCIAL_ITEM_PEDIDO) is the database's own (41_gatilhos.sql): plant users insert and change
--- every other column of a unit, listed from the catalog.
-REVOKE INSERT, UPDATE ON kovra_pcp.lote_entrada FROM kovra_user;
-GRANT DELETE ON kovra_pcp.lote_entrada TO kovra_user;
+-- every other column of a unit, listed from the catalog. No statement of the module removes a unit,
+-- and a unit removed while its shipped label lives would let the box ship again: plant users
+-- remove none.
+REVOKE INSERT, UPDATE, DELETE ON kovra_pcp.lote_entrada FROM kovra_user;
 DO $$
 DECLARE
   v_colunas text;

@@ -547,7 +547,7 @@ TEST(DadosCatalogo, PlantUsersReachTheViewsButNotTheSessionTablesBehindThem) {
   struct Caso { const char* objeto; const char* direito; bool esperado; };
   const Caso casos[] = {
       {"kovra_ven.item_pedido_lote", "INSERT", true},
-      {"kovra_pcp.lote_entrada", "DELETE", true},  // its columns but the link to a shipped label: test_seguranca_banco
+      {"kovra_pcp.lote_entrada", "DELETE", false},  // its columns but the link to a shipped label: test_seguranca_banco
       {"kovra_ven.item_pedido_lote_quarteio_tmp", "INSERT", true},
       {"kovra_ven.item_pedido_lote_quarteio_tmp_dados", "SELECT", false},
       {"kovra.clausula_in_dados", "SELECT", false},

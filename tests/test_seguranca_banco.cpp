@@ -304,7 +304,6 @@ TEST_F(SegurancaBanco, PlantUsersWriteOnlyWhatTheModuleWrites) {
       "kovra_mat.integracao_recurso UPDATE(ponteiro_integracao,ultima_mensagem)",
       "kovra_pcp.arquivos_grf_impressao INSERT",
       "kovra_pcp.item_prateleira UPDATE(id_lote_entrada)",
-      "kovra_pcp.lote_entrada DELETE",
       "kovra_pcp.motivo_paralisacao DELETE", "kovra_pcp.motivo_paralisacao INSERT", "kovra_pcp.motivo_paralisacao UPDATE",
       "kovra_pcp.pallet UPDATE(data_desmontagem)", "kovra_pcp.pallet_log INSERT",
       "kovra_pcp.parametro_balanca_item UPDATE(porta)",
@@ -448,6 +447,7 @@ TEST_F(SegurancaBanco, OnlyTheDatabaseLinksAStockUnitToItsShippedLabel) {
        false},
       {"INSERT INTO kovra_pcp.lote_entrada (codigo_empresa, numero_caixa, sequencial_item_pedido) VALUES (1, '00000009', 1)",
        false},
+      {"DELETE FROM kovra_pcp.lote_entrada WHERE numero_caixa = '00000005'", false},
       {"SELECT kovra_ven.desvincular_lote_entrada(900001)", false},
       {"SELECT kovra_ven.vincular_lote_entrada(l) FROM kovra_ven.item_pedido_lote l", false},
       // What the station writes of a unit: its shipped weight, its tare, its pallet.
