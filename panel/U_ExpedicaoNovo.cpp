@@ -25,6 +25,7 @@
 #include "foundation/Dialogos.h"
 #include "foundation/Rotinas.h"
 #include "foundation/U_Datamodule_Library.h"
+#include "panel/CargaMaxima.h"
 
 namespace kovra {
 
@@ -136,6 +137,11 @@ void TF_ExpedicaoNovo::montarTela() {
                                 QStringLiteral("Imprimir os Romaneios Selecionados"));
     connect(B_Imprimir, &QToolButton::clicked, this, [this] { protegido([this] { B_ImprimirClick(); }); });
   }
+  // Shown at start-up only when the maximum-load check is on.
+  B_LiberarCarga = adicionarBotao(QStringLiteral("B_LiberarCarga"), QStringLiteral("&Liberar Carga"),
+                                  QStringLiteral("Liberar a Carga Máxima do Romaneio Selecionado"));
+  B_LiberarCarga->hide();
+  connect(B_LiberarCarga, &QToolButton::clicked, this, [this] { protegido([this] { B_LiberarCargaClick(); }); });
 
   auto* raiz = new QVBoxLayout(corpo());
   raiz->setContentsMargins(6, 6, 6, 6);
@@ -372,6 +378,11 @@ void TF_ExpedicaoNovo::montarTela() {
     Imprimir1 = PopupGrid->addAction(QStringLiteral("Imprimir"));
     connect(Imprimir1, &QAction::triggered, this, [this] { protegido([this] { B_ImprimirClick(); }); });
   }
+  SeparadorLiberarCarga = PopupGrid->addSeparator();
+  LiberarCarga1 = PopupGrid->addAction(QStringLiteral("Liberar Carga"));
+  SeparadorLiberarCarga->setVisible(false);
+  LiberarCarga1->setVisible(false);
+  connect(LiberarCarga1, &QAction::triggered, this, [this] { protegido([this] { B_LiberarCargaClick(); }); });
   Grid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     protegido([&] {
@@ -446,6 +457,11 @@ void TF_ExpedicaoNovo::iniciar() {
   atualizarLista();
   // 9. Company parameters.
   abrirParametros();
+  // 10. The maximum-load release.
+  B_LiberarCarga->setVisible(utilizaValidacaoCapacidadeCarga);
+  SeparadorLiberarCarga->setVisible(utilizaValidacaoCapacidadeCarga);
+  LiberarCarga1->setVisible(utilizaValidacaoCapacidadeCarga);
+  estadoLinha();
 }
 
 void TF_ExpedicaoNovo::abrirParametros() {
@@ -510,6 +526,39 @@ void TF_ExpedicaoNovo::estadoLinha() {
   const bool temLinha = Q_Romaneio->ativo() && !Q_Romaneio->vazio();
   if (B_Detalhes) B_Detalhes->setEnabled(temLinha);
   if (Detalhes1) Detalhes1->setEnabled(temLinha);
+  if (B_LiberarCarga && !B_LiberarCarga->isHidden()) {
+    const bool liberar = temLinha && !possuiLiberacaoCargaMaxima();
+    B_LiberarCarga->setEnabled(liberar);
+    LiberarCarga1->setEnabled(liberar);
+  }
+}
+
+qint64 TF_ExpedicaoNovo::romaneioAtual() const {
+  if (!Q_Romaneio->ativo() || Q_Romaneio->vazio()) return 0;
+  return inteiro(Q_Romaneio->campo(QStringLiteral("SEQUENCIAL_ROMANEIO")));
+}
+
+bool TF_ExpedicaoNovo::possuiPesagemCadastrada() {
+  const qint64 r = romaneioAtual();
+  return r != 0 && kovra::possuiPesagemCadastrada(r);
+}
+
+bool TF_ExpedicaoNovo::possuiLiberacaoCargaMaxima() {
+  const qint64 r = romaneioAtual();
+  return r != 0 && kovra::possuiLiberacaoCargaMaxima(r);
+}
+
+bool TF_ExpedicaoNovo::liberacaoCargaMaxima() {
+  const qint64 r = romaneioAtual();
+  return r != 0 && kovra::liberacaoCargaMaxima(r);
+}
+
+void TF_ExpedicaoNovo::B_LiberarCargaClick() {
+  if (romaneioAtual() == 0) return;
+  liberacaoCargaMaxima();
+  // The list again, from its first row.
+  Q_Romaneio->fechar();
+  Q_Romaneio->abrir();
 }
 
 void TF_ExpedicaoNovo::PossuiBalancaParametrizada() {

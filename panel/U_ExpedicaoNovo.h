@@ -130,9 +130,12 @@ class TF_ExpedicaoNovo : public TF_Single_Form {
 
   QToolButton* B_Detalhes = nullptr;
   QToolButton* B_Imprimir = nullptr;
+  QToolButton* B_LiberarCarga = nullptr;
   QMenu* PopupGrid = nullptr;
   QAction* Detalhes1 = nullptr;
   QAction* Imprimir1 = nullptr;
+  QAction* SeparadorLiberarCarga = nullptr;
+  QAction* LiberarCarga1 = nullptr;
 
   // The selected company (0 when none).
   qint64 empresaSelecionada() const;
@@ -161,6 +164,17 @@ class TF_ExpedicaoNovo : public TF_Single_Form {
   bool romaneioObrigaConferenciaPesagem(qint64 romaneio);
   // Sorts the list by a grid column (ascending, reopening the query).
   void ordenarPor(const QString& campo);
+
+  // Maximum-load release of the current manifest (panel/CargaMaxima.h): whether it (or its
+  // master) has a truck weighing, whether its load is released for that weighing, and the
+  // release itself (true when released, already or now).
+  bool possuiPesagemCadastrada();
+  bool possuiLiberacaoCargaMaxima();
+  bool liberacaoCargaMaxima();
+  // "&Liberar Carga": the release, then the list reopened on its first row.
+  void B_LiberarCargaClick();
+  // SEQUENCIAL_ROMANEIO of the current manifest (0 when the list is closed or empty).
+  qint64 romaneioAtual() const;
 
  protected:
   void showEvent(QShowEvent* e) override;

@@ -9,6 +9,16 @@ CREATE INDEX IF NOT EXISTS lote_entrada_item_pedido_lote ON kovra_pcp.lote_entra
 CREATE INDEX IF NOT EXISTS lote_entrada_item_pedido ON kovra_pcp.lote_entrada (sequencial_item_pedido);
 CREATE INDEX IF NOT EXISTS lote_entrada_estoque_produto ON kovra_pcp.lote_entrada (sequencial_produto, data_validade)
   WHERE coalesce(expedido, 0) = 0 AND coalesce(cancelado, 0) = 0;
+-- The product's stock by production date (the printed one, else the production date), oldest
+-- first: the oldest-production look-up and the campaign reservation walk it and stop early.
+CREATE INDEX IF NOT EXISTS lote_entrada_estoque_producao
+  ON kovra_pcp.lote_entrada (sequencial_produto, (coalesce(data_impressa, data_producao)), id_lote_entrada)
+  WHERE coalesce(expedido, 0) = 0 AND coalesce(cancelado, 0) = 0;
+-- What the partial indexes above leave out is estimated from statistics on their expressions:
+-- without them the planner takes "in stock" for a rare condition and walks a product's stock where
+-- one box number would do.
+CREATE STATISTICS IF NOT EXISTS kovra_pcp.lote_entrada_estoque ON (coalesce(expedido, 0)), (coalesce(cancelado, 0))
+  FROM kovra_pcp.lote_entrada;
 CREATE INDEX IF NOT EXISTS lote_entrada_pallet ON kovra_pcp.lote_entrada (id_pallet) WHERE id_pallet IS NOT NULL;
 CREATE INDEX IF NOT EXISTS lote_entrada_pallet_expedicao ON kovra_pcp.lote_entrada (id_pallet_expedicao)
   WHERE id_pallet_expedicao IS NOT NULL;
@@ -21,6 +31,9 @@ CREATE INDEX IF NOT EXISTS quarteio_lote_entrada ON kovra_pcp.quarteio (id_lote_
 CREATE INDEX IF NOT EXISTS item_prateleira_lote ON kovra_pcp.item_prateleira (id_lote_entrada);
 CREATE INDEX IF NOT EXISTS pallet_log_pallet ON kovra_pcp.pallet_log (id_pallet);
 CREATE INDEX IF NOT EXISTS conta_corrente_lote ON kovra_mat.conta_corrente (id_lote_entrada);
+-- The session's value lists by key and value: a unit reserved for a campaign (key 97) is looked up
+-- for every unit the first-in-first-out look-ups walk.
+CREATE INDEX IF NOT EXISTS clausula_in_dados_valor ON kovra.clausula_in_dados (id_sessao, chave, numero);
 
 -- Shipped labels: by order line, box number, label as read, composite group.
 CREATE INDEX IF NOT EXISTS item_pedido_lote_item_pedido ON kovra_ven.item_pedido_lote (sequencial_item_pedido);
@@ -60,6 +73,14 @@ CREATE INDEX IF NOT EXISTS composicao_filho ON kovra_ven.composicao (sequencial_
 CREATE INDEX IF NOT EXISTS grupo_produto_produto ON kovra_ven.grupo_produto (sequencial_produto);
 CREATE INDEX IF NOT EXISTS grupo_produto_substituido ON kovra_ven.grupo_produto (produto_substituido);
 CREATE INDEX IF NOT EXISTS campanha_fifo_item_produto ON kovra_ven.campanha_fifo_item (sequencial_produto, id_campanha_fifo);
+
+-- The carcass of a box for the destination-market rules: its slaughter lot's records, the chamber
+-- readings and anomalies of a slaughter record, a market's procedence rules and reasons.
+CREATE INDEX IF NOT EXISTS registro_abate_lote ON kovra_pec.registro_abate (id_lote_abate);
+CREATE INDEX IF NOT EXISTS historico_abertura_camara_item_registro ON kovra_pec.historico_abertura_camara_item (id_registro_abate);
+CREATE INDEX IF NOT EXISTS historico_anomalia_registro ON kovra_pec.historico_anomalia (id_registro_abate);
+CREATE INDEX IF NOT EXISTS destino_abate_procedencia_destino ON kovra_pec.destino_abate_procedencia (id_destino_abate, id_procedencia);
+CREATE INDEX IF NOT EXISTS destino_abate_motivo_destino ON kovra_pec.destino_abate_motivo (id_destino_abate);
 
 -- Barcode layouts by barcode length; station parameters by company and station name.
 DROP INDEX IF EXISTS kovra_pcp.parametro_codigo_barras_tamanho;  -- its first version led with the company

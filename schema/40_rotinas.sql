@@ -251,22 +251,30 @@ END $$;
 -- with the ids of the stock units reserved for first-in-first-out campaigns of a product
 -- (SEQUENCIAL_PRODUTO) in a company: those of the given campaign, or of every current campaign of
 -- the product when the campaign is 0. A campaign reserves, oldest first, as many matching units as
--- its available quantity minus the boxes already shipped on its open orders.
+-- its available quantity minus the boxes already shipped on its open orders. Ranges are whole days:
+-- a unit whose date falls on the last day of the range is in it, whatever its time of day.
+-- The station calls it before every oldest-stock look-up: the list is brought to the new set by
+-- removing and adding only what changed, so a campaign's reservation is not rewritten for every
+-- label read.
 CREATE OR REPLACE FUNCTION kovra_pcp.pkg_lote_entrada__etiquetas_campanha_fifo(p_codigo_empresa numeric,
     p_sequencial_produto numeric, p_id_campanha_fifo numeric) RETURNS void
 LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
   c record;
   v_reservado numeric;
+  v_hoje timestamp := date_trunc('day', kovra.sysdate());
+  v_ids bigint[] := '{}';
 BEGIN
-  DELETE FROM kovra.clausula_in WHERE chave = 97;
   FOR c IN
     SELECT cf.id_campanha_fifo, upper(coalesce(cf.tipo_faixa, 'C')) AS tipo_faixa, i.quantidade_disponivel,
-           i.data_producao_inicial, i.data_producao_final, i.data_validade_inicial, i.data_validade_final
+           date_trunc('day', i.data_producao_inicial) AS producao_inicial,
+           date_trunc('day', i.data_producao_final) AS producao_final,
+           date_trunc('day', i.data_validade_inicial) AS validade_inicial,
+           date_trunc('day', i.data_validade_final) AS validade_final
       FROM kovra_ven.campanha_fifo cf
       JOIN kovra_ven.campanha_fifo_item i ON i.id_campanha_fifo = cf.id_campanha_fifo
      WHERE cf.codigo_empresa = p_codigo_empresa::bigint AND i.sequencial_produto = p_sequencial_produto::bigint
-       AND (coalesce(p_id_campanha_fifo, 0) = 0 AND cf.data_vigencia_final >= date_trunc('day', kovra.sysdate())
+       AND (coalesce(p_id_campanha_fifo, 0) = 0 AND cf.data_vigencia_final >= v_hoje
             OR cf.id_campanha_fifo = p_id_campanha_fifo::bigint)
      ORDER BY cf.id_campanha_fifo
   LOOP
@@ -276,21 +284,109 @@ BEGIN
       JOIN kovra_ven.item_pedido_lote l ON l.sequencial_item_pedido = ip.sequencial_item_pedido
      WHERE ip.id_campanha_fifo = c.id_campanha_fifo AND coalesce(p.situacao, ' ') NOT IN ('F', 'C', 'R');
     IF v_reservado > 0 THEN
-      INSERT INTO kovra.clausula_in (chave, numero)
-      SELECT 97, le.id_lote_entrada
-        FROM kovra_pcp.lote_entrada le
-        LEFT JOIN kovra_pcp.parametro_lote pl ON pl.id_parametro_lote = le.id_parametro_lote
-       WHERE le.codigo_empresa = p_codigo_empresa::bigint AND le.sequencial_produto = p_sequencial_produto::bigint
-         AND coalesce(le.expedido, 0) = 0 AND coalesce(le.cancelado, 0) = 0 AND le.id_item_pedido_lote IS NULL
-         AND le.data_validade >= date_trunc('day', kovra.sysdate())
-         AND coalesce(pl.sobra_producao, 0) = 0 AND coalesce(pl.permiti_expedir_sobra, 0) = 0
-         AND (c.tipo_faixa = 'C'
-              OR c.tipo_faixa = 'F' AND le.data_validade BETWEEN c.data_validade_inicial AND c.data_validade_final
-              OR c.tipo_faixa = 'P' AND le.data_impressa BETWEEN c.data_producao_inicial AND c.data_producao_final)
-       ORDER BY coalesce(le.data_impressa, le.data_producao), le.id_lote_entrada
-       LIMIT v_reservado;
+      v_ids := v_ids || ARRAY(
+        SELECT le.id_lote_entrada
+          FROM kovra_pcp.lote_entrada le
+         WHERE le.sequencial_produto = p_sequencial_produto::bigint AND le.codigo_empresa = p_codigo_empresa::bigint
+           AND coalesce(le.expedido, 0) = 0 AND coalesce(le.cancelado, 0) = 0 AND le.id_item_pedido_lote IS NULL
+           AND le.data_validade >= v_hoje
+           AND NOT EXISTS (SELECT 1 FROM kovra_pcp.parametro_lote pl
+                            WHERE pl.id_parametro_lote = le.id_parametro_lote
+                              AND (coalesce(pl.sobra_producao, 0) <> 0 OR coalesce(pl.permiti_expedir_sobra, 0) <> 0))
+           AND (c.tipo_faixa = 'C'
+                OR c.tipo_faixa = 'F' AND date_trunc('day', le.data_validade) BETWEEN c.validade_inicial AND c.validade_final
+                OR c.tipo_faixa = 'P' AND date_trunc('day', le.data_impressa) BETWEEN c.producao_inicial AND c.producao_final)
+         ORDER BY coalesce(le.data_impressa, le.data_producao), le.id_lote_entrada
+         LIMIT v_reservado);
     END IF;
   END LOOP;
+  -- Both sides are probed as hashed sets, whatever plan the statements get.
+  DELETE FROM kovra.clausula_in ci
+   WHERE ci.chave = 97 AND (ci.numero IS NULL OR ci.numero NOT IN (SELECT u.id FROM unnest(v_ids) u(id)));
+  INSERT INTO kovra.clausula_in (chave, numero)
+  SELECT DISTINCT 97, u.id FROM unnest(v_ids) u(id)
+   WHERE u.id NOT IN (SELECT ci.numero FROM kovra.clausula_in ci WHERE ci.chave = 97 AND ci.numero IS NOT NULL);
+END $$;
+
+-- The oldest stock of a product for the first-in-first-out rules of the loading station, one call
+-- per label read: the campaign reservation of the session's KOVRA.CLAUSULA_IN key 97 is brought up
+-- to date first (ETIQUETAS_CAMPANHA_FIFO), then one look-up walks the product's stock in date order
+-- on its partial index and stops at the first unit that may leave. A unit may leave when it is in
+-- stock (not shipped nor cancelled), in a warehouse of the company, on no order, not expired, not
+-- blocked (by its flag or by the latest row of its blocking history), not a production leftover,
+-- not from a customer return unless p_incluir_devolucao = 1. Inside a function the look-up's plan is
+-- kept for the session instead of being made again for every label; sorting is off for it, so the
+-- plan is always the walk in date order that stops early, never a sort of the product's whole stock
+-- (which the planner may prefer once it knows how much stock a product has).
+--
+-- MENOR_DATA_VALIDADE_PEPS: the smallest validity among such units not reserved for a current
+-- campaign of the product; null when there is none.
+CREATE OR REPLACE FUNCTION kovra_pcp.menor_data_validade_peps(p_codigo_empresa numeric, p_sequencial_produto numeric,
+    p_incluir_devolucao numeric) RETURNS timestamp
+LANGUAGE plpgsql VOLATILE SET enable_sort = off AS $$
+DECLARE
+  v_hoje timestamp := date_trunc('day', kovra.sysdate());
+  v_data timestamp;
+BEGIN
+  PERFORM kovra_pcp.pkg_lote_entrada__etiquetas_campanha_fifo(p_codigo_empresa, p_sequencial_produto, 0);
+  SELECT le.data_validade INTO v_data
+    FROM kovra_pcp.lote_entrada le
+   WHERE le.sequencial_produto = p_sequencial_produto::bigint
+     AND coalesce(le.expedido, 0) = 0 AND coalesce(le.cancelado, 0) = 0
+     AND le.codigo_almoxarifado IN (SELECT a.codigo_almoxarifado FROM kovra_mat.almoxarifado a
+                                     WHERE a.codigo_empresa = p_codigo_empresa::bigint)
+     AND le.id_item_pedido_lote IS NULL AND le.sequencial_item_pedido IS NULL
+     AND le.data_validade >= v_hoje
+     AND coalesce(le.bloqueado, 0) = 0
+     AND coalesce((SELECT h.bloqueado FROM kovra_pcp.hist_bloqueio_lote_entrada h
+                    WHERE h.id_lote_entrada = le.id_lote_entrada
+                    ORDER BY h.data_operacao DESC, h.id_hist_bloqueio_lote_entrada DESC LIMIT 1), 0) <> 1
+     AND NOT EXISTS (SELECT 1 FROM kovra_pcp.parametro_lote pl
+                      WHERE pl.id_parametro_lote = le.id_parametro_lote
+                        AND (coalesce(pl.sobra_producao, 0) <> 0 OR coalesce(pl.permiti_expedir_sobra, 0) <> 0))
+     AND (p_incluir_devolucao = 1 OR le.id_item_lote_devolucao IS NULL)
+     AND le.id_lote_entrada NOT IN (SELECT ci.numero FROM kovra.clausula_in ci
+                                     WHERE ci.chave = 97 AND ci.numero IS NOT NULL)
+   ORDER BY le.data_validade
+   LIMIT 1;
+  RETURN v_data;
+END $$;
+
+-- MENOR_DATA_PRODUCAO_PEPS: the smallest production date (the printed one, else DATA_PRODUCAO) on
+-- or after p_data_criterio among such units: those reserved for campaign p_id_campanha_fifo when it
+-- is above 0, else those not reserved for a current campaign of the product; null when none.
+CREATE OR REPLACE FUNCTION kovra_pcp.menor_data_producao_peps(p_codigo_empresa numeric, p_sequencial_produto numeric,
+    p_incluir_devolucao numeric, p_data_criterio timestamp, p_id_campanha_fifo numeric) RETURNS timestamp
+LANGUAGE plpgsql VOLATILE SET enable_sort = off AS $$
+DECLARE
+  v_hoje timestamp := date_trunc('day', kovra.sysdate());
+  v_campanha boolean := coalesce(p_id_campanha_fifo, 0) > 0;
+  v_data timestamp;
+BEGIN
+  PERFORM kovra_pcp.pkg_lote_entrada__etiquetas_campanha_fifo(p_codigo_empresa, p_sequencial_produto,
+                                                              coalesce(p_id_campanha_fifo, 0));
+  SELECT coalesce(le.data_impressa, le.data_producao) INTO v_data
+    FROM kovra_pcp.lote_entrada le
+   WHERE le.sequencial_produto = p_sequencial_produto::bigint
+     AND coalesce(le.data_impressa, le.data_producao) >= p_data_criterio
+     AND coalesce(le.expedido, 0) = 0 AND coalesce(le.cancelado, 0) = 0
+     AND le.codigo_almoxarifado IN (SELECT a.codigo_almoxarifado FROM kovra_mat.almoxarifado a
+                                     WHERE a.codigo_empresa = p_codigo_empresa::bigint)
+     AND le.id_item_pedido_lote IS NULL AND le.sequencial_item_pedido IS NULL
+     AND le.data_validade >= v_hoje
+     AND coalesce(le.bloqueado, 0) = 0
+     AND coalesce((SELECT h.bloqueado FROM kovra_pcp.hist_bloqueio_lote_entrada h
+                    WHERE h.id_lote_entrada = le.id_lote_entrada
+                    ORDER BY h.data_operacao DESC, h.id_hist_bloqueio_lote_entrada DESC LIMIT 1), 0) <> 1
+     AND NOT EXISTS (SELECT 1 FROM kovra_pcp.parametro_lote pl
+                      WHERE pl.id_parametro_lote = le.id_parametro_lote
+                        AND (coalesce(pl.sobra_producao, 0) <> 0 OR coalesce(pl.permiti_expedir_sobra, 0) <> 0))
+     AND (p_incluir_devolucao = 1 OR le.id_item_lote_devolucao IS NULL)
+     AND (le.id_lote_entrada IN (SELECT ci.numero FROM kovra.clausula_in ci
+                                  WHERE ci.chave = 97 AND ci.numero IS NOT NULL)) = v_campanha
+   ORDER BY coalesce(le.data_impressa, le.data_producao)
+   LIMIT 1;
+  RETURN v_data;
 END $$;
 
 -- KOVRA_PCP.PKG_QUARTEIO.GERAR_QUARTEIO_AUTOMATICO: completes the quarter set of a carcass side

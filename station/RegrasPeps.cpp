@@ -1,0 +1,344 @@
+#include "station/RegrasPeps.h"
+
+#include <QDateTime>
+
+#include "foundation/Dados.h"
+#include "panel/U_MensagemExpedicaoNovo.h"
+
+namespace kovra {
+
+namespace {
+const QString PRG = QStringLiteral("/*PRG #7843*/");
+const QDate DataCriterioPadrao(1899, 1, 1);
+
+qint64 inteiro(const QVariant& v) {
+  if (v.isNull()) return 0;
+  bool ok = false;
+  const qint64 n = v.toString().trimmed().toLongLong(&ok);
+  return ok ? n : qint64(v.toDouble());
+}
+
+std::optional<QDate> dataOpcional(const QVariant& v) {
+  if (v.isNull()) return std::nullopt;
+  const QDate d = v.toDateTime().date();
+  return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+QDateTime inicioDoDia(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
+
+// The oldest validity of the stock that may leave, not reserved for a campaign (the reservation of
+// the session's key 97 and the look-up run in one call; see schema/40_rotinas.sql).
+std::optional<QDate> menorDataValidade(qint64 produto, qint64 empresa, int incluirDevolucao) {
+  Consulta q;
+  q.add(PRG + QStringLiteral(" SELECT kovra_pcp.menor_data_validade_peps(:EMPRESA, :PRODUTO, :INCLUIR_DEVOLUCAO)"));
+  q.param(QStringLiteral("PRODUTO"), produto);
+  q.param(QStringLiteral("EMPRESA"), empresa);
+  q.param(QStringLiteral("INCLUIR_DEVOLUCAO"), incluirDevolucao);
+  q.abrir();
+  return dataOpcional(q.campo(0));
+}
+
+// The oldest production date on or after the criterion date, among the units reserved for the
+// line's campaign (campaign > 0) or the unreserved ones. A unit's production date is its printed
+// one (DATA_IMPRESSA), else DATA_PRODUCAO, as for the label itself.
+std::optional<QDate> menorDataProducao(qint64 produto, qint64 empresa, int incluirDevolucao, const QDate& criterio,
+                                       qint64 campanha) {
+  Consulta q;
+  q.add(PRG + QStringLiteral(" SELECT kovra_pcp.menor_data_producao_peps(:EMPRESA, :PRODUTO, :INCLUIR_DEVOLUCAO,"));
+  q.add(QStringLiteral("        CAST(:CRITERIO AS timestamp), :CAMPANHA)"));
+  q.param(QStringLiteral("PRODUTO"), produto);
+  q.param(QStringLiteral("EMPRESA"), empresa);
+  q.param(QStringLiteral("INCLUIR_DEVOLUCAO"), incluirDevolucao);
+  q.param(QStringLiteral("CRITERIO"), inicioDoDia(criterio));
+  q.param(QStringLiteral("CAMPANHA"), campanha);
+  q.abrir();
+  return dataOpcional(q.campo(0));
+}
+
+// Whole days from `antiga` to `data`.
+qint64 diasEntre(const QDate& antiga, const QDate& data) { return antiga.daysTo(data); }
+}  // namespace
+
+QString MensagemPeps::campanhaReservada(qint64 idCampanha, const QString& descricao) {
+  return QStringLiteral("Esta etiqueta não pode ser expedida neste pedido!\r A mesma encontra-se reservada para "
+                        "venda da campanha: \r") +
+         QString::number(idCampanha) + QStringLiteral("-") + descricao + QStringLiteral("\r");
+}
+
+// --- Campaigns ---------------------------------------------------------------------------------
+void etiquetasCampanhaFifo(qint64 codigoEmpresa, qint64 sequencialProduto, qint64 idCampanhaFifo) {
+  Consulta q;
+  q.add(PRG + QStringLiteral(" SELECT kovra_pcp.pkg_lote_entrada__etiquetas_campanha_fifo(:EMPRESA, :PRODUTO, :CAMPANHA)"));
+  q.param(QStringLiteral("EMPRESA"), codigoEmpresa);
+  q.param(QStringLiteral("PRODUTO"), sequencialProduto);
+  q.param(QStringLiteral("CAMPANHA"), idCampanhaFifo);
+  q.abrir();
+}
+
+namespace {
+qint64 campanhaDaLinha(qint64 sequencialItemPedido, qint64 sequencialPedido, qint64 produto) {
+  Consulta q;
+  q.add(PRG + QStringLiteral(" SELECT COALESCE(ip.id_campanha_fifo, 0) FROM kovra_ven.item_pedido ip"));
+  q.add(QStringLiteral("  WHERE (ip.sequencial_item_pedido = :ITEM)"));
+  q.add(QStringLiteral("     OR (:ITEM = 0 AND ip.sequencial_pedido = :PEDIDO AND ip.sequencial_produto = :PRODUTO)"));
+  q.add(QStringLiteral("  ORDER BY ip.sequencial_item_pedido LIMIT 1"));
+  q.param(QStringLiteral("ITEM"), sequencialItemPedido);
+  q.param(QStringLiteral("PEDIDO"), sequencialPedido);
+  q.param(QStringLiteral("PRODUTO"), produto);
+  q.abrir();
+  return q.eof() ? 0 : inteiro(q.campo(0));
+}
+
+QList<CampanhaFifo> campanhasCorrentes(const QString& numeroCaixa, qint64 produto, qint64 empresa) {
+  // A box of a campaign's range that may still leave: in stock, of the product in the company, on
+  // no order, not expired, not a production leftover (as the reservation counts them).
+  const QStringList caixaDaFaixa = {
+      QStringLiteral("  FROM kovra_pcp.lote_entrada le"),
+      QStringLiteral(" WHERE le.sequencial_produto = i.sequencial_produto AND le.codigo_empresa = cf.codigo_empresa"),
+      QStringLiteral("   AND COALESCE(le.expedido, 0) = 0 AND COALESCE(le.cancelado, 0) = 0"),
+      QStringLiteral("   AND le.id_item_pedido_lote IS NULL"),
+      QStringLiteral("   AND le.data_validade >= date_trunc('day', kovra.sysdate())"),
+      QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM kovra_pcp.parametro_lote pl"),
+      QStringLiteral("                    WHERE pl.id_parametro_lote = le.id_parametro_lote"),
+      QStringLiteral("                      AND (COALESCE(pl.sobra_producao, 0) <> 0 OR COALESCE(pl.permiti_expedir_sobra, 0) <> 0))"),
+      QStringLiteral("   AND (upper(COALESCE(cf.tipo_faixa, 'C')) = 'C'"),
+      QStringLiteral("        OR upper(cf.tipo_faixa) = 'F' AND date_trunc('day', le.data_validade)"),
+      QStringLiteral("           BETWEEN date_trunc('day', i.data_validade_inicial) AND date_trunc('day', i.data_validade_final)"),
+      QStringLiteral("        OR upper(cf.tipo_faixa) = 'P' AND date_trunc('day', le.data_impressa)"),
+      QStringLiteral("           BETWEEN date_trunc('day', i.data_producao_inicial) AND date_trunc('day', i.data_producao_final))")};
+  Consulta q;
+  // The box's own stock units are read first, by their number alone (its index).
+  q.add(PRG + QStringLiteral(" WITH unidades AS MATERIALIZED ("));
+  q.add(QStringLiteral("   SELECT * FROM kovra_pcp.lote_entrada u WHERE u.numero_caixa = :NUMERO_CAIXA AND u.codigo_empresa = :EMPRESA),"));
+  q.add(QStringLiteral(" caixa AS ("));
+  q.add(QStringLiteral("   SELECT le.data_validade, le.data_impressa FROM unidades le"));
+  q.add(QStringLiteral("    WHERE le.sequencial_produto = :PRODUTO"));
+  q.add(QStringLiteral("      AND COALESCE(le.expedido, 0) = 0 AND COALESCE(le.cancelado, 0) = 0"));
+  q.add(QStringLiteral("      AND le.id_item_pedido_lote IS NULL"));
+  q.add(QStringLiteral("      AND le.data_validade >= date_trunc('day', kovra.sysdate())"));
+  q.add(QStringLiteral("      AND NOT EXISTS (SELECT 1 FROM kovra_pcp.parametro_lote pl"));
+  q.add(QStringLiteral("                       WHERE pl.id_parametro_lote = le.id_parametro_lote"));
+  q.add(QStringLiteral("                         AND (COALESCE(pl.sobra_producao, 0) <> 0 OR COALESCE(pl.permiti_expedir_sobra, 0) <> 0)))"));
+  q.add(QStringLiteral(" SELECT cf.id_campanha_fifo, cf.descricao, r.reservada, n.na_campanha,"));
+  // The available boxes of the range are counted only for a box in the campaign, and only up to one
+  // more than the reserved quantity: that is all the decision needs to know.
+  q.add(QStringLiteral("        CASE WHEN n.na_campanha THEN (SELECT count(*) FROM (SELECT 1"));
+  for (const QString& l : caixaDaFaixa) q.add(l);
+  q.add(QStringLiteral("                 LIMIT GREATEST(r.reservada, 0)::bigint + 1) x) ELSE 0 END AS caixas"));
+  q.add(QStringLiteral("   FROM kovra_ven.campanha_fifo cf"));
+  q.add(QStringLiteral("   JOIN kovra_ven.campanha_fifo_item i ON i.id_campanha_fifo = cf.id_campanha_fifo"));
+  q.add(QStringLiteral("   CROSS JOIN LATERAL (SELECT COALESCE(i.quantidade_disponivel, 0)"));
+  q.add(QStringLiteral("          - (SELECT count(*) FROM kovra_ven.item_pedido ip"));
+  q.add(QStringLiteral("               JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido"));
+  q.add(QStringLiteral("               JOIN kovra_ven.item_pedido_lote l ON l.sequencial_item_pedido = ip.sequencial_item_pedido"));
+  q.add(QStringLiteral("              WHERE ip.id_campanha_fifo = cf.id_campanha_fifo"));
+  q.add(QStringLiteral("                AND COALESCE(p.situacao, ' ') NOT IN ('F', 'C', 'R')) AS reservada) r"));
+  q.add(QStringLiteral("   CROSS JOIN LATERAL (SELECT EXISTS (SELECT 1 FROM caixa le WHERE"));
+  q.add(QStringLiteral("        upper(COALESCE(cf.tipo_faixa, 'C')) = 'C'"));
+  q.add(QStringLiteral("        OR upper(cf.tipo_faixa) = 'F' AND date_trunc('day', le.data_validade)"));
+  q.add(QStringLiteral("           BETWEEN date_trunc('day', i.data_validade_inicial) AND date_trunc('day', i.data_validade_final)"));
+  q.add(QStringLiteral("        OR upper(cf.tipo_faixa) = 'P' AND date_trunc('day', le.data_impressa)"));
+  q.add(QStringLiteral("           BETWEEN date_trunc('day', i.data_producao_inicial) AND date_trunc('day', i.data_producao_final))"));
+  q.add(QStringLiteral("        AS na_campanha) n"));
+  q.add(QStringLiteral("  WHERE cf.codigo_empresa = :EMPRESA AND i.sequencial_produto = :PRODUTO"));
+  q.add(QStringLiteral("    AND cf.data_vigencia_final >= date_trunc('day', kovra.sysdate())"));
+  q.add(QStringLiteral("  ORDER BY cf.id_campanha_fifo"));
+  q.param(QStringLiteral("EMPRESA"), empresa);
+  q.param(QStringLiteral("PRODUTO"), produto);
+  q.param(QStringLiteral("NUMERO_CAIXA"), numeroCaixa);
+  q.abrir();
+  QList<CampanhaFifo> r;
+  for (; !q.eof(); q.proximo()) {
+    CampanhaFifo c;
+    c.id = inteiro(q.campo(QStringLiteral("ID_CAMPANHA_FIFO")));
+    c.descricao = q.campo(QStringLiteral("DESCRICAO")).toString();
+    c.quantidadeReservada = Decimal::ou(q.campo(QStringLiteral("RESERVADA")));
+    c.caixaNaCampanha = q.campo(QStringLiteral("NA_CAMPANHA")).toBool();
+    c.quantidadeCaixas = inteiro(q.campo(QStringLiteral("CAIXAS")));
+    r << c;
+  }
+  return r;
+}
+
+FatosCampanhaFifo fatosCampanha(const QString& numeroCaixa, qint64 produto, qint64 campanhaLinha, qint64 empresa) {
+  FatosCampanhaFifo f;
+  f.campanhaLinha = campanhaLinha;
+  // A line that sells a campaign takes its boxes: the campaigns need not be read.
+  if (campanhaLinha <= 0) f.campanhas = campanhasCorrentes(numeroCaixa, produto, empresa);
+  return f;
+}
+}  // namespace
+
+FatosCampanhaFifo carregarFatosCampanhaFifo(const QString& numeroCaixa, qint64 sequencialProdutoLinha,
+                                            qint64 sequencialItemPedido, qint64 codigoEmpresa) {
+  return fatosCampanha(numeroCaixa, sequencialProdutoLinha, campanhaDaLinha(sequencialItemPedido, 0, 0),
+                       codigoEmpresa);
+}
+
+DecisaoRegra decidirCampanhaFifo(const FatosCampanhaFifo& f) {
+  if (f.campanhaLinha > 0) return DecisaoRegra::aceita();
+  for (const CampanhaFifo& c : f.campanhas) {
+    if (c.caixaNaCampanha && c.quantidadeReservada >= Decimal(c.quantidadeCaixas))
+      return DecisaoRegra::recusa(MensagemPeps::campanhaReservada(c.id, c.descricao), 16, true);
+  }
+  return DecisaoRegra::aceita();
+}
+
+void verificarCampanhaFifo(const QString& numeroCaixa, qint64 sequencialProdutoLinha, qint64 sequencialItemPedido,
+                           qint64 sequencialPedido, qint64 codigoEmpresa) {
+  const qint64 campanha = campanhaDaLinha(sequencialItemPedido, sequencialPedido, sequencialProdutoLinha);
+  aplicarDecisao(decidirCampanhaFifo(fatosCampanha(numeroCaixa, sequencialProdutoLinha, campanha, codigoEmpresa)));
+}
+
+// --- PEPS --------------------------------------------------------------------------------------
+int comparacaoPeps(const FatosPeps& f) {
+  if (f.almoxarifadoTerceiros) return 0;
+  if ((f.habilitaPeps != 1 && f.habilitaPeps != 2) || f.modoBalanca) return 0;
+  if (f.clienteIsento || f.liberacaoPeps) return 0;
+  return f.habilitaPeps;
+}
+
+FatosPeps carregarFatosPeps(const EntradaPeps& e) {
+  const qint64 produtoLinha = e.sequencialProdutoLinha > 0 ? e.sequencialProdutoLinha : e.sequencialProduto;
+  Consulta q;
+  q.add(PRG + QStringLiteral(" SELECT COALESCE(l.habilita_peps, 0) AS habilita_peps,"));
+  q.add(QStringLiteral("        COALESCE(l.dias_alerta_peps, par.dias_alerta_peps, 0) AS dias_alerta,"));
+  q.add(QStringLiteral("        COALESCE(l.dias_bloqueio_peps, par.dias_bloqueio_peps, 0) AS dias_bloqueio,"));
+  q.add(QStringLiteral("        COALESCE(par.incluir_devolucao_peps, 0) AS incluir_devolucao,"));
+  q.add(QStringLiteral("        COALESCE(c.isenta_peps, 0) AS isenta_peps,"));
+  q.add(QStringLiteral("        EXISTS (SELECT 1 FROM kovra_ven.liberacao_peps lp"));
+  q.add(QStringLiteral("                 WHERE lp.sequencial_pedido = :PEDIDO AND lp.sequencial_produto = :PRODUTO) AS liberacao,"));
+  q.add(QStringLiteral("        EXISTS (SELECT 1 FROM kovra_mat.almoxarifado a"));
+  q.add(QStringLiteral("                 WHERE a.codigo_empresa = :EMPRESA AND a.codigo_almoxarifado = :ALMOXARIFADO"));
+  q.add(QStringLiteral("                   AND COALESCE(a.terceiros, 0) = 1) AS terceiros,"));
+  q.add(QStringLiteral("        ip.sequencial_produto AS produto_item, COALESCE(ip.id_campanha_fifo, 0) AS campanha_linha,"));
+  q.add(QStringLiteral("        (SELECT ce.data_inicial FROM kovra_ven.criterio_expedicao ce"));
+  q.add(QStringLiteral("          WHERE ce.sequencial_item_pedido = ip.sequencial_item_pedido"));
+  q.add(QStringLiteral("          ORDER BY ce.id_criterio_expedicao LIMIT 1) AS data_criterio"));
+  q.add(QStringLiteral("   FROM (SELECT 1) x"));
+  q.add(QStringLiteral("   LEFT JOIN kovra_ven.pedido p ON p.sequencial_pedido = :PEDIDO"));
+  q.add(QStringLiteral("   LEFT JOIN kovra_fin.cliente c ON c.codigo_cliente = p.codigo_cliente"));
+  q.add(QStringLiteral("   LEFT JOIN kovra_ven.item_pedido ip ON ip.sequencial_item_pedido = :ITEM"));
+  q.add(QStringLiteral("   LEFT JOIN kovra_ven.produto pr ON pr.sequencial_produto = :PRODUTO_LINHA"));
+  q.add(QStringLiteral("   LEFT JOIN kovra_ven.linha l ON l.sequencial_linha = pr.sequencial_linha"));
+  q.add(QStringLiteral("   LEFT JOIN kovra_ven.parametros par ON par.codigo_empresa = :EMPRESA"));
+  q.param(QStringLiteral("PEDIDO"), e.sequencialPedido);
+  q.param(QStringLiteral("PRODUTO"), e.sequencialProduto);
+  q.param(QStringLiteral("PRODUTO_LINHA"), produtoLinha);
+  q.param(QStringLiteral("ITEM"), e.sequencialItemPedido);
+  q.param(QStringLiteral("EMPRESA"), e.codigoEmpresa);
+  q.param(QStringLiteral("ALMOXARIFADO"), e.codigoAlmoxarifado);
+  q.abrir();
+
+  FatosPeps f;
+  f.sequencialProduto = e.sequencialProduto;
+  f.habilitaPeps = int(inteiro(q.campo(QStringLiteral("HABILITA_PEPS"))));
+  f.diasAlerta = Decimal::ou(q.campo(QStringLiteral("DIAS_ALERTA")));
+  f.diasBloqueio = Decimal::ou(q.campo(QStringLiteral("DIAS_BLOQUEIO")));
+  f.modoBalanca = e.modoBalanca;
+  f.almoxarifadoTerceiros = q.campo(QStringLiteral("TERCEIROS")).toBool();
+  f.clienteIsento = inteiro(q.campo(QStringLiteral("ISENTA_PEPS"))) != 0;
+  f.liberacaoPeps = q.campo(QStringLiteral("LIBERACAO")).toBool();
+  f.dataProducao = e.dataProducao;
+  f.dataValidade = e.dataValidade;
+  f.dataCriterio = dataOpcional(q.campo(QStringLiteral("DATA_CRITERIO"))).value_or(DataCriterioPadrao);
+  const int incluirDevolucao = int(inteiro(q.campo(QStringLiteral("INCLUIR_DEVOLUCAO"))));
+  const qint64 campanhaLinha = inteiro(q.campo(QStringLiteral("CAMPANHA_LINHA")));
+  const qint64 produtoItem = inteiro(q.campo(QStringLiteral("PRODUTO_ITEM")));
+  q.fechar();
+
+  if (f.almoxarifadoTerceiros) return f;  // the whole rule is skipped
+  switch (comparacaoPeps(f)) {
+    case 2: f.menorValidade = menorDataValidade(e.sequencialProduto, e.codigoEmpresa, incluirDevolucao); break;
+    case 1:
+      f.menorProducao =
+          menorDataProducao(e.sequencialProduto, e.codigoEmpresa, incluirDevolucao, f.dataCriterio, campanhaLinha);
+      break;
+    default: break;
+  }
+  // A release of the order skips every check, the campaign's too.
+  const bool semCampanha = (f.habilitaPeps == 1 || f.habilitaPeps == 2) && !f.modoBalanca && !f.clienteIsento &&
+                           f.liberacaoPeps;
+  if (!semCampanha)
+    f.campanha = fatosCampanha(e.numeroCaixa, produtoItem > 0 ? produtoItem : e.sequencialProduto, campanhaLinha,
+                               e.codigoEmpresa);
+  return f;
+}
+
+DecisaoPeps decidirPeps(const FatosPeps& f) {
+  DecisaoPeps d;
+  auto campanha = [&] {
+    static_cast<DecisaoRegra&>(d) = decidirCampanhaFifo(f.campanha);
+    return d;
+  };
+  // 0. A box in a third party's warehouse: the rule does not apply.
+  if (f.almoxarifadoTerceiros) return d;
+  // 1. No PEPS for the line, or the scale mode: only the campaign check.
+  if ((f.habilitaPeps != 1 && f.habilitaPeps != 2) || f.modoBalanca) return campanha();
+  // 2. An exempt client: only the campaign check; an order released for the product: nothing.
+  if (f.clienteIsento) return campanha();
+  if (f.liberacaoPeps) return d;
+  if (f.habilitaPeps == 2) {
+    // 3. By validity.
+    if (!f.menorValidade || !(*f.menorValidade < f.dataValidade)) return campanha();
+    d.codigoProdutoMsg = f.sequencialProduto;
+    d.dataBaseMsg = f.dataValidade;
+    const Decimal diferenca(diasEntre(*f.menorValidade, f.dataValidade));
+    if (f.diasBloqueio <= diferenca) {
+      static_cast<DecisaoRegra&>(d) = DecisaoRegra::recusa(MensagemPeps::Validade, 16, true, true);
+    } else if (f.diasAlerta <= diferenca) {
+      static_cast<DecisaoRegra&>(d) = DecisaoRegra::aviso(MensagemPeps::Validade, 16, true, true);
+    }
+    // Older stock within the alert days: the label goes on, without the campaign check.
+    return d;
+  }
+  // 4. By production.
+  if (!f.menorProducao || !(*f.menorProducao < f.dataProducao)) return campanha();
+  d.codigoProdutoMsg = f.sequencialProduto;
+  d.dataBaseMsg = f.dataProducao;
+  const Decimal diferenca(diasEntre(*f.menorProducao, f.dataProducao));
+  if (f.diasBloqueio <= diferenca) {
+    static_cast<DecisaoRegra&>(d) = DecisaoRegra::recusa(MensagemPeps::Producao, 16, true, true);
+    return d;
+  }
+  if (f.diasAlerta <= diferenca) {
+    static_cast<DecisaoRegra&>(d) = DecisaoRegra::aviso(MensagemPeps::ProducaoAlerta, 16, true, true);
+    return d;
+  }
+  return campanha();
+}
+
+DecisaoPeps verificarRegrasPeps(const EntradaPeps& e) {
+  const FatosPeps fatos = carregarFatosPeps(e);
+  const DecisaoPeps d = decidirPeps(fatos);
+  if (d.resultado == DecisaoRegra::Resultado::Aceita) return d;
+  // "&Detalhes" of this message lists the stock that should leave first.
+  struct DetalhesDaMensagem {
+    EstacaoMensagens anterior = estacaoMensagens();
+    ~DetalhesDaMensagem() { definirEstacaoMensagens(anterior); }
+  } restaurar;
+  if (d.detalhes) {
+    EstacaoMensagens comDetalhes = restaurar.anterior;
+    const ContextoDetalheEtiqueta contexto{e.sequencialPedido, e.sequencialRomaneio, d.codigoProdutoMsg,
+                                           d.dataBaseMsg, fatos.habilitaPeps == 1};
+    comDetalhes.contextoDetalhe = [contexto] { return contexto; };
+    definirEstacaoMensagens(comDetalhes);
+  }
+  aplicarDecisao(d);
+  return d;
+}
+
+DecisaoPeps verificarRegrasPeps(EstadoEstacao& estado, const EntradaPeps& e) {
+  const FatosPeps fatos = carregarFatosPeps(e);
+  const DecisaoPeps d = decidirPeps(fatos);
+  estado.habilita_peps = fatos.habilitaPeps == 1;
+  if (d.codigoProdutoMsg != 0) {
+    estado.codigo_produto_msg = d.codigoProdutoMsg;
+    estado.data_base_msg = d.dataBaseMsg;
+  }
+  // The station's own details hook reads the fields just set.
+  aplicarDecisao(d);
+  return d;
+}
+
+}  // namespace kovra
