@@ -264,9 +264,11 @@ struct Piso {
   qint64 item = 0;
   QList<Bancada::Caixa> caixas;
   int proxima = 0;
+  std::vector<double> tempos;  // allocated and touched beforehand (see medir)
   Serie serie;
 
   Piso(const Conexao& c, qint64 itemPiso, QList<Bancada::Caixa> lista) : item(itemPiso), caixas(std::move(lista)) {
+    tempos.assign(size_t(caixas.size()), 0.0);
     db = c.abrir(QStringLiteral("bancada_piso"), false);
     executar(db, QStringLiteral("SET ROLE kovra_user"));
     executar(db, QStringLiteral("SELECT kovra.pkg_kovra__set_empresa(codigo_empresa) FROM kovra_ven.pedido p"
@@ -293,7 +295,7 @@ struct Piso {
     inserir.bindValue(3, c.peso);
     if (!inserir.exec()) falhar(inserir.lastError().text());
     if (!db.commit()) falhar(db.lastError().text());
-    serie.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    tempos[size_t(proxima - 1)] = double(t.nsecsElapsed()) / 1e6;
     return true;
   }
 };
@@ -340,32 +342,41 @@ int medir(const Conexao& conexao, int etiquetas, int pisoCada, int contagemEtiqu
           << " labels read as serial-reader packets after " << aquecimento << " untimed" << Qt::endl;
   Piso piso(conexao, b.ajuste.value(QStringLiteral("item_piso")), b.caixas(QStringLiteral("piso")));
 
-  QMap<QPair<QString, QString>, Serie> porClasse;
-  QMap<Desfecho, Serie> porDesfecho;
-  std::vector<std::pair<int, qint64>> memoria;
-  int erros = 0;
+  // What the run records is allocated and touched before it, so that the process's memory over the
+  // run is the station's.
+  std::vector<double> tempos(size_t(etiquetas), 0.0);
+  std::vector<Desfecho> desfechos(size_t(etiquetas), Desfecho::SemGravacao);
+  std::vector<std::pair<int, qint64>> memoria(size_t(etiquetas / amostra + 2), {0, 0});
+  size_t amostras = 0;
   for (int i = 0; i < aquecimento; ++i) estacao.ler(todas[i].pacote);
   QCoreApplication::processEvents();
   QElapsedTimer total;
   total.start();
   const double cpuAntes = tempoCpuMs();
   for (int i = 0; i < etiquetas; ++i) {
-    const Leitura& l = todas[aquecimento + i];
     QElapsedTimer t;
     t.start();
-    const Desfecho d = estacao.ler(l.pacote);
-    const double dt = double(t.nsecsElapsed()) / 1e6;
-    porDesfecho[d].ms.push_back(dt);
-    porClasse[{l.classe, QString::fromLatin1(nomeDesfecho(d))}].ms.push_back(dt);
-    if (d == Desfecho::Erro) ++erros;
+    desfechos[size_t(i)] = estacao.ler(todas[aquecimento + i].pacote);
+    tempos[size_t(i)] = double(t.nsecsElapsed()) / 1e6;
     // The station's event loop runs between two packets (timers, deferred deletions).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     if (pisoCada > 0 && i % pisoCada == 0) piso.medir();
-    if (i % amostra == 0 || i == etiquetas - 1) memoria.emplace_back(i + 1, Memoria::agora().rssKiB);
+    if (i % amostra == 0 || i == etiquetas - 1) memoria[amostras++] = {i + 1, Memoria::agora().rssKiB};
   }
   const qint64 duracao = total.elapsed();
   const double cpuPorEtiqueta = (tempoCpuMs() - cpuAntes) / etiquetas;
+  memoria.resize(amostras);
+  piso.serie.ms.assign(piso.tempos.begin(), piso.tempos.begin() + piso.proxima);
+  QMap<QPair<QString, QString>, Serie> porClasse;
+  QMap<Desfecho, Serie> porDesfecho;
+  int erros = 0;
+  for (int i = 0; i < etiquetas; ++i) {
+    const Desfecho d = desfechos[size_t(i)];
+    porDesfecho[d].ms.push_back(tempos[size_t(i)]);
+    porClasse[{todas[aquecimento + i].classe, QString::fromLatin1(nomeDesfecho(d))}].ms.push_back(tempos[size_t(i)]);
+    if (d == Desfecho::Erro) ++erros;
+  }
 
   saida() << Qt::endl << "Time per label (ms), " << duracao / 1000.0 << " s in all; the station's own processor time "
           << f2(cpuPorEtiqueta) << " ms per label (floor included):" << Qt::endl
