@@ -13,6 +13,8 @@ void EnquadradorPacotes::definirDispositivo(QIODevice* dispositivo) {
   if (m_conexao) disconnect(m_conexao);
   m_dispositivo = dispositivo;
   m_buffer.clear();
+  m_ressincronizando = false;
+  m_cauda.clear();
   if (dispositivo)
     m_conexao = connect(dispositivo, &QIODevice::readyRead, this, [this] { protegido([this] { lerDispositivo(); }); });
 }
@@ -38,11 +40,54 @@ void EnquadradorPacotes::receber(const QByteArray& bytes) {
     m_descartados += bytes.size();
     return;
   }
-  // Scale and reader bytes are single-byte characters.
-  m_buffer += QString::fromLatin1(bytes);
+  // Scale and reader bytes are single-byte characters. With a stop string a large arrival is taken
+  // in slices, so the buffer never holds much more than its limit (without one every arrival is a
+  // packet of its own and nothing waits).
+  const QString chegada = QString::fromLatin1(bytes);
+  const qsizetype Fatia = StopString.isEmpty() ? chegada.size() : 4096;
+  for (qsizetype i = 0; i < chegada.size(); i += Fatia) {
+    if (m_descartando) {
+      m_descartados += chegada.size() - i;
+      return;
+    }
+    acrescentar(chegada.mid(i, Fatia));
+  }
+}
+
+void EnquadradorPacotes::transbordar() {
+  // Whole packets waiting for a busy handler stay; the half-received one is dropped.
+  const qsizetype antes = m_buffer.size();
+  descartarIncompleto();
+  if (m_buffer.size() > LimiteBuffer) m_buffer.clear();
+  m_transbordados += antes - m_buffer.size();
+  if (!StopString.isEmpty()) {
+    m_ressincronizando = true;
+    m_cauda.clear();
+  }
+}
+
+void EnquadradorPacotes::acrescentar(QString chegada) {
+  if (m_ressincronizando) {
+    m_cauda += chegada;
+    const qsizetype fim = m_cauda.indexOf(StopString);
+    if (fim < 0) {
+      const qsizetype guardar = qMin<qsizetype>(m_cauda.size(), StopString.size() - 1);
+      m_transbordados += m_cauda.size() - guardar;
+      m_cauda = m_cauda.right(guardar);
+      return;
+    }
+    m_transbordados += fim + StopString.size();
+    chegada = m_cauda.mid(fim + StopString.size());
+    m_cauda.clear();
+    m_ressincronizando = false;
+  }
+  m_buffer += chegada;
   // A packet handler that lets events run must not receive the next packet inside itself: the
   // bytes wait in the buffer and are cut when the handler returns.
-  if (m_emitindo) return;
+  if (m_emitindo) {
+    if (m_buffer.size() > LimiteBuffer) transbordar();
+    return;
+  }
   const QScopedValueRollback<bool> emitindo(m_emitindo, true);
   for (;;) {
     if (m_descartando) return;
@@ -66,6 +111,7 @@ void EnquadradorPacotes::receber(const QByteArray& bytes) {
     const int fim = int(m_buffer.indexOf(StopString, aposInicio));
     if (fim < 0) {
       if (inicio > 0) m_buffer.remove(0, inicio);
+      if (m_buffer.size() > LimiteBuffer) transbordar();
       return;
     }
     const QString p = IncludeStrings ? m_buffer.mid(inicio, fim + StopString.size() - inicio)

@@ -2,6 +2,7 @@
 #include "devices/Portas.h"
 #include "devices/U_RotinaBalancaModelos.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/Dados.h"
@@ -52,6 +53,11 @@ qint64 inteiro(const QVariant& v) {
   if (ok) return i;
   const double d = v.toString().trimmed().toDouble(&ok);
   return ok ? qint64(std::llround(d)) : 0;
+}
+// A position or length inside a frame, as the settings give it: clamped to 0 .. LimitePosicaoQuadro
+// (a setting out of that range, negative or huge, can never point inside a frame anyway).
+int posicaoQuadro(const QVariant& v) {
+  return int(std::clamp<qint64>(inteiro(v), 0, LimitePosicaoQuadro));
 }
 double real(const QVariant& v) {
   if (v.isNull()) return 0;
@@ -162,12 +168,12 @@ TParametrizacaoPeriferico CarregarParametrizacaoPeriferico(qint64 codigoEmpresa,
   r.UtilizaEstabilizacaoBalanca = int(inteiro(f("UTILIZA_ESTABILIZACAO_BALANCA")));
   r.UtilizaEstabilizacaoBalancao = int(inteiro(f("UTILIZA_ESTABILIZACAO_BALANCAO")));
   r.TamanhoBuffer = int(inteiro(f("TAMANHO_BUFFER")));
-  r.TamanhoString = int(inteiro(f("TAMANHO_STRING")));
-  r.NumeroDecimais = int(inteiro(f("NUMERO_DECIMAIS")));
+  r.TamanhoString = posicaoQuadro(f("TAMANHO_STRING"));
+  r.NumeroDecimais = posicaoQuadro(f("NUMERO_DECIMAIS"));
   r.CaracterInicio = int(inteiro(f("INICIO_STRING")));
   r.CaracterFim = int(inteiro(f("FIM_STRING")));
-  r.PosicoesInicioPeso = int(inteiro(f("POSICOES_PESO")));
-  r.PosicoesInicioEstab = int(inteiro(f("POSICOES_ESTAB")));
+  r.PosicoesInicioPeso = posicaoQuadro(f("POSICOES_PESO"));
+  r.PosicoesInicioEstab = posicaoQuadro(f("POSICOES_ESTAB"));
   r.QuantidadeVerificacaoPeso = int(inteiro(f("QUANTIDADE_VERIFICACAO_PESO")));
   r.VariacaoVerificacaoPeso = double(inteiro(f("VARIACAO_VERIFICACAO_PESO")));
   r.BitsSegundos = int(inteiro(f("BITS_SEGUNDOS")));
@@ -187,8 +193,8 @@ TParametrizacaoPeriferico CarregarParametrizacaoPeriferico(qint64 codigoEmpresa,
   r.ControleFluxoLeitor = controleFluxoDoTexto(texto(f("CONTROLE_FLUXO_LEITOR")));
   r.EnviarFeedBackLeitorSerial = int(inteiro(f("ENVIAR_FEEDBACK_LEITOR_SERIAL")));
   r.FormaEnvioPeso = int(inteiro(f("FORMA_ENVIO_PESO")));
-  r.PosicaoInicioIndicadorPesagem = int(inteiro(f("POSICAO_INICIO_SEQ_PESAGEM")));
-  r.TamanhoIndicadorPesagem = int(inteiro(f("TAMANHO_SEQ_PESAGEM")));
+  r.PosicaoInicioIndicadorPesagem = posicaoQuadro(f("POSICAO_INICIO_SEQ_PESAGEM"));
+  r.TamanhoIndicadorPesagem = posicaoQuadro(f("TAMANHO_SEQ_PESAGEM"));
   r.AtivaLeitor2 = int(inteiro(f("ATIVA_LEITOR_2")));
   r.PortaComunicacaoLeitor2 = porta(f("PORTA_LEITOR_2"));
   r.TipoLeitor2 = texto(f("TIPO_LEITOR_2"));
@@ -210,9 +216,9 @@ TParametrizacaoPeriferico CarregarParametrizacaoPeriferico(qint64 codigoEmpresa,
   r.TerminalPossuiLeitorPH = int(inteiro(f("UTILIZA_LEITOR_PH")));
   r.StringInicioLeitorPH = texto(f("STRING_INICIO_LEITOR_PH"));
   r.StringFimLeitorPH = texto(f("STRING_FIM_LEITOR_PH"));
-  r.TamanhoMedicaoPH = int(inteiro(f("TAMANHO_MEDICAO_PH")));
-  r.PosicaoInicioMedicaoPH = int(inteiro(f("POSICAO_INICIO_MEDICAO_PH")));
-  r.NumeroDecimaisMedicaoPH = int(inteiro(f("NUMERO_DECIMAIS_MEDICAO_PH")));
+  r.TamanhoMedicaoPH = posicaoQuadro(f("TAMANHO_MEDICAO_PH"));
+  r.PosicaoInicioMedicaoPH = posicaoQuadro(f("POSICAO_INICIO_MEDICAO_PH"));
+  r.NumeroDecimaisMedicaoPH = posicaoQuadro(f("NUMERO_DECIMAIS_MEDICAO_PH"));
   r.UsaSpoolImpressaoEtiqueta = inteiro(f("USA_SPOOL_IMPRESSAO_ETIQUETA")) == 1;
   r.TerminalSemPortaSerial = int(inteiro(f("TERMINAL_SEM_PORTA_SERIAL")));
   r.utilizaRFID = int(inteiro(f("UTILIZA_RFID")));
@@ -225,12 +231,12 @@ TParametrizacaoPeriferico CarregarParametrizacaoPeriferico(qint64 codigoEmpresa,
   r.EquipClasBitsParada = double(inteiro(f("EQUIP_CLAS_BITS_PARADA")));
   r.EquipClasParidade = paridadeDoTexto(texto(f("EQUIP_CLAS_PARIDADE")));
   r.EquipClasControleFluxo = controleFluxoDoTexto(texto(f("EQUIP_CLAS_CONTROLE_FLUXO")));
-  r.PosicaoInicialToucinho = qint16(inteiro(f("EQUIP_CLAS_INICIO_TOUCINHO")));
-  r.TamanhoToucinho = qint16(inteiro(f("EQUIP_CLAS_TAMANHO_TOUCINHO")));
-  r.PosicaoInicialLombo = qint16(inteiro(f("EQUIP_CLAS_INICIO_LOMBO")));
-  r.TamanhoLombo = qint16(inteiro(f("EQUIP_CLAS_TAMANHO_LOMBO")));
-  r.PosicaoCarneMagra = qint16(inteiro(f("EQUIP_CLAS_INICIO_PCM")));
-  r.TamanhoCarneMagra = qint16(inteiro(f("EQUIP_CLAS_TAMANHO_PCM")));
+  r.PosicaoInicialToucinho = qint16(posicaoQuadro(f("EQUIP_CLAS_INICIO_TOUCINHO")));
+  r.TamanhoToucinho = qint16(posicaoQuadro(f("EQUIP_CLAS_TAMANHO_TOUCINHO")));
+  r.PosicaoInicialLombo = qint16(posicaoQuadro(f("EQUIP_CLAS_INICIO_LOMBO")));
+  r.TamanhoLombo = qint16(posicaoQuadro(f("EQUIP_CLAS_TAMANHO_LOMBO")));
+  r.PosicaoCarneMagra = qint16(posicaoQuadro(f("EQUIP_CLAS_INICIO_PCM")));
+  r.TamanhoCarneMagra = qint16(posicaoQuadro(f("EQUIP_CLAS_TAMANHO_PCM")));
   r.ComandoLeituraPrix = qint16(inteiro(f("COMANDO_LEITURA_BALANCA")));
   r.protocoloBalancaPrix = qint16(inteiro(f("PROTOCOLO_CAPTURA_PESO")));
   r.trocarProdBalancaZerada = qint16(inteiro(f("TROCAR_PROD_BALANCA_ZERADA")));

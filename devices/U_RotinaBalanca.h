@@ -17,6 +17,9 @@ enum TControleFluxo { cfNenhum, cfHardware, cfSoftware };
 TParidadePeriferico paridadeDoTexto(const QString& texto);
 TControleFluxo controleFluxoDoTexto(const QString& texto);
 
+// Frame positions, lengths and decimal places read from the settings are clamped to 0 .. this.
+inline constexpr int LimitePosicaoQuadro = 4096;
+
 struct TParametrizacaoPeriferico {
   bool Parametrizado = false;
   bool ArmazenaBuffer = false;

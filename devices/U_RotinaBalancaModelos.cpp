@@ -25,15 +25,17 @@ int pos(const QString& s, const QString& t) {
   if (s.isEmpty()) return 0;
   return int(t.indexOf(s)) + 1;
 }
-// `n` characters from the 1-based position `i` (a start before 1 counts from 1).
-QString copiar(const QString& t, int i, int n) {
+// `n` characters from the 1-based position `i` (a start before 1 counts from 1). Computed in 64
+// bits: positions and lengths come from settings and may be anything an int holds.
+QString copiar(const QString& t, qint64 i, qint64 n) {
   if (n <= 0) return {};
   if (i < 1) {
     n += i - 1;
     i = 1;
     if (n <= 0) return {};
   }
-  return t.mid(i - 1, n);
+  if (i > t.size()) return {};
+  return t.mid(qsizetype(i - 1), qsizetype(qMin<qint64>(n, t.size())));
 }
 QString caractere(int codigo) { return QString(QChar(char16_t(codigo))); }
 
@@ -80,14 +82,14 @@ LeituraQuadro lerQuadroToledo(const ParametrosQuadro& p, const QString& pacote) 
   const int i = pos(caractere(p.CaracterInicio), pacote);
   const int f = pos(caractere(p.CaracterFim), pacote);
   // The start character and the one after it are skipped.
-  if (i < f) r.quadro = copiar(pacote, i + 2, f - i - 2);
+  if (i < f) r.quadro = copiar(pacote, qint64(i) + 2, qint64(f) - i - 2);
   const int m = pos(p.CaracterOsc, r.quadro);
-  if (m > 0) r.pesoOscilacao = dividido(numeroPeso(copiar(r.quadro, m + 2, 6)), p.NumeroDecimais);
+  if (m > 0) r.pesoOscilacao = dividido(numeroPeso(copiar(r.quadro, qint64(m) + 2, 6)), p.NumeroDecimais);
   if (r.quadro.isEmpty()) return r;
   const int s = pos(p.CaracterEstab, r.quadro);
   if (s > 0) {
     r.campoEstavelTomado = true;
-    r.campoEstavel = copiar(r.quadro, s + 2, 6);
+    r.campoEstavel = copiar(r.quadro, qint64(s) + 2, 6);
     r.pesoEstavel = dividido(numeroPeso(r.campoEstavel), p.NumeroDecimais);
     r.campoEstavelCompleto = r.campoEstavel.size() == 6;
   }

@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 #include <QVBoxLayout>
 
+#include "forms/CriterioFiltro.h"
 #include "forms/Formatacao.h"
 #include "foundation/Erros.h"
 
@@ -33,14 +34,21 @@ const QString MsgSemCampo = QStringLiteral("Selecione um campo disponível!");
 const QString MsgNenhumCampo = QStringLiteral("Nenhum campo foi selecionado !");
 const QString MsgDataInvalida = QStringLiteral("Data Inválida!\n\rEstilo válido : DD/MM/AAAA");
 const QString MsgNumeroInvalido = QStringLiteral("Número Inválido!\n\rEstilo válido : 1.234,56");
+const QString MsgErroFiltro = QStringLiteral("Erro no filtro!\rVerifique se o CRITÉRIO DE SELEÇÃO não possui erros.\r");
 
 }  // namespace
 
 void emTransacaoSomenteLeitura(const std::function<void()>& acao, BancoDados& banco) {
   QSqlDatabase db = banco.conexao();
+  // Read-only, and as kovra_filtro: a role that reads what plant users read and acts for no login
+  // role, so nothing in a criterion can write, signal another session or take a plant user's rights.
+  auto restringir = [&db] {
+    executarDireto(db, QStringLiteral("SET TRANSACTION READ ONLY"));
+    executarDireto(db, QStringLiteral("SET LOCAL ROLE kovra_filtro"));
+  };
   if (banco.iniciarTransacao()) {
     try {
-      executarDireto(db, QStringLiteral("SET TRANSACTION READ ONLY"));
+      restringir();
       acao();
     } catch (...) {
       try {
@@ -59,7 +67,7 @@ void emTransacaoSomenteLeitura(const std::function<void()>& acao, BancoDados& ba
     executarDireto(db, QStringLiteral("RELEASE SAVEPOINT kovra_somente_leitura"));
   };
   try {
-    executarDireto(db, QStringLiteral("SET TRANSACTION READ ONLY"));
+    restringir();
     acao();
   } catch (...) {
     try {
@@ -383,6 +391,11 @@ QString TF_FiltroGlobal::sqlResultado(const QString& sql, const QString& criteri
 void TF_FiltroGlobal::B_OKClick() {
   const QString crit = criterioCompleto(criterio(), m_condicaoExtra);
   const QString ord = ordem();
+  const QString proibida = funcaoNaoPermitidaNoCriterio(criterio());
+  if (!proibida.isEmpty()) {
+    erro(MsgErroFiltro + QStringLiteral("Função não permitida no critério de seleção: ") + proibida);
+    abortar();
+  }
   try {
     emTransacaoSomenteLeitura(
         [&] {
@@ -402,7 +415,7 @@ void TF_FiltroGlobal::B_OKClick() {
   } catch (const Abortar&) {
     throw;
   } catch (const std::exception& e) {
-    erro(QStringLiteral("Erro no filtro!\rVerifique se o CRITÉRIO DE SELEÇÃO não possui erros.\r") + textoDoErro(e));
+    erro(MsgErroFiltro + textoDoErro(e));
     abortar();
   }
   resultado = sqlResultado(m_sqlInicial, crit, ord);

@@ -5,8 +5,10 @@
 // The criterion is free text the user may also type; the buttons write into it the chosen field
 // (quoted), an operator and a value made safe for its field: text in single quotes with quotes
 // doubled, dates checked and written with TO_DATE, numbers checked. Statements built from the
-// criterion only ever run read-only (emTransacaoSomenteLeitura), so a criterion can read but
-// never change anything.
+// criterion only ever run read-only as the role kovra_filtro (emTransacaoSomenteLeitura), and a
+// typed criterion that calls a function not known to only read is refused before it runs
+// (forms/CriterioFiltro.h), so a criterion can read but never change anything nor act on another
+// session.
 #include <QCheckBox>
 #include <QListWidget>
 #include <QMetaType>
@@ -18,9 +20,10 @@
 
 namespace kovra {
 
-// Runs `acao` read-only on the connection of `banco` and undoes everything afterwards: inside a
-// READ ONLY transaction rolled back at the end, or, when a transaction is already open, inside a
-// read-only savepoint rolled back at the end (the open transaction's work is kept).
+// Runs `acao` read-only on the connection of `banco`, as the role kovra_filtro, and undoes
+// everything afterwards: inside a READ ONLY transaction rolled back at the end, or, when a
+// transaction is already open, inside a read-only savepoint rolled back at the end (the open
+// transaction's work and role are kept).
 void emTransacaoSomenteLeitura(const std::function<void()>& acao, BancoDados& banco);
 void emTransacaoSomenteLeitura(const std::function<void()>& acao);
 

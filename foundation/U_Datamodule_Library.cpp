@@ -50,6 +50,7 @@ void TDataModule_Library::aposConectar(QSqlDatabase& db) {
   qint64 empresa = Database1.parametro(QStringLiteral("DEFAULT COMPANY")).trimmed().toLongLong(&ok);
   if (!ok) empresa = 1;
   configurarSessao(db, empresa);
+  anunciarEstacao(db);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -106,6 +107,13 @@ QString escolherNomeEstacao(const QString& clientName, const QString& nomeComput
   const bool usarComputador = t.isEmpty() || t == QLatin1String("Console") || t == QLatin1String("MS Sans Serif") ||
                               t.size() < 4 || clientName.contains('?') || clientName.contains(QChar(0x00FF));
   return (usarComputador ? nomeComputador : t).toUpper();
+}
+
+void anunciarEstacao(QSqlDatabase db) {
+  Consulta(db)
+      .add(QStringLiteral("SELECT set_config('kovra.estacao', :ESTACAO, false)"))
+      .param(QStringLiteral("ESTACAO"), NomeEstacao())
+      .abrir();
 }
 
 QString NomeEstacao() {

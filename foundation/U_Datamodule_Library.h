@@ -39,6 +39,10 @@ qint64 EmpresaAtual();
 QString UsuarioBanco();
 qint64 CodigoUsuarioBanco();
 QString NomeEstacao();
+// Tells the database session which station it works for (the setting kovra.estacao, recorded by
+// the audit of shipped labels and approvals; a label the client gives, beside the address the
+// server sees).
+void anunciarEstacao(QSqlDatabase db);
 // The choice of NomeEstacao, given the "ClientName" variable and the computer's name.
 QString escolherNomeEstacao(const QString& clientName, const QString& nomeComputador);
 QVariant LerConfiguracao(const QString& coluna);

@@ -125,6 +125,8 @@ void sincronizarBanco(const QString& nomeConexaoHost) {
   db.anexar(nomeConexaoHost);
   // 7. The active language.
   DataModule_Library()->idiomaAtivo = idiomaDoParametro(db.parametro(QStringLiteral("LANGUAGE")));
+  // 8. The station this session works for, for the audit.
+  anunciarEstacao(db.conexao());
 }
 
 void abrirExpedicao(bool modal) {

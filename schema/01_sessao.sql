@@ -1,12 +1,20 @@
 -- Session conventions: server clock, user, current company, and session-private work tables.
 
--- The identity of the calling database session: backend pid plus the backend's start time, so a
--- pid reused by a later session never names the same session. Computed, never cached in a
--- setting a user could change.
+-- The identity of a database session: backend pid plus the backend's start time as microseconds
+-- since the epoch, so a pid reused by a later session never names the same session, and the text
+-- is the same whatever time zone a session (the caller's or the sweeper's) has set.
+CREATE OR REPLACE FUNCTION kovra.id_sessao_de(p_pid integer, p_inicio timestamptz) RETURNS text
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $$
+  SELECT p_pid::text || '.' || (EXTRACT(epoch FROM p_inicio) * 1000000)::bigint::text
+$$;
+
+-- The identity of the calling session. Computed, never cached in a setting a user could change.
+-- It runs as kovra_sessoes because the start time of a session is shown only to its own role and
+-- to readers of the server's statistics, and the module's sessions run as kovra_user.
 CREATE OR REPLACE FUNCTION kovra.id_sessao() RETURNS text
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
-  SELECT pg_backend_pid()::text || '.' || to_char(a.backend_start, 'YYYYMMDDHH24MISSUS')
-    FROM pg_stat_get_activity(pg_backend_pid()) a
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  SELECT kovra.id_sessao_de(a.pid, a.backend_start)
+    FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a
 $$;
 
 -- SYSDATE: the server clock at the moment of the call, to the second (not the transaction start).
@@ -61,20 +69,34 @@ CREATE INDEX IF NOT EXISTS clausula_in_dados_sessao ON kovra.clausula_in_dados (
 CREATE OR REPLACE VIEW kovra.clausula_in WITH (security_barrier) AS
   SELECT chave, numero, data, caracter FROM kovra.clausula_in_dados WHERE id_sessao = kovra.id_sessao();
 
+-- Sweeps the rows of ended sessions from every session-private table. Runs as kovra_sessoes,
+-- which sees every session's start time and may delete from these tables and nothing else; every
+-- name is written in full, and the session's temporary schema is searched last, so a caller's
+-- temporary objects never stand in for what the routine reads.
 CREATE OR REPLACE FUNCTION kovra.limpar_sessoes_encerradas() RETURNS void
-LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   t regclass;
 BEGIN
-  FOR t IN SELECT c.oid::regclass FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
-            JOIN pg_attribute a ON a.attrelid = c.oid AND a.attname = 'id_sessao'
-           WHERE c.relkind = 'r' AND n.nspname LIKE 'kovra%' AND c.relname LIKE '%\_dados'
+  FOR t IN SELECT c.oid::regclass
+             FROM pg_catalog.pg_class c
+             JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+             JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attname = 'id_sessao'
+            WHERE c.relkind = 'r' AND n.nspname LIKE 'kovra%'
+              AND c.relname LIKE '%\_dados'
+              AND pg_catalog.has_table_privilege(c.oid, 'DELETE')
   LOOP
-    EXECUTE format('DELETE FROM %s d WHERE NOT EXISTS (SELECT 1 FROM pg_stat_get_activity(NULL) a
-                     WHERE d.id_sessao = a.pid::text || ''.'' || to_char(a.backend_start, ''YYYYMMDDHH24MISSUS''))', t);
+    EXECUTE pg_catalog.format('DELETE FROM %s d WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_stat_get_activity(NULL) a
+                     WHERE d.id_sessao = kovra.id_sessao_de(a.pid, a.backend_start))', t);
   END LOOP;
 END $$;
 
 REVOKE ALL ON kovra.kovra_session_dados, kovra.clausula_in_dados FROM PUBLIC;
 GRANT SELECT, INSERT, UPDATE, DELETE ON kovra.kovra_session, kovra.clausula_in TO kovra_user;
-GRANT EXECUTE ON FUNCTION kovra.limpar_sessoes_encerradas() TO kovra_user;
+-- The routines that act with kovra_sessoes's rights: owned by it, callable by the module's roles only.
+ALTER FUNCTION kovra.id_sessao() OWNER TO kovra_sessoes;
+ALTER FUNCTION kovra.limpar_sessoes_encerradas() OWNER TO kovra_sessoes;
+REVOKE ALL ON FUNCTION kovra.id_sessao(), kovra.limpar_sessoes_encerradas() FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION kovra.id_sessao() TO kovra_user, kovra_administrador, kovra_filtro, kovra_auditoria;
+GRANT EXECUTE ON FUNCTION kovra.limpar_sessoes_encerradas() TO kovra_user, kovra_administrador;
+GRANT SELECT, DELETE ON kovra.kovra_session_dados, kovra.clausula_in_dados TO kovra_sessoes;

@@ -147,7 +147,7 @@ ALTER TABLE kovra_mat.integracao_api
   ADD COLUMN IF NOT EXISTS usuario text,
   ADD COLUMN IF NOT EXISTS senha   text;
 
--- SENHA names a secret of the installation, never the password itself (11_kovra_fin_rh_fro_nfe_fis.sql).
+-- SENHA names a secret of the installation, never the password itself (91_segredos.sql).
 
 ALTER TABLE kovra_mat.integracao_recurso
   ADD COLUMN IF NOT EXISTS id_integracao_api   bigint,

@@ -145,24 +145,5 @@ ALTER TABLE kovra_nfe.parametros
   ADD COLUMN IF NOT EXISTS edoc_senha   text,
   ADD COLUMN IF NOT EXISTS edoc_grupo   text;
 
--- Integration passwords are never stored in the database. The webhook service's and the other
--- integration APIs' SENHA and the gateway's EDOC_SENHA hold the name of the secret: an environment
--- variable of the installation whose name begins with KOVRA_SEGREDO_ (KOVRA_SEGREDO_WEBHOOK, say);
--- the client reads the password from that variable when it calls the service. Rows written before
--- this rule are not checked (NOT VALID): move their passwords out and put the secret's name there.
-DO $$
-DECLARE
-  c record;
-BEGIN
-  FOR c IN SELECT * FROM (VALUES ('kovra_mat', 'integracao_api', 'senha', 'integracao_api_senha_referencia'),
-                                 ('kovra_nfe', 'parametros', 'edoc_senha', 'parametros_edoc_senha_referencia'))
-                         v(esquema, tabela, coluna, restricao)
-  LOOP
-    IF NOT EXISTS (SELECT 1 FROM pg_constraint WHERE conname = c.restricao) THEN
-      EXECUTE format('ALTER TABLE %I.%I ADD CONSTRAINT %I CHECK (%I IS NULL OR %I ~ %L) NOT VALID',
-                     c.esquema, c.tabela, c.restricao, c.coluna, c.coluna, '^KOVRA_SEGREDO_[A-Z0-9_]+$');
-    END IF;
-    EXECUTE format('COMMENT ON COLUMN %I.%I.%I IS %L', c.esquema, c.tabela, c.coluna,
-                   'Name of the environment variable (KOVRA_SEGREDO_...) that holds the password; never the password itself');
-  END LOOP;
-END $$;
+-- EDOC_SENHA, like the integration APIs' SENHA, names a secret of the installation, never the
+-- password itself (91_segredos.sql).

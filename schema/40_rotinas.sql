@@ -6,21 +6,21 @@
 -- kovra
 ------------------------------------------------------------------------------------------------
 
--- Companies each plant user may work for. A user with no row here may work for every company;
--- a user with rows may work only for the companies listed.
+-- Companies each plant user may work for, granted by the administrator (plant users read it).
+-- A user with no row here works for no company.
 CREATE TABLE IF NOT EXISTS kovra.usuario_empresa (
   usuario        text   NOT NULL,
   codigo_empresa bigint NOT NULL,
   PRIMARY KEY (usuario, codigo_empresa)
 );
 
--- KOVRA.PERMISSAO_EMPRESA: 1 when the session's user may work for the company, else 0.
+-- KOVRA.PERMISSAO_EMPRESA: 1 when the session's user may work for the company (it exists and a row
+-- of kovra.usuario_empresa grants it to the user), else 0.
 CREATE OR REPLACE FUNCTION kovra.permissao_empresa(p_empresa numeric) RETURNS integer
 LANGUAGE sql STABLE AS $$
   SELECT CASE
            WHEN p_empresa IS NULL THEN 0
            WHEN NOT EXISTS (SELECT 1 FROM kovra_fis.empresa e WHERE e.codigo_empresa = p_empresa::bigint) THEN 0
-           WHEN NOT EXISTS (SELECT 1 FROM kovra.usuario_empresa u WHERE upper(u.usuario) = kovra.usuario()) THEN 1
            WHEN EXISTS (SELECT 1 FROM kovra.usuario_empresa u
                          WHERE upper(u.usuario) = kovra.usuario() AND u.codigo_empresa = p_empresa::bigint) THEN 1
            ELSE 0 END

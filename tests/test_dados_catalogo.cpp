@@ -1,5 +1,6 @@
 // The loaded schema holds every table, view, sequence and stored routine the shipping module
 // reads, writes or calls, under the names the module uses.
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -601,22 +602,46 @@ TEST(DadosCatalogo, TypesKeepTheirMeaning) {
 namespace {
 
 // Integration passwords live in the installation's environment; the database keeps only the name
-// of the variable that holds each one, and refuses anything that is not such a name.
+// of the variable that holds each one, named after its service, and refuses anything else with a
+// fixed message: a password typed there by mistake is never repeated in the error (no "Failing
+// row contains" detail for the server's log or the error dialog).
 TEST(DadosCatalogo, IntegrationPasswordsAreNamesOfSecretsNeverThePasswords) {
   struct Caso { const char* sql; const char* senha; bool aceita; };
   const char* api = "INSERT INTO kovra_mat.integracao_api (nome, url, usuario, senha) VALUES ('Webhooks', 'https://x', 'u', ?)";
   const char* edoc = "INSERT INTO kovra_nfe.parametros (codigo_empresa, edoc_usuario, edoc_senha) VALUES (77, 'u', ?)";
+  const char* mudar = "UPDATE kovra_nfe.parametros SET edoc_senha = ? WHERE codigo_empresa = 1";
   const Caso casos[] = {
-      {api, "KOVRA_SEGREDO_WEBHOOK", true}, {api, "s3nha-do-webhook", false}, {api, "SENHA123", false},
-      {edoc, "KOVRA_SEGREDO_EDOC_1", true}, {edoc, "Gateway#2026", false}, {edoc, "kovra_segredo_edoc", false},
+      {api, "KOVRA_SEGREDO_WEBHOOK_EXPEDICAO", true}, {api, "KOVRA_SEGREDO_PROTHEUS_ERP", true},
+      {api, "KOVRA_SEGREDO_WEBHOOK", false},  // a service without the secret's own name
+      {api, "KOVRA_SEGREDO_SEFAZ_GATEWAY", false},  // the gateway's secret is not an API's
+      {api, "s3nha-do-webhook", false}, {api, "SENHA123", false},
+      {edoc, "KOVRA_SEGREDO_SEFAZ_1", true}, {edoc, "KOVRA_SEGREDO_WEBHOOK_EXPEDICAO", false},
+      {edoc, "Gateway#2026", false}, {edoc, "kovra_segredo_sefaz_x", false},
+      {mudar, "Gateway#2026", false},
   };
+  execAdmin("INSERT INTO kovra_nfe.parametros (codigo_empresa, edoc_senha) VALUES (1, NULL) ON CONFLICT DO NOTHING");
   for (const Caso& c : casos) {
     QSqlQuery q(admin());
     q.prepare(QString::fromUtf8(c.sql));
     q.addBindValue(QString::fromUtf8(c.senha));
     EXPECT_EQ(q.exec(), c.aceita) << c.sql << " " << c.senha;
+    if (!c.aceita) {
+      const QString erro = q.lastError().text();
+      // A refused password is never repeated (a refused name may be: the message names the form).
+      if (!QString::fromUtf8(c.senha).startsWith("KOVRA_SEGREDO_")) {
+        EXPECT_FALSE(erro.contains(QString::fromUtf8(c.senha))) << erro.toStdString();
+      }
+      EXPECT_FALSE(erro.contains("Failing row")) << erro.toStdString();
+      EXPECT_TRUE(erro.contains("nome de um segredo da instalação")) << erro.toStdString();
+    }
     execAdmin("DELETE FROM kovra_mat.integracao_api WHERE nome = 'Webhooks'; DELETE FROM kovra_nfe.parametros WHERE codigo_empresa = 77");
   }
+  // Rows kept from before the rule stay until their password column is changed.
+  execAdmin("ALTER TABLE kovra_nfe.parametros DISABLE TRIGGER parametros_edoc_senha_verificar;"
+            "UPDATE kovra_nfe.parametros SET edoc_senha = 'antiga' WHERE codigo_empresa = 1;"
+            "ALTER TABLE kovra_nfe.parametros ENABLE TRIGGER parametros_edoc_senha_verificar;"
+            "UPDATE kovra_nfe.parametros SET edoc_host = 'gateway' WHERE codigo_empresa = 1;"
+            "UPDATE kovra_nfe.parametros SET edoc_senha = NULL WHERE codigo_empresa = 1");
 }
 
 }  // namespace

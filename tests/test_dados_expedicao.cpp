@@ -436,9 +436,9 @@ TEST(DadosRotinas, CompanyPermissionPerUser) {
             "INSERT INTO kovra_fis.empresa (codigo_empresa) VALUES (1), (2)");
   Sessao s("permissao");
   const QString todas = "SELECT concat(kovra.permissao_empresa(1), kovra.permissao_empresa(2), kovra.permissao_empresa(3))";
-  EXPECT_EQ(s.valor(todas).toString(), "110");  // no row: every existing company
-  execAdmin(QStringLiteral("INSERT INTO kovra.usuario_empresa VALUES ('%1', 2)").arg(cluster().user));
-  EXPECT_EQ(s.valor(todas).toString(), "010");
+  EXPECT_EQ(s.valor(todas).toString(), "000");  // no row: no company
+  execAdmin(QStringLiteral("INSERT INTO kovra.usuario_empresa VALUES ('%1', 2), ('%1', 3)").arg(cluster().user.toUpper()));
+  EXPECT_EQ(s.valor(todas).toString(), "010");  // a company that does not exist is never permitted
 }
 
 }  // namespace

@@ -186,6 +186,49 @@ TEST(Enquadrador, CutsPacketsByStartAndStopStrings) {
   EXPECT_EQ(recebidos, QStringList({"BOA"}));
 }
 
+// A start whose stop never comes (a noisy line, a flooding device) cannot grow the buffer without
+// limit: past LimiteBuffer the half packet is dropped, its rest is thrown away up to its stop, and
+// the next packet is read as usual.
+TEST(Enquadrador, AHalfPacketThatOutgrowsTheBufferIsDroppedAndReadingGoesOn) {
+  for (const QString& inicio : {QStringLiteral("\x02"), QString()}) {
+    EnquadradorPacotes e;
+    e.StartString = inicio;
+    e.StopString = "\x03";
+    QStringList recebidos;
+    qsizetype maior = 0;
+    QObject::connect(&e, &EnquadradorPacotes::pacote, [&](const QString& p) { recebidos << p; });
+    e.receber(QByteArray(inicio.toLatin1()) + "E1\x03");
+    e.receber(inicio.toLatin1());
+    const QByteArray lixo(4096, 'x');
+    for (int i = 0; i < 1024; ++i) {  // 4 MiB without a stop
+      e.receber(lixo);
+      maior = qMax(maior, e.pendentes());
+    }
+    EXPECT_LE(maior, EnquadradorPacotes::LimiteBuffer);
+    e.receber("fim do lixo\x03" + inicio.toLatin1() + "E2\x03" + inicio.toLatin1() + "E3");
+    e.receber(QByteArray(EnquadradorPacotes::LimiteBuffer * 3, 'y') + "\x03" + inicio.toLatin1() + "E4\x03");
+    e.receber(inicio.toLatin1() + "E5\x03");
+    EXPECT_EQ(recebidos, QStringList({"E1", "E2", "E4", "E5"})) << "start " << inicio.toStdString();
+    EXPECT_GT(e.transbordados(), 4 * 1024 * 1024);
+  }
+  // While a handler runs, whole packets wait; a flood behind them drops only the half packet.
+  EnquadradorPacotes e;
+  e.StopString = "\r\n";
+  QStringList recebidos;
+  bool inundar = true;
+  QObject::connect(&e, &EnquadradorPacotes::pacote, [&](const QString& p) {
+    recebidos << p;
+    if (!inundar) return;
+    inundar = false;
+    e.receber("B\r\nC\r\n");
+    for (int i = 0; i < 100; ++i) e.receber(QByteArray(4096, 'z'));
+    EXPECT_LE(e.pendentes(), EnquadradorPacotes::LimiteBuffer);
+  });
+  e.receber("A\r\n");
+  e.receber("resto\r\nD\r\n");
+  EXPECT_EQ(recebidos, QStringList({"A", "B", "C", "D"}));
+}
+
 // --- Serial reader ----------------------------------------------------------------------------
 
 TEST_F(Dispositivos, ReaderLabelArrivesAsOnePacketWithoutCrLf) {
@@ -778,6 +821,18 @@ TEST_F(DispositivosBanco, RecordLoadedWithItsFallBacks) {
   EXPECT_EQ(r.PortaComunicacao, "COM5");
   EXPECT_EQ(r.id_parametro_balanca_item.toLongLong(), 0);
   EXPECT_EQ(CarregarParametrizacaoPeriferico(2, "EST01", 0).PortaComunicacao, "COM6");
+
+  // Frame positions and lengths are settings a plant's station row holds: out-of-range values are
+  // clamped when read, so no frame routine computes with them.
+  execAdmin("UPDATE kovra_pcp.parametro_balanca SET posicoes_peso = 2147483647, posicoes_estab = -2147483648,"
+            " tamanho_string = 2147483647, numero_decimais = -5, posicao_inicio_medicao_ph = 2147483647"
+            " WHERE id_parametro_balanca = 602");
+  r = CarregarParametrizacaoPeriferico(1, "EST02", 0);
+  EXPECT_EQ(r.PosicoesInicioPeso, LimitePosicaoQuadro);
+  EXPECT_EQ(r.PosicoesInicioEstab, 0);
+  EXPECT_EQ(r.TamanhoString, LimitePosicaoQuadro);
+  EXPECT_EQ(r.NumeroDecimais, 0);
+  EXPECT_EQ(r.PosicaoInicioMedicaoPH, LimitePosicaoQuadro);
 
   // Nothing found: cleared, both stabilisation settings at 1.
   r = CarregarParametrizacaoPeriferico(1, "EST99", 0);

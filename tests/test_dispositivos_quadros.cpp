@@ -1,6 +1,7 @@
 // Scale frames: TBalanca (weight field, stability by character or by repeated readings) and the
 // parsers of the fixed models, the routine without stabilisation and the file-based scale.
 #include <QDir>
+#include <climits>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -280,6 +281,23 @@ TEST(QuadroDigitron, FixedPositions) {
   d = lerQuadroDigitron(p, STX + "E0123" + ETX);
   EXPECT_TRUE(d.campoEstavelTomado);
   EXPECT_FALSE(d.campoEstavelCompleto);
+}
+
+// Positions and lengths at the ends of int (a frame routine fed settings that were never
+// clamped) read nothing instead of overflowing.
+TEST(QuadroModelos, ExtremePositionsReadNothing) {
+  for (const int posicao : {INT_MIN, INT_MIN + 1, -1, 0, INT_MAX - 1, INT_MAX}) {
+    for (const int tamanho : {INT_MIN, 0, 1, INT_MAX}) {
+      ParametrosQuadro p = parametrosModelo();
+      p.PosicoesInicioPeso = posicao;
+      p.PosicoesInicioEstab = posicao;
+      p.TamanhoString = tamanho;
+      const auto l = lerQuadroLider(p, STX + "E012345" + ETX);
+      EXPECT_FALSE(l.estavel && posicao > 8) << posicao << " " << tamanho;
+      const auto d = lerQuadroDigitron(p, STX + "E012345" + ETX);
+      EXPECT_LE(d.campoEstavel.size(), 8) << posicao << " " << tamanho;
+    }
+  }
 }
 
 TEST(JanelaPesagem, TwoAndThreeReadings) {

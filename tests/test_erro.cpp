@@ -14,13 +14,13 @@ using namespace kovra::teste;
 class ErroDialogo : public TesteModulo {};
 
 TEST_F(ErroDialogo, UnhandledErrorsReachTheDialogWithTheUsersMessage) {
-  dialogos->esperar("TF_Erro", "Campo obrigatório não informado: codigo_empresa.");
-  protegido([] { executarSql("INSERT INTO kovra_fis.empresa (codigo_empresa) VALUES (NULL)"); });
+  dialogos->esperar("TF_Erro", "Campo obrigatório não informado: id_log_leitura_etiqueta.");
+  protegido([] { executarSql("INSERT INTO kovra.log_leitura_etiqueta (id_log_leitura_etiqueta) VALUES (NULL)"); });
   ASSERT_EQ(dialogos->registradas.size(), 1);
   const Interacao& i = dialogos->registradas[0];
   EXPECT_EQ(i.tipo, "TF_Erro");
   EXPECT_EQ(i.titulo, "Mensagem");
-  EXPECT_EQ(i.texto, "Campo obrigatório não informado: codigo_empresa.");
+  EXPECT_EQ(i.texto, "Campo obrigatório não informado: id_log_leitura_etiqueta.");
   EXPECT_TRUE(F_Erro()->sMensagemTecnica.contains("not-null constraint"));
   EXPECT_EQ(F_Erro()->Memo->toPlainText(), i.texto);
 }

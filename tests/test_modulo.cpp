@@ -65,9 +65,11 @@ TEST(ModuloRelogio, BothBoundsInclusive) {
 
 TEST_F(Modulo, ModalPanelOpensAtExactlyAnEighthOfADay) {
   QDateTime servidor;
+  // The workstation three hours behind the server: the server is read first, so a second that
+  // ticks before this read only brings the clocks closer.
   definirRelogioLocal([&] {
     servidor = DataHoraServidor();
-    return servidor.addSecs(3 * 3600);
+    return servidor.addSecs(-3 * 3600);
   });
   dialogos->esperar("TF_ExpedicaoNovo");
   Ex_F_ExpedicaoNovo(nullptr, true);

@@ -545,7 +545,8 @@ TEST_F(Painel, CompanySelectorOnlyOffersPermittedCompanies) {
   TF_ExpedicaoNovo* p = abrir();
   ASSERT_EQ(p->DBLookupCombo_Empresa->count(), 1);
   EXPECT_EQ(p->DBLookupCombo_Empresa->itemData(0).toLongLong(), 2);
-  execAdmin("DELETE FROM kovra.usuario_empresa");
+  execAdmin(QString("INSERT INTO kovra.usuario_empresa (usuario, codigo_empresa) VALUES ('%1', 1)")
+                .arg(cluster().user.toUpper()));
 }
 
 TEST_F(Painel, AStartRowWrittenByAnotherStationIsKept) {

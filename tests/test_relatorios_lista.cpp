@@ -194,15 +194,22 @@ TEST_F(Lista, ListFilterReadOnlyAndOrdering) {
   lista.Filtro();
   EXPECT_EQ(aberturas, 2);
 
-  // The criterion may read but never write: the list's statement runs read-only.
+  // The criterion may read but never write: a function that is not known to only read is refused
+  // before anything runs, and the list keeps its statement.
   dialogos->limpar();
   dialogos->esperar("TF_FiltroGlobal").agir([](QDialog* d) {
     auto* f = static_cast<TF_FiltroGlobal*>(d);
     f->E_Criterio->setPlainText("kovra.teste_escreve() = 1");
     f->B_OK->click();
+    f->B_Cancela->click();
   });
+  dialogos->esperar(TipoInteracao::Erro, "Erro no filtro!\rVerifique se o CRITÉRIO DE SELEÇÃO não possui erros.\r"
+                                         "Função não permitida no critério de seleção: kovra.teste_escreve");
   const QStringList antes = q.SQL;
-  EXPECT_THROW(lista.Filtro(), ErroBanco);
+  lista.Filtro();
+  ASSERT_EQ(dialogos->textos().size(), 2);  // the filter, its refusal
+  EXPECT_EQ(dialogos->textos()[1], QString("Erro no filtro!\rVerifique se o CRITÉRIO DE SELEÇÃO não possui erros.\r"
+                                   "Função não permitida no critério de seleção: kovra.teste_escreve"));
   EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra.teste_filtro_escrita").toInt(), 0);
   EXPECT_EQ(q.SQL, antes);
   EXPECT_FALSE(Database1().emTransacao());
@@ -234,8 +241,9 @@ TEST_F(Lista, ListFilterReadOnlyAndOrdering) {
 }
 
 TEST_F(Lista, AFilteredListStaysReadOnlyOnLaterRefreshes) {
-  // A criterion that writes only later (here: once the session is "armed") was accepted by the
-  // filter; every later opening of the list still runs read-only, so it never writes.
+  // A criterion that writes only later (here: once the session is "armed") got past the filter
+  // (the dialog refuses such a function; this is the layer behind that check): every later opening
+  // of the list still runs read-only as kovra_filtro, so it never writes.
   execAdmin("CREATE OR REPLACE FUNCTION kovra.teste_escreve_armado() RETURNS int LANGUAGE plpgsql VOLATILE AS "
             "$$ BEGIN IF current_setting('kovra.teste_armado', true) = '1' THEN "
             "INSERT INTO kovra.teste_filtro_escrita VALUES (2); END IF; RETURN 1; END $$");
@@ -248,7 +256,8 @@ TEST_F(Lista, AFilteredListStaysReadOnlyOnLaterRefreshes) {
   dialogos->esperar("TF_FiltroGlobal").agir([](QDialog* d) {
     auto* f = static_cast<TF_FiltroGlobal*>(d);
     f->E_Criterio->setPlainText("kovra.teste_escreve_armado() = 1");
-    f->B_OK->click();
+    f->resultado = TF_FiltroGlobal::sqlResultado(SqlBase, "(kovra.teste_escreve_armado() = 1)", {});
+    f->accept();
   });
   lista.Filtro();
   EXPECT_EQ(q.quantidade(), 3);

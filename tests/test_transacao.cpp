@@ -106,11 +106,11 @@ TEST_F(TransacaoLeitura, AFailedEventLeavesNoAbortedTransactionBehind) {
   // A client-controlled flow keeps its transaction beyond the statement that begins it; the event
   // fails in the middle.
   std::optional<Transacao> fluxo;
-  dialogos->esperar("TF_Erro", "Campo obrigatório não informado: codigo_empresa.");
+  dialogos->esperar("TF_Erro", "Campo obrigatório não informado: id_log_leitura_etiqueta.");
   protegido([&] {
     fluxo.emplace();
     gravarEtiqueta("CX1");
-    executarSql("INSERT INTO kovra_fis.empresa (codigo_empresa) VALUES (NULL)");
+    executarSql("INSERT INTO kovra.log_leitura_etiqueta (id_log_leitura_etiqueta) VALUES (NULL)");
   });
   // The error dialog's own query worked: it showed the user's message, not the technical text.
   EXPECT_TRUE(F_Erro()->sMensagemTecnica.contains("not-null")) << F_Erro()->sMensagemTecnica.toStdString();

@@ -262,7 +262,7 @@ INSERT INTO kovra.auto_texto (id_auto_texto, descricao, assunto, mensagem) VALUE
 -- Electronic-document gateway of the head office. The password is not in the database: the
 -- installation holds it in the environment variable named here.
 INSERT INTO kovra_nfe.parametros (codigo_empresa, edoc_host, edoc_porta, edoc_usuario, edoc_senha, edoc_grupo)
-VALUES (1, '127.0.0.1', '8085', 'serraazul', 'KOVRA_SEGREDO_EDOC', 'SERRAAZUL');
+VALUES (1, '127.0.0.1', '8085', 'serraazul', 'KOVRA_SEGREDO_SEFAZ_SERRAAZUL', 'SERRAAZUL');
 INSERT INTO kovra_ven.parametro_exportacao (codigo_empresa, tipo_tolerancia_expedicao, percent_tolerancia_expedicao,
   peso_tolerancia_expedicao, mascara_certificado_sanitario, mascara_numero_container)
 VALUES (1, 'P', 2, 150, '999999/9999', 'AAAA999999-9');

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -36,6 +37,7 @@ ConfigCluster lerCluster() {
     else if (k == QLatin1String("user")) c.user = v;
     else if (k == QLatin1String("password")) c.password = v;
     else if (k == QLatin1String("template")) c.templateDb = v;
+    else if (k == QLatin1String("cluster")) c.pasta = v;
   }
   return c;
 }
@@ -103,16 +105,21 @@ QVariant valorAdmin(const QString& sql) {
   return q.next() ? q.value(0) : QVariant();
 }
 
-void criarUsuarioPlanta(const QString& usuario, const QString& senha) {
-  QSqlQuery q(admin());
-  q.exec(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = '%1'").arg(usuario.toLower()));
-  if (!q.next()) execAdmin(QStringLiteral("CREATE ROLE %1 LOGIN").arg(usuario.toLower()));
-  QSqlQuery p(admin());
-  p.prepare(QStringLiteral("SELECT format('ALTER ROLE %I PASSWORD %L', ?::text, ?::text)"));
-  p.addBindValue(usuario.toLower());
-  p.addBindValue(senha);
-  if (p.exec() && p.next()) execAdmin(p.value(0).toString());
-  execAdmin(QStringLiteral("GRANT kovra_user TO %1").arg(usuario.toLower()));
+void criarUsuarioPlanta(const QString& usuario, const QString& senha, const QString& empresas) {
+  // The project's one way of making a plant user (tools/preparar-banco), the password on its
+  // standard input.
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(QStringLiteral(KOVRA_SOURCE_DIR "/tools/preparar-banco"),
+          {QStringLiteral("usuario"), cluster().pasta, g_nomeBanco, usuario.toLower(), empresas});
+  if (!p.waitForStarted()) {
+    ADD_FAILURE() << "tools/preparar-banco did not start";
+    return;
+  }
+  p.write((senha + QLatin1Char('\n')).toUtf8());
+  p.closeWriteChannel();
+  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    ADD_FAILURE() << "tools/preparar-banco usuario " << usuario.toStdString() << ": " << p.readAll().toStdString();
 }
 
 QSqlDatabase conexaoHost() {

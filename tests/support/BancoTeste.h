@@ -22,6 +22,7 @@ struct ConfigCluster {
   QString adminUser, adminPassword;
   QString user, password;  // the plant user of the tests (member of kovra_user)
   QString templateDb;
+  QString pasta;  // the cluster's folder (tools/pg-cluster)
 };
 const ConfigCluster& cluster();
 QString nomeBancoTeste();
@@ -35,8 +36,9 @@ QSqlDatabase admin();
 // Runs statements as the administrator; fails the test on error.
 void execAdmin(const QString& sql);
 QVariant valorAdmin(const QString& sql);
-// Creates a plant login role (member of kovra_user) with a password, if missing.
-void criarUsuarioPlanta(const QString& usuario, const QString& senha);
+// Makes a plant login role (member of kovra_user) with a password, working for the companies
+// listed (a comma list) in this program's database; an existing one gets the new password.
+void criarUsuarioPlanta(const QString& usuario, const QString& senha, const QString& empresas = QStringLiteral("1"));
 
 // The host-like connection: the plant user, SET ROLE kovra_user, current company 1.
 inline const QString ConexaoHost = QStringLiteral("kovra_host_teste");
