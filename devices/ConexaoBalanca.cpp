@@ -29,22 +29,29 @@ void ConexaoBalanca::entregar(const QString& leitura) {
 
 void ConexaoBalanca::desanexar() { ComDataPacketBalanca->definirDispositivo(nullptr); }
 
-void ConexaoBalanca::abrirConexaoBalanca(const TParametrizacaoPeriferico& p, QSerialPort* porta) {
+ConexaoBalanca::Relato ConexaoBalanca::abrirConexaoBalanca(const TParametrizacaoPeriferico& p, QSerialPort* porta) {
+  Relato r;
+  auto anotar = [&r](const QString& aviso) {
+    if (!aviso.isEmpty()) r.avisos << aviso;
+  };
   if (p.balancaComunicacao == QStringLiteral("S")) {
     FecharPortaComunicacao(ssClientBalanca);
-    if (!porta) return;
+    if (!porta) return r;
     ComPortBalanca = porta;
     ComDataPacketBalanca->StartString = p.CaracterInicio ? QString(QChar(char16_t(p.CaracterInicio))) : QString();
     ComDataPacketBalanca->StopString = p.CaracterFim ? QString(QChar(char16_t(p.CaracterFim))) : QString();
     ComDataPacketBalanca->definirDispositivo(porta);
-    AbrirPortaComunicacao(porta, p);
-    DetectarPortaSerialBalanca(p, *porta);
+    anotar(AbrirPortaComunicacao(porta, p).aviso);
+    const DeteccaoPorta d = DetectarPortaSerialBalanca(p, *porta);
+    anotar(d.aviso);
+    r.portaDetectada = d.portaEncontrada;
   } else if (p.balancaComunicacao == QStringLiteral("I") &&
              ssClientBalanca->state() == QAbstractSocket::UnconnectedState) {
     if (ComPortBalanca) FecharPortaComunicacao(ComPortBalanca);
-    AbrirPortaComunicacao(ssClientBalanca, p);
-    VerificarConexaoIP(ssClientBalanca);
+    anotar(AbrirPortaComunicacao(ssClientBalanca, p).aviso);
+    anotar(VerificarConexaoIP(ssClientBalanca).aviso);
   }
+  return r;
 }
 
 void ConexaoBalanca::fechar() {

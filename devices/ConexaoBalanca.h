@@ -29,9 +29,16 @@ class ConexaoBalanca : public QObject {
   // from a network scale).
   std::function<void(const QString& leitura)> processarLeituraBalanca;
 
+  // What connecting reported, for the weighing screen to act on: it shows each warning (captioned
+  // TituloAdvertencia) and records a port the detection found (AtualizarPortaSerialBalanca, in
+  // a transaction it commits).
+  struct Relato {
+    QStringList avisos;
+    QString portaDetectada;
+  };
   // Connects the scale of the record: "S" on `porta` (framer, open, detection), "I" on the socket
-  // (open, connection check); any other value connects nothing.
-  void abrirConexaoBalanca(const TParametrizacaoPeriferico& p, QSerialPort* porta);
+  // (open, connection check); any other value connects nothing. Shows and writes nothing.
+  Relato abrirConexaoBalanca(const TParametrizacaoPeriferico& p, QSerialPort* porta);
   // Detaches the framer from its port.
   void desanexar();
   // Closes the serial port and the socket.

@@ -187,14 +187,32 @@ void ConexaoLeitor::SomOK() { tocarSom(m_playerOK ? arquivoSom(Som::OK) : QStrin
 
 void ConexaoLeitor::SomPedido() { tocarSom(m_playerPedido ? arquivoSom(Som::Pedido) : QString()); }
 
-void escreverAvisoLeitor(QIODevice& porta) {
-  for (int i = 0; i < 5; ++i) porta.write("\x07", 1);
+bool escreverAvisoLeitor(QIODevice* porta) {
+  if (!porta || !porta->isOpen()) return false;
+  for (int i = 0; i < 5; ++i) porta->write("\x07", 1);
+  if (auto* serial = qobject_cast<QSerialPort*>(porta)) serial->flush();
+  return true;
 }
 
-void ConexaoLeitor::enviarAvisoLeitor() {
-  if (parametros.tipo_leitor != QStringLiteral("S") || FeedBackLeitorSerial != 1 || !ComPortLeitor->isOpen()) return;
-  escreverAvisoLeitor(*ComPortLeitor);
-  ComPortLeitor->flush();
+QIODevice* ConexaoLeitor::portaAvisoLeitor() const {
+  if (parametros.tipo_leitor != QStringLiteral("S") || FeedBackLeitorSerial != 1 || !ComPortLeitor->isOpen())
+    return nullptr;
+  return ComPortLeitor;
+}
+
+void ConexaoLeitor::enviarAvisoLeitor() { escreverAvisoLeitor(portaAvisoLeitor()); }
+
+SuspensaoLeitorSerial::SuspensaoLeitorSerial(ConexaoLeitor* leitor) : m_leitor(leitor) {
+  if (m_leitor && m_leitor->m_suspensoes++ == 0) m_leitor->suspenderLeitorSerial();
+}
+
+SuspensaoLeitorSerial::~SuspensaoLeitorSerial() {
+  if (!m_leitor || --m_leitor->m_suspensoes > 0) return;
+  try {
+    m_leitor->liberarLeitorSerial();
+  } catch (...) {
+    // A port that fails here is closed anyway: the next opening starts clean.
+  }
 }
 
 void ConexaoLeitor::B_PortaClick() {
@@ -218,7 +236,9 @@ GuardaDigitacaoLeitor::GuardaDigitacaoLeitor(QLineEdit* EditCodBarra, std::funct
 }
 
 bool GuardaDigitacaoLeitor::eventFilter(QObject* objeto, QEvent* evento) {
-  if (objeto == m_edit && evento->type() == QEvent::KeyPress) protegido([this] { EditCodBarraKeyPress(); });
+  // The type is asked first: the filter also sees the field's own destruction events, when the
+  // field is no longer a line edit and must not be cast to one.
+  if (evento->type() == QEvent::KeyPress && objeto == m_edit) protegido([this] { EditCodBarraKeyPress(); });
   return false;
 }
 

@@ -17,8 +17,10 @@ class QLineEdit;
 
 namespace kovra {
 
-// The serial reader's beep: five BEL characters written to its port.
-void escreverAvisoLeitor(QIODevice& porta);
+// The serial reader's beep: five BEL characters written to `porta` and sent at once. Nothing when
+// there is no port or it is not open; true when it was written. The one writer of the beep: the
+// station's reader (ConexaoLeitor::enviarAvisoLeitor) and the shipping messages both use it.
+bool escreverAvisoLeitor(QIODevice* porta);
 
 // The reader settings of the workstation row, as the panel's parameter query returns them.
 struct ParametrosLeitor {
@@ -81,13 +83,17 @@ class ConexaoLeitor : public QObject {
   void fecharConexaoLeitor();
   bool conectado() const { return ComPortLeitor->isOpen(); }
 
-  // Brackets the processing of one label: what arrives in between is thrown away.
+  // Brackets the processing of one label: what arrives in between is thrown away. Prefer the
+  // scope guard SuspensaoLeitorSerial, which never forgets the release.
   void suspenderLeitorSerial();
   void liberarLeitorSerial();
 
   void SomOK();
   void SomPedido();
-  // Five BEL characters to a connected serial reader with feedback on.
+  // The port that beeps: the serial reader's ("S"), with its feedback switch at 1, connected;
+  // null otherwise (the station's hook EstacaoMensagens::portaAvisoLeitor returns it).
+  QIODevice* portaAvisoLeitor() const;
+  // Five BEL characters to that port (nothing when there is none).
   void enviarAvisoLeitor();
 
   // Reader port set-up ("&Leitor"): the serial settings dialog over the port's settings kept in
@@ -101,9 +107,25 @@ class ConexaoLeitor : public QObject {
   void pacoteLido(const QString& pacote);
 
  private:
+  friend class SuspensaoLeitorSerial;
   void atualizarPlayers();
   bool m_playerOK = false;
   bool m_playerPedido = false;
+  int m_suspensoes = 0;  // scopes of SuspensaoLeitorSerial open now
+};
+
+// The processing of one label as a scope: the serial reader is suspended while the object lives
+// and released when it ends, by return or by error, so a release is never forgotten. Scopes
+// nest: only the outermost one releases. A null reader, or one destroyed meanwhile, is left alone.
+class SuspensaoLeitorSerial {
+ public:
+  explicit SuspensaoLeitorSerial(ConexaoLeitor* leitor);
+  ~SuspensaoLeitorSerial();
+  SuspensaoLeitorSerial(const SuspensaoLeitorSerial&) = delete;
+  SuspensaoLeitorSerial& operator=(const SuspensaoLeitorSerial&) = delete;
+
+ private:
+  QPointer<ConexaoLeitor> m_leitor;
 };
 
 // Typing guard of the barcode edit: when the user may not type barcodes, the first key starts a

@@ -1,18 +1,14 @@
 #include "devices/Portas.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QRegularExpression>
-#include <QScopedValueRollback>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTcpSocket>
-#include <QTimer>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "foundation/Dados.h"
-#include "foundation/Dialogos.h"
 #include "foundation/Rotinas.h"
 #include "foundation/U_Datamodule_Library.h"
 
@@ -175,12 +171,6 @@ bool CarregarConfiguracaoPorta(QSerialPort& porta, const QString& pasta, const Q
 
 // --- Open and close -------------------------------------------------------------------------------
 
-void esperarProcessandoEventos(int ms) {
-  QEventLoop laco;
-  QTimer::singleShot(ms, &laco, &QEventLoop::quit);
-  laco.exec();
-}
-
 bool PortaSerialExiste(const QString& nomePorta) {
   const QString caminho = caminhoDispositivo(nomePorta);
   if (caminho.isEmpty()) return false;
@@ -190,7 +180,15 @@ bool PortaSerialExiste(const QString& nomePorta) {
   return true;
 }
 
-bool AbrirPortaComunicacao(QObject* conexao, const TParametrizacaoPeriferico& p) {
+namespace {
+QString avisoPortaIndisponivel(const QString& porta) {
+  return QStringLiteral("Porta de Comunicação parametrizada \"") + porta +
+         QStringLiteral("\" não existe ou está indisponível.");
+}
+RelatoPorta falha(const QString& aviso = {}) { return RelatoPorta{false, aviso}; }
+}  // namespace
+
+RelatoPorta AbrirPortaComunicacao(QObject* conexao, const TParametrizacaoPeriferico& p) {
   DiretorioTemporario();
   FecharPortaComunicacao(conexao);
   if (auto* porta = qobject_cast<QSerialPort*>(conexao)) {
@@ -199,43 +197,33 @@ bool AbrirPortaComunicacao(QObject* conexao, const TParametrizacaoPeriferico& p)
         configurarPortaBalanca(*porta, p);
       else
         CarregarConfiguracaoPorta(*porta, {}, ArquivoPortas);
-      if (p.PortaComunicacao.isEmpty()) return false;
-      if (!PortaSerialExiste(p.PortaComunicacao)) {
-        aviso(QStringLiteral("Porta de Comunicação parametrizada \"") + p.PortaComunicacao +
-                  QStringLiteral("\" não existe ou está indisponível."),
-              TituloAdvertencia);
-        return false;
-      }
-      if (!porta->open(QIODevice::ReadWrite)) return false;
+      if (p.PortaComunicacao.isEmpty()) return falha();
+      if (!PortaSerialExiste(p.PortaComunicacao)) return falha(avisoPortaIndisponivel(p.PortaComunicacao));
+      if (!porta->open(QIODevice::ReadWrite)) return falha();
       porta->clear(QSerialPort::AllDirections);
-      return true;
+      return RelatoPorta{true, {}};
     } catch (const Abortar&) {
       throw;
     } catch (...) {
-      return false;
+      return falha();
     }
   }
   if (auto* socket = qobject_cast<QTcpSocket*>(conexao)) {
     socket->abort();
     socket->setProperty(PropriedadeHost, p.balancaIP);
     socket->setProperty(PropriedadePorta, int(p.balancaIpPorta));
-    auto falhou = [&](const QString& motivo) {
-      aviso(QStringLiteral("Não foi possível abrir a porta de comunicação \"") + p.balancaIP + u':' +
-                QString::number(p.balancaIpPorta) + u'\r' + motivo,
-            TituloAdvertencia);
+    auto naoAbriu = [&](const QString& motivo) {
+      return falha(QStringLiteral("Não foi possível abrir a porta de comunicação \"") + p.balancaIP + u':' +
+                   QString::number(p.balancaIpPorta) + u'\r' + motivo);
     };
-    if (p.balancaIpPorta < 1 || p.balancaIpPorta > 65535) {
-      falhou(QStringLiteral("Porta TCP inválida."));
-      return false;
-    }
+    if (p.balancaIpPorta < 1 || p.balancaIpPorta > 65535) return naoAbriu(QStringLiteral("Porta TCP inválida."));
     socket->connectToHost(p.balancaIP, quint16(p.balancaIpPorta));
     // Connecting goes on in the background; only a failure at once is reported here.
     if (socket->state() == QAbstractSocket::UnconnectedState && socket->error() != QAbstractSocket::UnknownSocketError)
-      falhou(socket->errorString());
-    return false;
+      return naoAbriu(socket->errorString());
+    return falha();
   }
-  aviso(QStringLiteral("Dispositivo desconhecido.\nEntre em contato com o suporte técnico!"), TituloAdvertencia);
-  return false;
+  return falha(QStringLiteral("Dispositivo desconhecido.\nEntre em contato com o suporte técnico!"));
 }
 
 void FecharPortaComunicacao(QObject* conexao) {
@@ -254,22 +242,14 @@ void FecharPortaComunicacao(QObject* conexao) {
   }
 }
 
-bool VerificarConexaoIP(QTcpSocket* socket) {
-  for (int i = 0; i < 2 && socket->state() != QAbstractSocket::ConnectedState; ++i) {
-    QEventLoop laco;
-    QTimer::singleShot(300, &laco, &QEventLoop::quit);
-    QObject::connect(socket, &QTcpSocket::connected, &laco, &QEventLoop::quit);
-    laco.exec();
-  }
-  if (socket->state() == QAbstractSocket::ConnectedState) return true;
+RelatoPorta VerificarConexaoIP(QTcpSocket* socket) {
+  // A blocking wait, never a nested event loop: nothing else runs meanwhile.
+  if (socket->state() == QAbstractSocket::ConnectedState || socket->waitForConnected(600)) return RelatoPorta{true, {}};
   const QVariant host = socket->property(PropriedadeHost);
   const QString h = host.isValid() ? host.toString() : socket->peerName();
   const QVariant pp = socket->property(PropriedadePorta);
   const int porta = pp.isValid() ? pp.toInt() : int(socket->peerPort());
-  aviso(QStringLiteral("Porta de Comunicação parametrizada \"") + h + u':' + QString::number(porta) +
-            QStringLiteral("\" não existe ou está indisponível."),
-        TituloAdvertencia);
-  return false;
+  return falha(avisoPortaIndisponivel(h + u':' + QString::number(porta)));
 }
 
 QString LerPortaSerial(QSerialPort& porta, const QString& nome) {
@@ -279,7 +259,8 @@ QString LerPortaSerial(QSerialPort& porta, const QString& nome) {
   definirNomePorta(porta, nome);
   if (!porta.open(QIODevice::ReadWrite)) return {};
   for (int i = 0; i < 31; ++i) {
-    esperarProcessandoEventos(4);
+    // Waits on the port alone (no event loop): no other event can run inside the probe.
+    porta.waitForReadyRead(4);
     if (!porta.isOpen() || porta.error() != QSerialPort::NoError) {
       porta.clearError();
       continue;
@@ -290,37 +271,26 @@ QString LerPortaSerial(QSerialPort& porta, const QString& nome) {
   return {};
 }
 
-void DetectarPortaSerialBalanca(const TParametrizacaoPeriferico& p, QSerialPort& porta) {
-  if (p.detectar_porta_serial != 1) return;
-  // The probe lets events run: a second detection must not start inside the first.
-  static bool detectando = false;
-  if (detectando) return;
-  const QScopedValueRollback<bool> emDeteccao(detectando, true);
-
-  if (!LerPortaSerial(porta, nomePorta(porta)).isEmpty()) return;
-  QString encontrada;
-  for (int n = 1; n <= 20 && encontrada.isEmpty(); ++n) {
+DeteccaoPorta DetectarPortaSerialBalanca(const TParametrizacaoPeriferico& p, QSerialPort& porta) {
+  if (p.detectar_porta_serial != 1) return {};
+  if (!LerPortaSerial(porta, nomePorta(porta)).isEmpty()) return {};
+  for (int n = 1; n <= 20; ++n) {
     const QString nome = QStringLiteral("COM%1").arg(n);
-    if (!LerPortaSerial(porta, nome).isEmpty()) encontrada = nome;
+    if (LerPortaSerial(porta, nome).isEmpty()) continue;
+    if (nome == p.PortaComunicacao) return {};
+    return DeteccaoPorta{nome, {}};
   }
-  if (encontrada.isEmpty()) {
-    aviso(QStringLiteral("Atenção! Balança não localizada! Verifique se a Balança está ligada e conectada na "
-                         "Estação de Trabalho!!"),
-          TituloAdvertencia);
-    return;
-  }
-  if (encontrada != p.PortaComunicacao) AtualizarPortaSerialBalanca(p, encontrada);
+  return DeteccaoPorta{{},
+                       QStringLiteral("Atenção! Balança não localizada! Verifique se a Balança está ligada e conectada "
+                                      "na Estação de Trabalho!!")};
 }
 
 void AtualizarPortaSerialBalanca(const TParametrizacaoPeriferico& p, const QString& nome) {
-  emTransacao([&] {
-    Consulta q;
-    q.add(QStringLiteral("SELECT %1(:P_ID_PARAMETRO_BALANCA_ITEM, :P_PORTA)")
-              .arg(nomeRotina(QStringLiteral("KOVRA_PCP.PKG_PARAMETRO_BALANCA_ITEM.SETAR_PORTA_SERIAL_BALANCA"))));
-    q.param(QStringLiteral("P_ID_PARAMETRO_BALANCA_ITEM"), p.id_parametro_balanca_item);
-    q.param(QStringLiteral("P_PORTA"), nome);
-    q.abrir();
-  });
+  Consulta q;
+  q.add(QStringLiteral("SELECT %1(:P_ID_PARAMETRO_BALANCA_ITEM, :P_PORTA)").arg(Rotina::SetarPortaSerialBalanca));
+  q.param(QStringLiteral("P_ID_PARAMETRO_BALANCA_ITEM"), p.id_parametro_balanca_item);
+  q.param(QStringLiteral("P_PORTA"), nome);
+  q.abrir();
 }
 
 }  // namespace kovra

@@ -46,22 +46,37 @@ void GravarConfiguracaoPorta(const QSerialPort& porta, const QString& pasta, con
 bool CarregarConfiguracaoPorta(QSerialPort& porta, const QString& pasta, const QString& arquivo,
                                const QString& secao = QStringLiteral("ComPort"));
 
-// Opens the scale connection: a QSerialPort (true when it was opened) or a QTcpSocket (always
-// false: data arrives by event). Problems are shown as warnings and never raised.
-bool AbrirPortaComunicacao(QObject* conexao, const TParametrizacaoPeriferico& p);
+// What a port routine reports. Device code shows nothing and writes nothing: the caller shows
+// `aviso` (when there is one) as a warning captioned TituloAdvertencia, and decides the rest.
+struct RelatoPorta {
+  bool ok = false;  // opened, or connected
+  QString aviso;    // what the operator must be told; empty when nothing
+  explicit operator bool() const { return ok; }
+};
+
+// Opens the scale connection: a QSerialPort (ok when it was opened) or a QTcpSocket (never ok:
+// data arrives by event). Nothing is raised.
+RelatoPorta AbrirPortaComunicacao(QObject* conexao, const TParametrizacaoPeriferico& p);
 void FecharPortaComunicacao(QObject* conexao);
 // Whether the device of the port name can be opened for reading and writing.
 bool PortaSerialExiste(const QString& nomePorta);
-// Lets events run for up to 600 ms while the socket connects; warns when it did not.
-bool VerificarConexaoIP(QTcpSocket* socket);
+// Waits up to 600 ms for the socket to connect (no events run meanwhile).
+RelatoPorta VerificarConexaoIP(QTcpSocket* socket);
 // Opens the port on `nome` and waits up to 31 × 4 ms for data; returns what was read.
 QString LerPortaSerial(QSerialPort& porta, const QString& nome);
-// With detection on, finds the port on which the scale sends data (the configured one first,
-// then COM1..COM20) and records a new name in the database.
-void DetectarPortaSerialBalanca(const TParametrizacaoPeriferico& p, QSerialPort& porta);
-void AtualizarPortaSerialBalanca(const TParametrizacaoPeriferico& p, const QString& nomePorta);
 
-// Lets the user interface process its events for `ms` milliseconds (never a blocking sleep).
-void esperarProcessandoEventos(int ms);
+// What the detection found.
+struct DeteccaoPorta {
+  QString portaEncontrada;  // the scale answered on this port, not the parameters': record it
+  QString aviso;            // no port answered: the warning to show
+};
+// With detection on, finds the port on which the scale sends data: the configured one first,
+// then COM1..COM20; the port is left open on the one found. The probe runs no events: nothing
+// (a reader's packet, a click, a window closing) can run inside it, and the port's own framer
+// sees nothing of the probe.
+DeteccaoPorta DetectarPortaSerialBalanca(const TParametrizacaoPeriferico& p, QSerialPort& porta);
+// Records the port found for the scale item of `p`: runs the routine inside the caller's
+// transaction (the caller commits).
+void AtualizarPortaSerialBalanca(const TParametrizacaoPeriferico& p, const QString& nomePorta);
 
 }  // namespace kovra

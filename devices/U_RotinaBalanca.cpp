@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "foundation/Dados.h"
+#include "foundation/Valores.h"
 #include "foundation/U_Datamodule_Library.h"
 
 namespace kovra {
@@ -45,15 +46,6 @@ QString SubstituirCaractere(const QString& texto, QChar de, QChar para) {
 
 namespace {
 
-// Numbers arrive as exact text; integer columns that hold a fraction are rounded.
-qint64 inteiro(const QVariant& v) {
-  if (v.isNull()) return 0;
-  bool ok = false;
-  const qint64 i = v.toString().trimmed().toLongLong(&ok);
-  if (ok) return i;
-  const double d = v.toString().trimmed().toDouble(&ok);
-  return ok ? qint64(std::llround(d)) : 0;
-}
 // A position or length inside a frame, as the settings give it: clamped to 0 .. LimitePosicaoQuadro
 // (a setting out of that range, negative or huge, can never point inside a frame anyway).
 int posicaoQuadro(const QVariant& v) {

@@ -8,14 +8,15 @@
 #include "forms/U_Filter.h"
 #include "foundation/Dialogos.h"
 #include "foundation/Erros.h"
+#include "foundation/Rotinas.h"
 
 namespace kovra {
 
 RestricoesSessao lerRestricoesSessao() {
   Consulta q;
-  q.add(QStringLiteral("SELECT COALESCE(kovra.pkg_kovra__get_no_insert(), 0) = 1 AS no_insert,"))
-      .add(QStringLiteral("       COALESCE(kovra.pkg_kovra__get_no_update(), 0) = 1 AS no_update,"))
-      .add(QStringLiteral("       COALESCE(kovra.pkg_kovra__get_no_delete(), 0) = 1 AS no_delete"));
+  q.add(QStringLiteral("SELECT COALESCE(%1(), 0) = 1 AS no_insert,").arg(Rotina::GetNoInsert))
+      .add(QStringLiteral("       COALESCE(%1(), 0) = 1 AS no_update,").arg(Rotina::GetNoUpdate))
+      .add(QStringLiteral("       COALESCE(%1(), 0) = 1 AS no_delete").arg(Rotina::GetNoDelete));
   q.abrir();
   RestricoesSessao r;
   r.NO_Insert = q.campo(QStringLiteral("NO_INSERT")).toBool();

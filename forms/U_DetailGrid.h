@@ -64,13 +64,14 @@ class TF_DetailGrid2 : public TF_Single_Form {
 
   void Novo();
   void Altera();
-  void Grava();
+  // The save (a derived editor may add its own steps around it).
+  virtual void Grava();
   void Cancela();
   // Runs the exit check of the focused field before saving.
   void ExecutaOnExit();
 
   void B_NovoClick();
-  void B_GravaClick();
+  virtual void B_GravaClick();
   // Whether closing needs the question (changes not saved).
   bool temAlteracoes() const;
 

@@ -20,11 +20,6 @@ namespace kovra {
 
 namespace {
 
-void executarDireto(QSqlDatabase db, const QString& sql) {
-  QSqlQuery q(db);
-  if (!q.exec(sql)) lancarErroBanco(q.lastError());
-}
-
 bool ehTexto(QMetaType t) { return t.id() == QMetaType::QString || t.id() == QMetaType::QChar || !t.isValid(); }
 bool ehData(QMetaType t) {
   return t.id() == QMetaType::QDate || t.id() == QMetaType::QDateTime || t.id() == QMetaType::QTime;
@@ -37,49 +32,6 @@ const QString MsgNumeroInvalido = QStringLiteral("Número Inválido!\n\rEstilo v
 const QString MsgErroFiltro = QStringLiteral("Erro no filtro!\rVerifique se o CRITÉRIO DE SELEÇÃO não possui erros.\r");
 
 }  // namespace
-
-void emTransacaoSomenteLeitura(const std::function<void()>& acao, BancoDados& banco) {
-  QSqlDatabase db = banco.conexao();
-  // Read-only, and as kovra_filtro: a role that reads what plant users read and acts for no login
-  // role, so nothing in a criterion can write, signal another session or take a plant user's rights.
-  auto restringir = [&db] {
-    executarDireto(db, QStringLiteral("SET TRANSACTION READ ONLY"));
-    executarDireto(db, QStringLiteral("SET LOCAL ROLE kovra_filtro"));
-  };
-  if (banco.iniciarTransacao()) {
-    try {
-      restringir();
-      acao();
-    } catch (...) {
-      try {
-        banco.desfazer();
-      } catch (...) {
-      }
-      throw;
-    }
-    banco.desfazer();
-    return;
-  }
-  // A transaction is open: a read-only savepoint, rolled back so the open work stays as it was.
-  executarDireto(db, QStringLiteral("SAVEPOINT kovra_somente_leitura"));
-  auto voltar = [&db] {
-    executarDireto(db, QStringLiteral("ROLLBACK TO SAVEPOINT kovra_somente_leitura"));
-    executarDireto(db, QStringLiteral("RELEASE SAVEPOINT kovra_somente_leitura"));
-  };
-  try {
-    restringir();
-    acao();
-  } catch (...) {
-    try {
-      voltar();
-    } catch (...) {
-    }
-    throw;
-  }
-  voltar();
-}
-
-void emTransacaoSomenteLeitura(const std::function<void()>& acao) { emTransacaoSomenteLeitura(acao, Database1()); }
 
 QString campoCitado(const QString& nomeReal) {
   QString n = nomeReal;

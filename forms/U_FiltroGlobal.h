@@ -20,13 +20,6 @@
 
 namespace kovra {
 
-// Runs `acao` read-only on the connection of `banco`, as the role kovra_filtro, and undoes
-// everything afterwards: inside a READ ONLY transaction rolled back at the end, or, when a
-// transaction is already open, inside a read-only savepoint rolled back at the end (the open
-// transaction's work and role are kept).
-void emTransacaoSomenteLeitura(const std::function<void()>& acao, BancoDados& banco);
-void emTransacaoSomenteLeitura(const std::function<void()>& acao);
-
 // A field name as it goes into SQL: in double quotes, quotes doubled.
 QString campoCitado(const QString& nomeReal);
 // Text typed for a LIKE pattern: quotes doubled, and %, _ and \ escaped.

@@ -60,7 +60,7 @@ bool provarUsuarioBanco(const QString& usuario, const QString& senha) {
   try {
     QSqlDatabase principal = Database1().conexao();
     {
-      QSqlDatabase db = QSqlDatabase::cloneDatabase(principal, nome);
+      QSqlDatabase db = clonarConexao(principal, nome);
       db.setUserName(papel);
       db.setPassword(senha);
       db.setConnectOptions(opcoesSemCredenciais(principal.connectOptions()));
@@ -75,7 +75,7 @@ bool provarUsuarioBanco(const QString& usuario, const QString& senha) {
   } catch (...) {
     provado = false;
   }
-  QSqlDatabase::removeDatabase(nome);
+  removerConexao(nome);
   return provado;
 }
 

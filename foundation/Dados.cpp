@@ -9,6 +9,11 @@
 #include <QSqlField>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
+#include <list>
+#include <map>
+#include <optional>
+#include <unordered_map>
 
 namespace kovra {
 
@@ -18,7 +23,7 @@ namespace kovra {
 // without regard to case, as the original's parameters were.
 namespace {
 struct SqlPosicional {
-  QString texto;
+  QString texto;      // the statement with $1, $2, ... in place of the named parameters
   QStringList nomes;  // one per placeholder, in order, upper case
 };
 
@@ -74,7 +79,7 @@ SqlPosicional converterParametros(const QString& sql) {
       int j = i + 1;
       while (j < n && parteNome(sql[j])) ++j;
       r.nomes << sql.mid(i + 1, j - i - 1).toUpper();
-      r.texto += '?';
+      r.texto += u'$' + QString::number(r.nomes.size());
       i = j;
     } else {
       r.texto += c;
@@ -133,13 +138,9 @@ BancoDados::BancoDados() = default;
 
 namespace {
 // Closes and forgets a connection this component opened (never the host's).
-void removerConexao(QString& nome) {
+void removerConexaoPropria(QString& nome) {
   if (nome.isEmpty()) return;
-  {
-    QSqlDatabase db = QSqlDatabase::database(nome, false);
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(nome);
+  removerConexao(nome);
   nome.clear();
 }
 }  // namespace
@@ -147,7 +148,8 @@ void removerConexao(QString& nome) {
 BancoDados::~BancoDados() {
   for (auto* c : QSet<ConjuntoDados*>(m_abertos)) c->fechar();
   fechar();
-  removerConexao(m_conexaoAutonoma);
+  desanexar();
+  removerConexaoPropria(m_conexaoAutonoma);
 }
 
 void BancoDados::definirParametros(const QStringList& linhas) {
@@ -165,13 +167,19 @@ QString BancoDados::parametro(const QString& nome) const {
 
 void BancoDados::anexar(const QString& nomeConexaoHost) {
   fechar();
+  if (anexado() && m_conexaoHost != nomeConexaoHost) desanexar();
   QSqlDatabase db = QSqlDatabase::database(nomeConexaoHost, false);
   if (!db.isValid() || !db.isOpen())
     throw Erro(QStringLiteral("A conexão do host \"%1\" não está aberta.").arg(nomeConexaoHost));
   m_conexaoHost = nomeConexaoHost;
 }
 
-void BancoDados::desanexar() { m_conexaoHost.clear(); }
+void BancoDados::desanexar() {
+  if (!anexado()) return;
+  // The host's session goes on without the module: it keeps none of the module's statements.
+  esquecerInstrucoesPreparadas(m_conexaoHost);
+  m_conexaoHost.clear();
+}
 
 bool BancoDados::conectado() const {
   if (anexado()) return QSqlDatabase::database(m_conexaoHost, false).isOpen();
@@ -188,6 +196,7 @@ QSqlDatabase BancoDados::conexao() {
   QSqlDatabase db = QSqlDatabase::database(m_conexaoPropria, false);
   if (db.isValid() && db.isOpen()) return db;
   if (!db.isValid()) db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_conexaoPropria);
+  db.setNumericalPrecisionPolicy(QSql::HighPrecision);
   // SERVER NAME: host[:port][/database]
   QString servidor = parametro(QStringLiteral("SERVER NAME"));
   QString base = parametro(QStringLiteral("DATABASE NAME"));
@@ -212,7 +221,7 @@ QSqlDatabase BancoDados::conexao() {
   return db;
 }
 
-void BancoDados::fechar() { removerConexao(m_conexaoPropria); }
+void BancoDados::fechar() { removerConexaoPropria(m_conexaoPropria); }
 
 namespace {
 PGTransactionStatusType estadoTransacao(BancoDados& banco) {
@@ -269,11 +278,27 @@ QSqlDatabase BancoDados::conexaoAutonoma() {
     }
   }
   if (m_conexaoAutonoma.isEmpty()) m_conexaoAutonoma = QStringLiteral("kovra_autonoma_%1").arg(quintptr(this));
-  QSqlDatabase db = QSqlDatabase::cloneDatabase(principal, m_conexaoAutonoma);
+  QSqlDatabase db = clonarConexao(principal, m_conexaoAutonoma);
   if (!db.open()) lancarErroBanco(db.lastError());
   configurarSessao(db, empresa.isEmpty() ? QVariant() : QVariant(empresa.toLongLong()),
                    papel == QLatin1String("kovra_user"));
   return db;
+}
+
+QSqlDatabase clonarConexao(const QSqlDatabase& origem, const QString& nome) {
+  QSqlDatabase db = QSqlDatabase::cloneDatabase(origem, nome);
+  db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+  return db;
+}
+
+void removerConexao(const QString& nome) {
+  if (nome.isEmpty() || !QSqlDatabase::contains(nome)) return;
+  esquecerInstrucoesPreparadas(nome);
+  {
+    QSqlDatabase db = QSqlDatabase::database(nome, false);
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(nome);
 }
 
 void configurarSessao(QSqlDatabase db, const QVariant& empresa, bool papelKovraUser) {
@@ -351,6 +376,48 @@ void emTransacao(const std::function<void()>& acao, BancoDados& banco) {
   t.confirmar();
 }
 
+PontoSalvamento::PontoSalvamento(BancoDados& banco) : m_banco(&banco) {
+  if (!banco.emTransacao()) throw Erro(QStringLiteral("Ponto de salvamento fora de uma transação."));
+  m_marca = banco.marcaTransacao();
+  Consulta(banco.conexao()).add(QStringLiteral("SAVEPOINT kovra_ponto")).executar();
+}
+
+PontoSalvamento::~PontoSalvamento() {
+  try {
+    desfazer();
+  } catch (...) {
+    // The transaction is gone (ended by its owner, or with the session): nothing to undo here.
+  }
+}
+
+void PontoSalvamento::liberar() {
+  if (m_encerrado) return;
+  m_encerrado = true;
+  Consulta(m_banco->conexao()).add(QStringLiteral("RELEASE SAVEPOINT kovra_ponto")).executar();
+}
+
+void PontoSalvamento::desfazer() {
+  if (m_encerrado) return;
+  m_encerrado = true;
+  // Only inside the transaction it was set in: a transaction ended meanwhile took it along.
+  if (m_banco->marcaTransacao() != m_marca || !m_banco->emTransacao()) return;
+  Consulta(m_banco->conexao()).add(QStringLiteral("ROLLBACK TO SAVEPOINT kovra_ponto")).executar();
+  Consulta(m_banco->conexao()).add(QStringLiteral("RELEASE SAVEPOINT kovra_ponto")).executar();
+}
+
+void emTransacaoSomenteLeitura(const std::function<void()>& acao, BancoDados& banco) {
+  Transacao transacao(banco);  // never confirmed: rolled back at the end of its scope
+  std::optional<PontoSalvamento> ponto;
+  if (!transacao.dono()) ponto.emplace(banco);
+  // Read-only, and as kovra_filtro: a role that reads what plant users read and acts for no login
+  // role, so nothing run here can write, signal another session or take a plant user's rights.
+  Consulta(banco.conexao()).add(QStringLiteral("SET TRANSACTION READ ONLY")).executar();
+  Consulta(banco.conexao()).add(QStringLiteral("SET LOCAL ROLE kovra_filtro")).executar();
+  acao();
+}
+
+void emTransacaoSomenteLeitura(const std::function<void()>& acao) { emTransacaoSomenteLeitura(acao, Database1()); }
+
 // ---------------------------------------------------------------------------------------------
 namespace {
 BancoDados* bancoDoEvento() noexcept {
@@ -407,15 +474,167 @@ void semAbortarTransacao(const std::function<void()>& acao, BancoDados& banco) {
     acao();
     return;
   }
-  Consulta(banco.conexao()).add(QStringLiteral("SAVEPOINT kovra_protegido")).executar();
-  try {
-    acao();
-  } catch (...) {
-    Consulta(banco.conexao()).add(QStringLiteral("ROLLBACK TO SAVEPOINT kovra_protegido")).executar();
-    throw;
-  }
-  Consulta(banco.conexao()).add(QStringLiteral("RELEASE SAVEPOINT kovra_protegido")).executar();
+  PontoSalvamento ponto(banco);
+  acao();
+  ponto.liberar();
 }
+
+// ---------------------------------------------------------------------------------------------
+// Prepared statements kept per connection (see Dados.h). Connections belong to the thread that
+// opened them, and so does this record of their statements.
+namespace {
+
+struct InstrucoesSessao {
+  PGconn* pg = nullptr;  // the session they were prepared on: libpq handle and backend pid
+  int pid = 0;
+  std::list<std::pair<QString, QString>> usadas;  // (statement text, name), most recent first
+  std::unordered_map<QString, std::list<std::pair<QString, QString>>::iterator> porTexto;
+  QStringList aLiberar;  // names released the next time the session is outside a transaction
+
+  void esvaziar() {
+    usadas.clear();
+    porTexto.clear();
+    aLiberar.clear();
+  }
+};
+
+thread_local std::map<QString, InstrucoesSessao> t_instrucoes;  // by connection name
+std::atomic<int> g_limiteInstrucoes{256};
+std::atomic<quint64> g_numeroInstrucao{0};
+
+// The record of the connection's statements, emptied when the connection now holds another
+// session than the one they were prepared on (nothing of that one exists here).
+InstrucoesSessao& instrucoesDa(const QSqlDatabase& db, PGconn* pg) {
+  auto [it, nova] = t_instrucoes.try_emplace(db.connectionName());
+  InstrucoesSessao& r = it->second;
+  const int pid = PQbackendPID(pg);
+  if (r.pg != pg || r.pid != pid) {
+    r.esvaziar();
+    r.pg = pg;
+    r.pid = pid;
+  }
+  if (nova && t_instrucoes.size() > 16) {
+    // Connections removed without a word (the tests' own, say) leave their record behind.
+    for (auto i = t_instrucoes.begin(); i != t_instrucoes.end();) {
+      if (i != it && !QSqlDatabase::contains(i->first)) i = t_instrucoes.erase(i);
+      else ++i;
+    }
+  }
+  return r;
+}
+
+// Releases what waits to be released, when the session is outside a transaction (a failure
+// there harms nothing), in one round trip.
+void liberarPendentes(InstrucoesSessao& r, PGconn* pg) {
+  if (r.aLiberar.isEmpty() || PQtransactionStatus(pg) != PQTRANS_IDLE) return;
+  QString sql;
+  for (const QString& nome : std::as_const(r.aLiberar)) sql += QStringLiteral("DEALLOCATE %1;").arg(nome);
+  r.aLiberar.clear();
+  PQclear(PQexec(pg, sql.toUtf8().constData()));
+}
+
+[[noreturn]] void lancarErroPg(PGconn* pg, PGresult* resultado) {
+  QString texto = QString::fromUtf8(resultado ? PQresultErrorMessage(resultado) : PQerrorMessage(pg));
+  QString codigo;
+  if (resultado) {
+    codigo = QString::fromLatin1(PQresultErrorField(resultado, PG_DIAG_SQLSTATE));
+    PQclear(resultado);
+  }
+  if (!codigo.isEmpty()) texto += QLatin1Char('(') + codigo + QLatin1Char(')');
+  lancarErroBanco(QSqlError(QStringLiteral("QPSQL: Unable to prepare statement"), texto,
+                            QSqlError::StatementError, codigo));
+}
+
+// The name of the statement `texto` prepared on the connection: the one kept, or a new one.
+QString instrucaoPreparada(const QSqlDatabase& db, PGconn* pg, const QString& texto) {
+  InstrucoesSessao& r = instrucoesDa(db, pg);
+  if (auto it = r.porTexto.find(texto); it != r.porTexto.end()) {
+    r.usadas.splice(r.usadas.begin(), r.usadas, it->second);
+    return it->second->second;
+  }
+  liberarPendentes(r, pg);
+  const QString nome = QStringLiteral("kovra_i%1").arg(++g_numeroInstrucao);
+  // A protocol-level prepare: one command only, whatever the text holds.
+  PGresult* resultado = PQprepare(pg, nome.toUtf8().constData(), texto.toUtf8().constData(), 0, nullptr);
+  if (!resultado || PQresultStatus(resultado) != PGRES_COMMAND_OK) lancarErroPg(pg, resultado);
+  PQclear(resultado);
+  r.usadas.emplace_front(texto, nome);
+  r.porTexto.emplace(texto, r.usadas.begin());
+  while (int(r.usadas.size()) > std::max(1, g_limiteInstrucoes.load())) {
+    r.aLiberar << r.usadas.back().second;
+    r.porTexto.erase(r.usadas.back().first);
+    r.usadas.pop_back();
+  }
+  return nome;
+}
+
+// After a statement went stale or missing: every statement of the session is prepared afresh.
+// Stale ones (`liberar`) are released later; missing ones are gone already.
+void perderInstrucoes(const QSqlDatabase& db, bool liberar) {
+  auto it = t_instrucoes.find(db.connectionName());
+  if (it == t_instrucoes.end()) return;
+  InstrucoesSessao& r = it->second;
+  if (liberar)
+    for (const auto& [texto, nome] : r.usadas) r.aLiberar << nome;
+  else
+    r.aLiberar.clear();
+  r.usadas.clear();
+  r.porTexto.clear();
+}
+
+// Whether the driver takes the value as NULL (as its own bound values are judged).
+bool valorNulo(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return true;
+  switch (v.typeId()) {
+    case QMetaType::QString: return v.toString().isNull();
+    case QMetaType::QByteArray: return v.toByteArray().isNull();
+    case QMetaType::QDateTime: return v.toDateTime().isNull();
+    case QMetaType::QDate: return v.toDate().isNull();
+    case QMetaType::QTime: return v.toTime().isNull();
+    default: return false;
+  }
+}
+
+// "EXECUTE name (values)": each value written by the driver as a literal of its kind, exactly
+// as the driver writes the values of its own prepared statements.
+QString textoExecucao(const QString& nome, const QVector<QVariant>& valores, const QSqlDriver* driver) {
+  QString s = QStringLiteral("EXECUTE ") + nome;
+  if (valores.isEmpty()) return s;
+  s += QStringLiteral(" (");
+  for (int i = 0; i < valores.size(); ++i) {
+    const QVariant& v = valores[i];
+    QSqlField campo(QString(), v.metaType());
+    if (valorNulo(v)) campo.clear();
+    else campo.setValue(v);
+    if (i > 0) s += QStringLiteral(", ");
+    s += driver->formatValue(campo);
+  }
+  return s + QLatin1Char(')');
+}
+
+}  // namespace
+
+int instrucoesPreparadas(const QSqlDatabase& db) {
+  PGconn* pg = conexaoPg(db);
+  auto it = t_instrucoes.find(db.connectionName());
+  if (!pg || it == t_instrucoes.end() || it->second.pg != pg || it->second.pid != PQbackendPID(pg)) return 0;
+  return int(it->second.usadas.size());
+}
+
+void esquecerInstrucoesPreparadas(const QString& nomeConexao) {
+  auto it = t_instrucoes.find(nomeConexao);
+  if (it == t_instrucoes.end()) return;
+  InstrucoesSessao& r = it->second;
+  const QSqlDatabase db = QSqlDatabase::database(nomeConexao, false);
+  PGconn* pg = db.isOpen() ? conexaoPg(db) : nullptr;
+  if (pg && r.pg == pg && r.pid == PQbackendPID(pg)) {
+    for (const auto& [texto, nome] : r.usadas) r.aLiberar << nome;
+    liberarPendentes(r, pg);
+  }
+  t_instrucoes.erase(it);
+}
+
+int definirLimiteInstrucoesPreparadas(int limite) { return g_limiteInstrucoes.exchange(std::max(1, limite)); }
 
 // ---------------------------------------------------------------------------------------------
 Consulta::Consulta(const QString& nomeBanco) : m_db(bancoPorNome(nomeBanco).conexao()) {}
@@ -438,28 +657,44 @@ Consulta& Consulta::param(const QString& nome, const QVariant& valor) {
   return *this;
 }
 
-bool Consulta::preparar() {
+bool Consulta::rodar() {
   fechar();
   const SqlPosicional s = converterParametros(sql());
   m_q = std::make_unique<QSqlQuery>(m_db);
+  m_q->setNumericalPrecisionPolicy(QSql::HighPrecision);
   // Without parameters the statement runs as it is (utility statements such as SET or
   // SAVEPOINT cannot be prepared).
-  if (s.nomes.isEmpty()) {
-    m_semParametros = s.texto;
-    return false;
-  }
-  m_semParametros.clear();
-  if (!m_q->prepare(s.texto)) lancarErroBanco(m_q->lastError());
+  if (s.nomes.isEmpty()) return m_q->exec(s.texto);
+  QVector<QVariant> valores;
+  valores.reserve(s.nomes.size());
   for (const QString& nome : s.nomes) {
     auto it = m_params.constFind(nome);
     if (it == m_params.constEnd()) throw Erro(QStringLiteral("Parâmetro %1 sem valor.").arg(nome));
-    m_q->addBindValue(valorParaBanco(it.value()));
+    valores << valorParaBanco(it.value());
   }
-  return true;
-}
-
-bool Consulta::rodar() {
-  return preparar() ? m_q->exec() : m_q->exec(m_semParametros);
+  PGconn* pg = conexaoPg(m_db);
+  const auto estado = pg ? PQtransactionStatus(pg) : PQTRANS_UNKNOWN;
+  if (!pg || estado == PQTRANS_ACTIVE || estado == PQTRANS_UNKNOWN) {
+    // Not a PostgreSQL session free for a statement of ours: the driver's own prepared statement
+    // (prepared, run and released).
+    if (!m_q->prepare(s.texto)) lancarErroBanco(m_q->lastError());
+    for (const QVariant& v : valores) m_q->addBindValue(v);
+    return m_q->exec();
+  }
+  for (int tentativa = 0;; ++tentativa) {
+    const bool foraDeTransacao = PQtransactionStatus(pg) == PQTRANS_IDLE;
+    const QString nome = instrucaoPreparada(m_db, pg, s.texto);
+    if (m_q->exec(textoExecucao(nome, valores, m_db.driver()))) return true;
+    const QString codigo = m_q->lastError().nativeErrorCode();
+    // 0A000: "cached plan must not change result type" (a schema change altered what the
+    // statement returns); 26000: the session lost the statement (DISCARD ALL, DEALLOCATE ALL).
+    if (codigo != QLatin1String("0A000") && codigo != QLatin1String("26000")) return false;
+    perderInstrucoes(m_db, codigo == QLatin1String("0A000"));
+    // A failure inside a transaction aborted it: running again would only fail on that.
+    if (tentativa > 0 || !foraDeTransacao) return false;
+    m_q = std::make_unique<QSqlQuery>(m_db);
+    m_q->setNumericalPrecisionPolicy(QSql::HighPrecision);
+  }
 }
 
 void Consulta::abrir() {
@@ -705,6 +940,7 @@ bool ConjuntoDados::blobAlterado(const QString& nome) const {
 
 void ConjuntoDados::gravar() {
   if (m_estado != Estado::Edicao && m_estado != Estado::Insercao) return;
+  if (antesDeGravar) antesDeGravar(*this);
   Linha l = m_edicao;
   const bool insercao = m_estado == Estado::Insercao;
   if (!atualizacoesEmCache && objetoAtualizacao) {

@@ -142,6 +142,34 @@ class Transacao {
 // A use of Transacao.
 void emTransacao(const std::function<void()>& acao, BancoDados& banco = Database1());
 
+// A savepoint inside the transaction in progress on `banco`'s connection, with one owner: set
+// when it is created, kept by `liberar()` (RELEASE), and rolled back to and released when it goes
+// out of scope not kept, so the open transaction goes on as it was before it (also after a
+// failed statement, which would otherwise abort the whole transaction). Savepoints nest in the
+// order of their scopes. Raises when no transaction is in progress.
+class PontoSalvamento {
+ public:
+  explicit PontoSalvamento(BancoDados& banco = Database1());
+  ~PontoSalvamento();
+  PontoSalvamento(const PontoSalvamento&) = delete;
+  PontoSalvamento& operator=(const PontoSalvamento&) = delete;
+  void liberar();   // keeps what was done since the savepoint
+  void desfazer();  // undoes it (idempotent); the transaction goes on
+
+ private:
+  BancoDados* m_banco;
+  quint64 m_marca = 0;
+  bool m_encerrado = false;
+};
+
+// Runs `acao` read-only on the connection of `banco`, as the role kovra_filtro, and undoes
+// everything afterwards: a Transacao that is never confirmed (READ ONLY, rolled back at the end)
+// or, when a transaction is already open, a PontoSalvamento rolled back at the end (READ ONLY and
+// the role inside it; the open transaction's work, read-write mode and role are kept). The lists filtered by a criterion the
+// user typed run their statements this way.
+void emTransacaoSomenteLeitura(const std::function<void()>& acao, BancoDados& banco);
+void emTransacaoSomenteLeitura(const std::function<void()>& acao);
+
 // What the event guard `protegido` asks of the data-access layer: it notes, when an event
 // begins, whether Database1 has a transaction in progress, and when an error or a silent abort
 // ends the event, rolls back the transaction that the event began and left open, before any
@@ -174,14 +202,44 @@ class EsperaBloqueioLimitada {
   QString m_anterior;
 };
 
+// The connections the module opens itself (its own login, the autocommit connection, the proof
+// connection of the approval dialogs, any clone) read NUMERIC values exactly: QSql::HighPrecision,
+// so weights and money arrive as exact decimal text and never pass through double. Every Consulta
+// asks for the same on its own statement, so even an adopted host connection reads exactly.
+//
+// A copy of `origem`'s settings under the name `nome` (not opened), exact as above.
+QSqlDatabase clonarConexao(const QSqlDatabase& origem, const QString& nome);
+// Closes and removes a connection the module opened, forgetting its prepared statements first.
+void removerConexao(const QString& nome);
+
+// Prepared statements kept per connection. A parameterised Consulta (or ConjuntoDados) prepares
+// its statement on the connection the first time its text is seen there (a protocol-level
+// prepare, which the server refuses for more than one command) and from then on runs it with one
+// round trip ("EXECUTE name (values)") instead of prepare, execute and release. The statements of
+// a connection are kept by their text, the least recently used released beyond the limit (when
+// the session is next outside a transaction). A statement whose result type a schema change made
+// stale, or that the session lost, is prepared again once and run again when that is safe (the
+// failed run was outside a transaction); inside a transaction the error goes up (the transaction
+// is aborted) and the next run prepares afresh. A rollback keeps them (prepared statements are not
+// transactional); another session on the same connection name (closed and opened again, DBSync to
+// another host connection) starts empty.
+//
+// How many statements the connection keeps prepared now.
+int instrucoesPreparadas(const QSqlDatabase& db);
+// Forgets the statements kept for the connection, releasing them on its session when it is open
+// and outside a transaction (a detached host connection keeps nothing of the module's).
+void esquecerInstrucoesPreparadas(const QString& nomeConexao);
+// The most statements kept per connection (256 by default); returns the previous limit.
+int definirLimiteInstrucoesPreparadas(int limite);
+
 // The session settings of a connection the module opens itself: the role kovra_user (on
 // PostgreSQL the right to take it is the login role's membership), the date settings and the
 // current company (left unset when `empresa` is null).
 void configurarSessao(QSqlDatabase db, const QVariant& empresa, bool papelKovraUser = true);
 
 // Runs `acao` so that its failure does not abort the transaction in progress (PostgreSQL aborts a
-// transaction at its first failed statement): inside a transaction it runs under a savepoint that
-// is rolled back on failure; the error still reaches the caller. Queries that `acao` prepares
+// transaction at its first failed statement): inside a transaction it runs under a
+// PontoSalvamento that is rolled back on failure; the error still reaches the caller. Queries that `acao` prepares
 // should outlive the call, so their statements can be released after the rollback.
 void semAbortarTransacao(const std::function<void()>& acao, BancoDados& banco = Database1());
 
@@ -221,10 +279,8 @@ class Consulta {
   int linhasAfetadas() const;
 
  private:
-  bool preparar();
   bool rodar();
   QSqlDatabase m_db;
-  QString m_semParametros;
   QStringList m_linhas;
   QHash<QString, QVariant> m_params;
   std::unique_ptr<QSqlQuery> m_q;
@@ -263,6 +319,9 @@ class ConjuntoDados : public QAbstractTableModel {
   // Fills the parameters from the screen before the query opens.
   std::function<void(ConjuntoDados&)> antesDeAbrir;
   std::function<void(ConjuntoDados&)> depoisDeAbrir;
+  // Runs before a row being edited or inserted is posted, whoever posts it (a save, a move to
+  // another row, applying the cache); a refusal (any throw) keeps the row in its state.
+  std::function<void(ConjuntoDados&)> antesDeGravar;
   // Runs the opening statement inside a wrapper (a list filtered by a criterion the user typed
   // opens read-only every time, not only the first).
   std::function<void(const std::function<void()>&)> envolverAbertura;

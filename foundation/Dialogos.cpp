@@ -30,6 +30,13 @@ Resposta DialogosQt::mostrar(const Interacao& i, QDialog* dialogo) {
     caixa.setIcon(QMessageBox::Question);
     caixa.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     caixa.setDefaultButton(QMessageBox::Yes);
+  } else if (i.tipo == TipoInteracao::OkCancela) {
+    caixa.setIcon(QMessageBox::Question);
+    caixa.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    caixa.setDefaultButton(QMessageBox::Ok);
+  } else if (i.tipo == TipoInteracao::Confirmacao) {
+    caixa.setIcon(QMessageBox::Question);
+    caixa.setStandardButtons(QMessageBox::Ok);
   } else {
     caixa.setIcon(i.tipo == TipoInteracao::Erro    ? QMessageBox::Critical
                   : i.tipo == TipoInteracao::Aviso ? QMessageBox::Warning
@@ -53,9 +60,14 @@ static void caixa(const QString& tipo, const QString& texto, const QString& titu
 void informacao(const QString& texto, const QString& titulo) { caixa(TipoInteracao::Informacao, texto, titulo); }
 void aviso(const QString& texto, const QString& titulo) { caixa(TipoInteracao::Aviso, texto, titulo); }
 void erro(const QString& texto, const QString& titulo) { caixa(TipoInteracao::Erro, texto, titulo); }
+void confirmacao(const QString& texto, const QString& titulo) { caixa(TipoInteracao::Confirmacao, texto, titulo); }
 
 bool pergunta(const QString& texto, const QString& titulo) {
   return dialogos().mostrar(Interacao{TipoInteracao::Pergunta, titulo, texto, 0, {}}).botao == QMessageBox::Yes;
+}
+
+bool okCancela(const QString& texto, const QString& titulo) {
+  return dialogos().mostrar(Interacao{TipoInteracao::OkCancela, titulo, texto, 0, {}}).botao == QMessageBox::Ok;
 }
 
 int executarDialogo(QDialog* dialogo, const Interacao& descricao) {

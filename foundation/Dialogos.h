@@ -18,6 +18,10 @@ inline const QString Informacao = QStringLiteral("informacao");
 inline const QString Aviso = QStringLiteral("aviso");
 inline const QString Erro = QStringLiteral("erro");
 inline const QString Pergunta = QStringLiteral("pergunta");
+// A confirmation box with a single OK button (a question mark, nothing to choose).
+inline const QString Confirmacao = QStringLiteral("confirmacao");
+// A confirmation with the buttons OK and Cancel.
+inline const QString OkCancela = QStringLiteral("okcancela");
 }  // namespace TipoInteracao
 
 // What the module shows: kind, caption, exact text, font size (0 = the dialog's default) and
@@ -61,6 +65,9 @@ void informacao(const QString& texto, const QString& titulo = QStringLiteral("In
 void aviso(const QString& texto, const QString& titulo = QStringLiteral("Aviso"));
 void erro(const QString& texto, const QString& titulo = QStringLiteral("Erro"));
 bool pergunta(const QString& texto, const QString& titulo = QStringLiteral("Confirmação"));
+void confirmacao(const QString& texto, const QString& titulo = QStringLiteral("Confirmação"));
+// The OK/Cancel confirmation: true for OK.
+bool okCancela(const QString& texto, const QString& titulo = QStringLiteral("Confirmação"));
 // Shows a prepared dialog modally through the seam; returns its result code.
 int executarDialogo(QDialog* dialogo, const Interacao& descricao);
 

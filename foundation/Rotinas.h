@@ -30,6 +30,26 @@ inline const QString PermissaoEmpresa = QStringLiteral("kovra.permissao_empresa"
 inline const QString SetarDataUtilizacaoLayout = QStringLiteral("kovra_ven.pkg_layout_exp__setar_data_utilizacao");
 inline const QString GravaInconsistencia = QStringLiteral("kovra_fis.pkg_inconsistencia_contabil__grava_inconsistencia");
 inline const QString ZeraInconsistencia = QStringLiteral("kovra_fis.pkg_inconsistencia_contabil__zera_inconsistencia");
+// The session's restrictions of the record editors (1 = the operation is not allowed).
+inline const QString GetNoInsert = QStringLiteral("kovra.pkg_kovra__get_no_insert");
+inline const QString GetNoUpdate = QStringLiteral("kovra.pkg_kovra__get_no_update");
+inline const QString GetNoDelete = QStringLiteral("kovra.pkg_kovra__get_no_delete");
+// KOVRA_PCP.PKG_PARAMETRO_BALANCA_ITEM.SETAR_PORTA_SERIAL_BALANCA: the port the detection found.
+inline const QString SetarPortaSerialBalanca = QStringLiteral("kovra_pcp.pkg_parametro_balanca_item__setar_porta_serial_balanca");
+// KOVRA_VEN.PKG_ROMANEIO.CONCATENA_AGENTE: the sales representatives of a manifest's orders.
+inline const QString ConcatenaAgente = QStringLiteral("kovra_ven.pkg_romaneio__concatena_agente");
+// A vehicle plate without blanks and hyphens, in upper case (plates are matched this way).
+inline const QString PlacaNormalizada = QStringLiteral("kovra_fro.placa_normalizada");
+// The station's look-ups.
+inline const QString ValidaBloqueioProducao = QStringLiteral("kovra_mat.pkg_saldo_estoque__valida_bloqueio_producao");
+inline const QString PplComposicao = QStringLiteral("kovra_ven.pkg_produto__ppl_composicao");
+inline const QString MenorDataValidadePeps = QStringLiteral("kovra_pcp.menor_data_validade_peps");
+inline const QString MenorDataProducaoPeps = QStringLiteral("kovra_pcp.menor_data_producao_peps");
+inline const QString EtiquetasCampanhaFifo = QStringLiteral("kovra_pcp.pkg_lote_entrada__etiquetas_campanha_fifo");
+inline const QString DesclassificaDestinoAbate = QStringLiteral("kovra_pec.desclassifica_destino_abate");
+// Date arithmetic of the ERP: the interval between two moments, and an interval in hours.
+inline const QString DiferencaDataHora = QStringLiteral("kovra.diferenca_data_hora");
+inline const QString Horas = QStringLiteral("kovra.horas");
 }  // namespace Rotina
 
 }  // namespace kovra

@@ -47,4 +47,14 @@ QString lerSegredoIntegracao(ServicoIntegracao servico, const QString& nomeConfi
   return valor;
 }
 
+QString caminhoCertificadosIntegracao(ServicoIntegracao servico, const QString& nomeConfigurado) {
+  const QString nome = nomeConfigurado.trimmed();
+  if (nome.isEmpty()) return {};
+  if (!nomeSegredoDoServico(servico, nome))
+    throw Erro(QStringLiteral("A senha configurada para o ") + descricao(servico) +
+               QStringLiteral(" não é o nome de um segredo deste serviço (") + prefixoSegredo(servico) +
+               QStringLiteral("...). Verifique a configuração da integração."));
+  return qEnvironmentVariable((nome + QStringLiteral("_CA")).toLatin1().constData());
+}
+
 }  // namespace kovra

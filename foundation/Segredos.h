@@ -25,4 +25,11 @@ bool nomeSegredoDoServico(ServicoIntegracao servico, const QString& nome);
 // or is empty, raises an Erro whose text carries no value.
 QString lerSegredoIntegracao(ServicoIntegracao servico, const QString& nomeConfigurado);
 
+// The certificates an installation trusts for a service besides the system's (a gateway on the
+// plant's network with a certificate of the company's own authority): the variable named after
+// the secret with "_CA" appended (KOVRA_SEGREDO_SEFAZ_<NAME>_CA) holds the path of a PEM file.
+// Empty when the setting names no secret or the variable is not set; a name not meant for the
+// service raises as lerSegredoIntegracao does. The path is never logged or shown.
+QString caminhoCertificadosIntegracao(ServicoIntegracao servico, const QString& nomeConfigurado);
+
 }  // namespace kovra

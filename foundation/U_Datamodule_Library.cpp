@@ -8,7 +8,6 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
-#include "foundation/Dialogos.h"
 #include "foundation/Rotinas.h"
 
 namespace kovra {
@@ -264,6 +263,65 @@ bool PossuiIntegracaoProtheus() {
   return !q.eof();
 }
 
+QString problemasPesagemFechamento(const DadosPesagemFechamento& d) {
+  const QString quebra = QStringLiteral("\r\n");
+  if (!d.existe) return QStringLiteral("A Pesagem informada não está cadastrada!") + quebra;
+  if (!d.dentroDoPrazo)
+    return QStringLiteral("A Pesagem informada foi criada a mais de 3 dias e não pode ser utilizada! Efetue uma nova "
+                          "pesagem!") +
+           quebra;
+  QString r;
+  if (d.cancelada) r += QStringLiteral("Esta Pesagem está cancelada!") + quebra;
+  if (!d.permitePesagemMultRomaneio && d.outroRomaneio) {
+    r += QStringLiteral("A Pesagem informada já está relacionada ao Romaneio: ") + QString::number(*d.outroRomaneio) +
+         QStringLiteral(". Verifique!") + quebra;
+    return r;
+  }
+  if (d.semTara) r += QStringLiteral("Esta Pesagem não possui a tara informada!") + quebra;
+  if (!d.confereFaturamento && !d.desabilitarPesagemBalancao)
+    r += QStringLiteral(
+        "A categoria desta Pesagem não está configurada para estar disponível no Fechamento de Expedição! Verifique!");
+  return r;
+}
+
+QString ValidaPesagemFechamento(qint64 romaneio, qint64 idPesagem) {
+  DadosPesagemFechamento d;
+  Consulta q;
+  // The window runs from the start of the day three days ago up to now: a truck weighed this
+  // morning is loaded and closed today.
+  q.add(QStringLiteral("SELECT p.data_criacao >= date_trunc('day', kovra.sysdate()) - interval '3 days'"));
+  q.add(QStringLiteral("       AND p.data_criacao <= kovra.sysdate() AS dentro_do_prazo,"));
+  q.add(QStringLiteral("       COALESCE(p.cancelado, 0) = 1 AS cancelada, COALESCE(p.tara, 0) = 0 AS sem_tara,"));
+  q.add(QStringLiteral("       COALESCE(par.permite_pesagem_mult_romaneio, 0) <> 0 AS permite_mult,"));
+  q.add(QStringLiteral("       COALESCE(par.desabilitar_pesagem_balancao, 0) <> 0 AS desabilitar,"));
+  q.add(QStringLiteral("       COALESCE(c.confere_faturamento, 0) <> 0 AS confere,"));
+  q.add(QStringLiteral("       (SELECT o.sequencial_romaneio FROM kovra_ven.romaneio o"));
+  q.add(QStringLiteral("          LEFT JOIN kovra_ven.romaneio eu ON eu.sequencial_romaneio = :ROMANEIO"));
+  q.add(QStringLiteral("         WHERE o.id_pesagem = p.id_pesagem AND o.sequencial_romaneio <> :ROMANEIO"));
+  q.add(QStringLiteral("           AND o.sequencial_romaneio IS DISTINCT FROM eu.sequencial_romaneio_mestre"));
+  q.add(QStringLiteral("           AND o.sequencial_romaneio_mestre IS DISTINCT FROM :ROMANEIO"));
+  q.add(QStringLiteral("         ORDER BY o.sequencial_romaneio LIMIT 1) AS outro_romaneio"));
+  q.add(QStringLiteral("  FROM kovra_pec.pesagem p"));
+  q.add(QStringLiteral("  LEFT JOIN kovra_pec.categoria_pesagem c ON c.id_categoria_pesagem = p.id_categoria_pesagem"));
+  q.add(QStringLiteral("  LEFT JOIN kovra_ven.parametros par ON par.codigo_empresa = p.codigo_empresa"));
+  q.add(QStringLiteral(" WHERE p.id_pesagem = :ID_PESAGEM"));
+  q.param(QStringLiteral("ROMANEIO"), romaneio);
+  q.param(QStringLiteral("ID_PESAGEM"), idPesagem);
+  q.abrir();
+  if (!q.eof()) {
+    d.existe = true;
+    d.dentroDoPrazo = q.campo(QStringLiteral("DENTRO_DO_PRAZO")).toBool();
+    d.cancelada = q.campo(QStringLiteral("CANCELADA")).toBool();
+    d.semTara = q.campo(QStringLiteral("SEM_TARA")).toBool();
+    d.permitePesagemMultRomaneio = q.campo(QStringLiteral("PERMITE_MULT")).toBool();
+    d.desabilitarPesagemBalancao = q.campo(QStringLiteral("DESABILITAR")).toBool();
+    d.confereFaturamento = q.campo(QStringLiteral("CONFERE")).toBool();
+    const QVariant outro = q.campo(QStringLiteral("OUTRO_ROMANEIO"));
+    if (!outro.isNull()) d.outroRomaneio = outro.toLongLong();
+  }
+  return problemasPesagemFechamento(d);
+}
+
 QString nomeRecursoIntegracao(RecursoIntegracao r) {
   static const char* nomes[] = {"riGRUPO",   "riFAMILIA",          "riPRODUTO",         "riRECEBIMENTOANIMAIS",
                                 "riACERTOPECUARISTA", "riABATE",    "riQUARTEIO",        "riDESOSSA",
@@ -272,8 +330,8 @@ QString nomeRecursoIntegracao(RecursoIntegracao r) {
   return QString::fromLatin1(nomes[r]).mid(2);
 }
 
-bool ExecutaRecursoProtheus(RecursoIntegracao recurso, const QString& chave, OperacaoIntegracao operacao,
-                            const QString& extra) {
+ResultadoRecursoProtheus executarRecursoProtheus(RecursoIntegracao recurso, const QString& chave,
+                                                 OperacaoIntegracao operacao, const QString& extra) {
   const QString nome = nomeRecursoIntegracao(recurso);
   QString procedimento;
   {
@@ -286,11 +344,9 @@ bool ExecutaRecursoProtheus(RecursoIntegracao recurso, const QString& chave, Ope
     q.abrir();
     if (!q.eof()) procedimento = q.campo(0).toString().trimmed();
   }
-  if (procedimento.isEmpty()) {
-    informacao(QStringLiteral("Recurso (") + nome +
-               QStringLiteral(") não lozalizado no Console de Integração. Por favor verifique."));
-    return false;
-  }
+  if (procedimento.isEmpty())
+    return {false, QStringLiteral("Recurso (") + nome +
+                       QStringLiteral(") não lozalizado no Console de Integração. Por favor verifique.")};
   const QString letra = operacao == oiInclusao ? QStringLiteral("I") : operacao == oiAlteracao ? QStringLiteral("U")
                                                                                                : QStringLiteral("D");
   try {
@@ -307,10 +363,11 @@ bool ExecutaRecursoProtheus(RecursoIntegracao recurso, const QString& chave, Ope
       q.param(QStringLiteral("OPERACAO"), letra);
       q.abrir();
     });
-    return true;
+    return {true, {}};
+  } catch (const Abortar&) {
+    throw;
   } catch (const std::exception& e) {
-    informacao(textoDoErro(e));
-    return false;
+    return {false, textoDoErro(e)};
   }
 }
 

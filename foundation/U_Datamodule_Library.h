@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 #include "foundation/Dados.h"
 
@@ -32,6 +33,8 @@ TDataModule_Library* DataModule_Library();
 void definirDataModule(TDataModule_Library* dm);
 
 // --- Shared routines -------------------------------------------------------------------------
+// They report (return values, exceptions) and neither show dialogs nor commit: the caller decides
+// what to show and when to commit.
 QStringList ParametrosSessao();
 QDateTime DataHoraServidor();
 qint64 ProximoValorSequencia(const QString& nomeSequencia);
@@ -60,6 +63,23 @@ QString HexParaTexto(const QString& hex);
 void SetaDataUtilizacaoLayout(const QString& nomeBanco, qint64 idLayout);
 bool PossuiIntegracaoProtheus();
 
+// What the truck-weighing check of a load closing decides on (ValidaPesagemFechamento).
+struct DadosPesagemFechamento {
+  bool existe = false;
+  bool dentroDoPrazo = false;  // created from the start of the day three days ago up to now
+  bool cancelada = false;
+  bool semTara = false;        // TARA = 0 (or none)
+  bool permitePesagemMultRomaneio = false;  // company parameter PERMITE_PESAGEM_MULT_ROMANEIO
+  std::optional<qint64> outroRomaneio;      // another manifest using the weighing (not master/child)
+  bool confereFaturamento = false;          // the weighing category's CONFERE_FATURAMENTO
+  bool desabilitarPesagemBalancao = false;  // company parameter DESABILITAR_PESAGEM_BALANCAO
+};
+// The problems of a weighing for a load closing, each ending with a line break but the last
+// rule's; empty when there is none.
+QString problemasPesagemFechamento(const DadosPesagemFechamento& d);
+// Reads the weighing `idPesagem` for the manifest `romaneio` and returns its problems.
+QString ValidaPesagemFechamento(qint64 romaneio, qint64 idPesagem);
+
 enum RecursoIntegracao {
   riGRUPO, riFAMILIA, riPRODUTO, riRECEBIMENTOANIMAIS, riACERTOPECUARISTA, riABATE, riQUARTEIO,
   riDESOSSA, riRECLASSIFICACAO, riREPROCESSO, riINVENTARIO, riROMANEIOEXPEDICAO,
@@ -67,8 +87,17 @@ enum RecursoIntegracao {
 };
 QString nomeRecursoIntegracao(RecursoIntegracao r);
 enum OperacaoIntegracao { oiInclusao = 0, oiAlteracao = 1, oiExclusao = 2 };
-bool ExecutaRecursoProtheus(RecursoIntegracao recurso, const QString& chave, OperacaoIntegracao operacao,
-                            const QString& extra = {});
+// What calling an integration resource's procedure reports: whether it ran, and otherwise the
+// message for the operator (the resource is not configured, or the procedure's own error). It
+// shows nothing: the screens call ExecutaRecursoProtheus (forms/MensagensRotinas.h), which shows
+// the message as information.
+struct ResultadoRecursoProtheus {
+  bool ok = false;
+  QString mensagem;
+  explicit operator bool() const { return ok; }
+};
+ResultadoRecursoProtheus executarRecursoProtheus(RecursoIntegracao recurso, const QString& chave,
+                                                 OperacaoIntegracao operacao, const QString& extra = {});
 bool PossuiRecursoIntegracao(const QString& fragmentoApi, const QString& nomeRecurso);
 void GravaLogLeituraEtiqueta(const QString& chave, const QString& codigoBarras, const QString& terminal,
                              const QString& processo);

@@ -10,6 +10,7 @@
 #include "foundation/Erros.h"
 #include "foundation/U_Datamodule_Library.h"
 #include "forms/U_Erro.h"
+#include "module/GanchosPainel.h"
 #include "module/Estacao.h"
 #include "panel/U_ExpedicaoNovo.h"
 #include "panel/U_ExpedicaoNovoRelatorio.h"
@@ -94,6 +95,9 @@ void carregarModulo() {
     relatorio.executar();
   };
   g().formatoDataCurta = QStringLiteral("dd/mm/yyyy");
+  // The panel's steps that other screens provide.
+  instalarGanchosFechamento();
+  instalarConsultaClientes();
   // The panel opens the loading station through its hook.
   instalarEstacao();
   g().carregado = true;

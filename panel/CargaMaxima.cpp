@@ -10,20 +10,15 @@
 #include "foundation/U_Datamodule_Library.h"
 #include "panel/U_ExpedicaoNovo.h"
 #include "panel/U_ExpedicaoNovoJustificativaLiberacaoCarga.h"
+#include "foundation/Rotinas.h"
+#include "foundation/Valores.h"
 
 namespace kovra {
 
 namespace {
-const QString PRG = QStringLiteral("/*PRG #7842*/");
 // Notification process of the load divergences.
 constexpr int ProcessoNotificacaoCarga = 5;
 
-qint64 inteiro(const QVariant& v) {
-  if (v.isNull()) return 0;
-  bool ok = false;
-  const qint64 n = v.toString().trimmed().toLongLong(&ok);
-  return ok ? n : qint64(v.toDouble());
-}
 
 // The master of a manifest, its weighing and what a release row shows of the manifest.
 struct RomaneioMestre {
@@ -36,7 +31,7 @@ struct RomaneioMestre {
 
 std::optional<RomaneioMestre> lerRomaneioMestre(qint64 romaneio) {
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT r.sequencial_romaneio, m.sequencial_romaneio AS mestre, m.id_pesagem,"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT r.sequencial_romaneio, m.sequencial_romaneio AS mestre, m.id_pesagem,"));
   q.add(QStringLiteral("        r.codigo_empresa, r.data_saida"));
   q.add(QStringLiteral("   FROM kovra_ven.romaneio r"));
   q.add(QStringLiteral("   JOIN kovra_ven.romaneio m"));
@@ -74,7 +69,7 @@ QString MensagemCarga::semPermissao(const QString& usuario) {
 // --- Figures -----------------------------------------------------------------------------------
 std::optional<FigurasCarga> lerFigurasCarga(qint64 romaneio) {
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT m.sequencial_romaneio, m.id_pesagem, m.codigo_empresa, pe.tara AS tara_kg,"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT m.sequencial_romaneio, m.id_pesagem, m.codigo_empresa, pe.tara AS tara_kg,"));
   q.add(QStringLiteral("        e.capacidade_carga, e.numero_placa, par.percentual_tolerancia_carga,"));
   // Every label of every line of every order travelling on the master or on one of its children.
   q.add(QStringLiteral("        (SELECT COALESCE(SUM(l.peso), 0)"));
@@ -92,7 +87,7 @@ std::optional<FigurasCarga> lerFigurasCarga(qint64 romaneio) {
   q.add(QStringLiteral("     ON m.sequencial_romaneio = COALESCE(r.sequencial_romaneio_mestre, r.sequencial_romaneio)"));
   q.add(QStringLiteral("   JOIN kovra_pec.pesagem pe ON pe.id_pesagem = m.id_pesagem"));
   q.add(QStringLiteral("   JOIN LATERAL (SELECT eq.capacidade_carga, eq.numero_placa FROM kovra_fro.equipamento eq"));
-  q.add(QStringLiteral("                  WHERE kovra_fro.placa_normalizada(eq.numero_placa) = kovra_fro.placa_normalizada(pe.placa)"));
+  q.add(QStringLiteral("                  WHERE %1(eq.numero_placa) = %1(pe.placa)").arg(Rotina::PlacaNormalizada));
   q.add(QStringLiteral("                  ORDER BY eq.codigo_equipamento LIMIT 1) e ON true"));
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.parametros par ON par.codigo_empresa = m.codigo_empresa"));
   q.add(QStringLiteral("  WHERE r.sequencial_romaneio = :ROMANEIO"));
@@ -119,7 +114,7 @@ bool possuiPesagemCadastrada(qint64 romaneio) {
 
 bool possuiLiberacaoCargaMaxima(qint64 romaneio) {
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT 1 FROM kovra_ven.romaneio r"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT 1 FROM kovra_ven.romaneio r"));
   q.add(QStringLiteral("   JOIN kovra_ven.romaneio m"));
   q.add(QStringLiteral("     ON m.sequencial_romaneio = COALESCE(r.sequencial_romaneio_mestre, r.sequencial_romaneio)"));
   q.add(QStringLiteral("   JOIN kovra_ven.log_permissao_carga_exp lp"));
@@ -150,7 +145,7 @@ namespace {
 void gravarLiberacao(const RegistroLiberacaoCarga& r) {
   // Autocommit: the release stands whatever the flow that asked for it does next.
   Consulta q(Database1().conexaoAutonoma());
-  q.add(PRG + QStringLiteral(" INSERT INTO kovra_ven.log_permissao_carga_exp"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" INSERT INTO kovra_ven.log_permissao_carga_exp"));
   q.add(QStringLiteral("   (id_log_permissao_carga_exp, id_pesagem, sequencial_romaneio, usuario, data_liberacao,"));
   q.add(QStringLiteral("    motivo_liberacao)"));
   q.add(QStringLiteral(" VALUES (:ID, :ID_PESAGEM, :ROMANEIO, :USUARIO, :DATA_LIBERACAO, :MOTIVO)"));
@@ -235,7 +230,7 @@ QString mensagemNotificacaoLiberacao(const QString& modelo, const FigurasCarga& 
 bool enviarNotificacaoLiberacaoCarga(qint64 romaneio, const QString& motivo, const FigurasCarga& f) {
   // 1. The company's logistics text.
   Consulta p;
-  p.add(PRG + QStringLiteral(" SELECT par.id_auto_texto_exped_logistica, par.email_dest_exped_logistica,"));
+  p.add(PRG_EXPEDICAO + QStringLiteral(" SELECT par.id_auto_texto_exped_logistica, par.email_dest_exped_logistica,"));
   p.add(QStringLiteral("        a.assunto, a.mensagem, r.codigo_empresa"));
   p.add(QStringLiteral("   FROM kovra_ven.romaneio r"));
   p.add(QStringLiteral("   JOIN kovra_ven.parametros par ON par.codigo_empresa = r.codigo_empresa"));
@@ -246,7 +241,7 @@ bool enviarNotificacaoLiberacaoCarga(qint64 romaneio, const QString& motivo, con
   if (p.eof() || inteiro(p.campo(QStringLiteral("ID_AUTO_TEXTO_EXPED_LOGISTICA"))) == 0) return true;
   // 2. The sender: the process's default sender, else the user's own e-mail addresses.
   Consulta s;
-  s.add(PRG + QStringLiteral(" SELECT x.remetente FROM ("));
+  s.add(PRG_EXPEDICAO + QStringLiteral(" SELECT x.remetente FROM ("));
   s.add(QStringLiteral("   SELECT 1 AS ordem, pn.remetente_default AS remetente"));
   s.add(QStringLiteral("     FROM kovra.processo_notificacao pn WHERE pn.id_processo_notificacao = :PROCESSO"));
   s.add(QStringLiteral("   UNION ALL"));
@@ -267,7 +262,7 @@ bool enviarNotificacaoLiberacaoCarga(qint64 romaneio, const QString& motivo, con
   // 4. Queued on the autocommit connection; 5. a failure only warns.
   try {
     Consulta q(Database1().conexaoAutonoma());
-    q.add(PRG + QStringLiteral(" INSERT INTO kovra.notificacao (id_notificacao, id_processo_notificacao, data_criacao,"));
+    q.add(PRG_EXPEDICAO + QStringLiteral(" INSERT INTO kovra.notificacao (id_notificacao, id_processo_notificacao, data_criacao,"));
     q.add(QStringLiteral("   usuario_criacao, tipo, remetente, destinatario, assunto, mensagem, enviado, tabela, chave,"));
     q.add(QStringLiteral("   codigo_empresa)"));
     q.add(QStringLiteral(" VALUES (nextval('kovra.sq_notificacao'), :PROCESSO, date_trunc('day', kovra.sysdate()),"));

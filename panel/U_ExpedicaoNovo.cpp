@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,22 +26,17 @@
 #include "foundation/Dialogos.h"
 #include "foundation/Rotinas.h"
 #include "foundation/U_Datamodule_Library.h"
+#include "foundation/Valores.h"
 #include "panel/CargaMaxima.h"
+#include "panel/EstornoEncerramento.h"
+#include "panel/Fechamento.h"
 
 namespace kovra {
 
 namespace {
-const QString PRG = QStringLiteral("/*PRG #7842*/");
 const QColor Verde(0, 128, 0);
 const QColor Azul(0, 0, 255);
 const QColor Preto(0, 0, 0);
-
-qint64 inteiro(const QVariant& v) {
-  if (v.isNull()) return 0;
-  bool ok = false;
-  const qint64 n = v.toString().trimmed().toLongLong(&ok);
-  return ok ? n : qint64(v.toDouble());
-}
 
 // The manifest list's model for the grid: text colours by situation, counts right-aligned.
 class ModeloRomaneios : public QIdentityProxyModel {
@@ -137,6 +133,16 @@ void TF_ExpedicaoNovo::montarTela() {
                                 QStringLiteral("Imprimir os Romaneios Selecionados"));
     connect(B_Imprimir, &QToolButton::clicked, this, [this] { protegido([this] { B_ImprimirClick(); }); });
   }
+  B_Fechamento = adicionarBotao(QStringLiteral("B_Fechamento"), QStringLiteral("&Fechamento"),
+                                QStringLiteral("Fechamento da Carga do Romaneio Selecionado"));
+  connect(B_Fechamento, &QToolButton::clicked, this, [this] { protegido([this] { B_FechamentoClick(); }); });
+  B_EstornarFechamento = adicionarBotao(QStringLiteral("B_EstornarFechamento"), QStringLiteral("&Estornar Fechamento"),
+                                        QStringLiteral("Estornar o Fechamento de um Romaneio"));
+  connect(B_EstornarFechamento, &QToolButton::clicked, this,
+          [this] { protegido([this] { B_EstornarFechamentoClick(); }); });
+  B_EncerrarRomaneio = adicionarBotao(QStringLiteral("B_EncerrarRomaneio"), MensagemEncerramento::Encerrar,
+                                      MensagemEncerramento::DicaEncerrar);
+  connect(B_EncerrarRomaneio, &QToolButton::clicked, this, [this] { protegido([this] { B_EncerrarRomaneioClick(); }); });
   // Shown at start-up only when the maximum-load check is on.
   B_LiberarCarga = adicionarBotao(QStringLiteral("B_LiberarCarga"), QStringLiteral("&Liberar Carga"),
                                   QStringLiteral("Liberar a Carga Máxima do Romaneio Selecionado"));
@@ -208,7 +214,7 @@ void TF_ExpedicaoNovo::montarTela() {
   // The manifest list and the queries kept open for the station.
   Q_Empresa = new ConjuntoDados(this);
   Q_Empresa->setObjectName(QStringLiteral("Q_Empresa"));
-  Q_Empresa->SQL = {PRG + QStringLiteral(" SELECT codigo_empresa,"),
+  Q_Empresa->SQL = {PRG_EXPEDICAO + QStringLiteral(" SELECT codigo_empresa,"),
                     QStringLiteral("        '(' || to_char(codigo_empresa, '09') || ') ' || razao_social AS nome"),
                     QStringLiteral("   FROM kovra_fis.empresa"),
                     QStringLiteral("  WHERE %1(codigo_empresa) = 1").arg(Rotina::PermissaoEmpresa),
@@ -217,6 +223,9 @@ void TF_ExpedicaoNovo::montarTela() {
   Q_Romaneio = new ConjuntoDados(this);
   Q_Romaneio->setObjectName(QStringLiteral("Q_Romaneio"));
   Q_Romaneio->atualizacoesEmCache = true;
+  // The manifest header is written by its key as read; every post of a row is validated.
+  Q_Romaneio->objetoAtualizacao = objetoAtualizacaoRomaneio();
+  Q_Romaneio->antesDeGravar = [](ConjuntoDados& q) { ValidaRomaneio(q); };
   Q_Romaneio->colunasVisiveis = ColunasGrade;
   Q_Romaneio->titulos = {{QStringLiteral("DATA"), QStringLiteral("Data")},
                          {QStringLiteral("SEQUENCIAL_ROMANEIO"), QStringLiteral("Romaneio")},
@@ -239,7 +248,7 @@ void TF_ExpedicaoNovo::montarTela() {
     q.param(QStringLiteral("PROCESSO"), CB_Processo->isChecked() ? QStringLiteral("PROCESSO") : QStringLiteral("NADA"));
     q.param(QStringLiteral("CONCLUIDO"), CB_Concluido->isChecked() ? QStringLiteral("CONCLUIDO") : QStringLiteral("NADA"));
     q.SQL = {
-        PRG + QStringLiteral(" SELECT * FROM ("),
+        PRG_EXPEDICAO + QStringLiteral(" SELECT * FROM ("),
         QStringLiteral(" SELECT l.*,"),
         QStringLiteral("        CASE WHEN l.expedidos = l.pedidos OR l.faturados = l.pedidos THEN 'CONCLUIDO'"),
         QStringLiteral("             WHEN l.expedidos = 0 AND l.tem_item_lote > 0 THEN 'PROCESSO'"),
@@ -296,7 +305,7 @@ void TF_ExpedicaoNovo::montarTela() {
   Q_Parametros = new ConjuntoDados(this);
   Q_Parametros->setObjectName(QStringLiteral("Q_Parametros"));
   Q_Parametros->SQL = {
-      PRG + QStringLiteral(" SELECT p.tipo_expedicao, p.utiliza_peso_minimo, p.tipo_balanca_expedicao,"),
+      PRG_EXPEDICAO + QStringLiteral(" SELECT p.tipo_expedicao, p.utiliza_peso_minimo, p.tipo_balanca_expedicao,"),
       QStringLiteral("        p.impressao_etiqueta_automatico, p.sleep_toledo, p.imprime_peso_bruto_romaneio,"),
       QStringLiteral("        p.solicita_placa_expedicao, p.diretorio_arquivo_armazenagem, p.utiliza_remessa_armazenagem,"),
       QStringLiteral("        p.imprimir_data_abate_etiqueta, p.incluir_devolucao_peps, p.utiliza_selo_fiscal,"),
@@ -310,7 +319,7 @@ void TF_ExpedicaoNovo::montarTela() {
   Q_ParametroBalanca = new ConjuntoDados(this);
   Q_ParametroBalanca->setObjectName(QStringLiteral("Q_ParametroBalanca"));
   Q_ParametroBalanca->SQL = {
-      PRG + QStringLiteral(" SELECT pb.*, b.nome_modelo_balanca, COALESCE(b.rotina, 'F') AS rotina,"),
+      PRG_EXPEDICAO + QStringLiteral(" SELECT pb.*, b.nome_modelo_balanca, COALESCE(b.rotina, 'F') AS rotina,"),
       QStringLiteral("        COALESCE(pbi.id_parametro_balanca_item, 0) AS id_parametro_balanca_item"),
       QStringLiteral("   FROM kovra_pcp.parametro_balanca pb"),
       QStringLiteral("   LEFT JOIN kovra_pcp.balanca b ON b.id_balanca = pb.id_balanca"),
@@ -378,6 +387,12 @@ void TF_ExpedicaoNovo::montarTela() {
     Imprimir1 = PopupGrid->addAction(QStringLiteral("Imprimir"));
     connect(Imprimir1, &QAction::triggered, this, [this] { protegido([this] { B_ImprimirClick(); }); });
   }
+  Fechamento1 = PopupGrid->addAction(QStringLiteral("Fechamento"));
+  connect(Fechamento1, &QAction::triggered, this, [this] { protegido([this] { B_FechamentoClick(); }); });
+  EstornarFechamento1 = PopupGrid->addAction(QStringLiteral("Estornar Fechamento"));
+  connect(EstornarFechamento1, &QAction::triggered, this, [this] { protegido([this] { B_EstornarFechamentoClick(); }); });
+  EncerrarRomaneio1 = PopupGrid->addAction(QStringLiteral("Encerrar Romaneio"));
+  connect(EncerrarRomaneio1, &QAction::triggered, this, [this] { protegido([this] { B_EncerrarRomaneioClick(); }); });
   SeparadorLiberarCarga = PopupGrid->addSeparator();
   LiberarCarga1 = PopupGrid->addAction(QStringLiteral("Liberar Carga"));
   SeparadorLiberarCarga->setVisible(false);
@@ -432,7 +447,7 @@ void TF_ExpedicaoNovo::iniciar() {
   // 4. This station's label printer port, overridden by the per-user PORT.INI.
   {
     Consulta q;
-    q.add(PRG + QStringLiteral(" SELECT porta_impressora_1 FROM kovra_pcp.parametro_balanca"));
+    q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT porta_impressora_1 FROM kovra_pcp.parametro_balanca"));
     q.add(QStringLiteral("  WHERE estacao = :ESTACAO AND codigo_empresa = :EMPRESA"));
     q.param(QStringLiteral("ESTACAO"), NomeEstacao());
     q.param(QStringLiteral("EMPRESA"), empresaSelecionada());
@@ -455,6 +470,12 @@ void TF_ExpedicaoNovo::iniciar() {
   Data_Final->setDate(hoje);
   // 7. The list.
   atualizarLista();
+  // 8. Load closing, unless billing is per order.
+  const bool fechamento = LerConfiguracao(QStringLiteral("forma_faturamento")).toString().trimmed() != QLatin1String("P");
+  // A tool-bar widget is shown and hidden through its tool-bar action.
+  for (QAction* a : ToolBar1->actions())
+    if (ToolBar1->widgetForAction(a) == B_Fechamento) a->setVisible(fechamento);
+  Fechamento1->setVisible(fechamento);
   // 9. Company parameters.
   abrirParametros();
   // 10. The maximum-load release.
@@ -512,7 +533,7 @@ void TF_ExpedicaoNovo::ordenarPor(const QString& campo) {
 bool TF_ExpedicaoNovo::romaneioEncerrado() {
   if (!Q_Romaneio->ativo() || Q_Romaneio->vazio()) return false;
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT 1 FROM kovra_ven.item_pedido ip"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT 1 FROM kovra_ven.item_pedido ip"));
   q.add(QStringLiteral("   JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido"));
   q.add(QStringLiteral("  WHERE p.sequencial_romaneio = :ROMANEIO AND ip.expedido = 0 LIMIT 1"));
   q.param(QStringLiteral("ROMANEIO"), inteiro(Q_Romaneio->campo(QStringLiteral("SEQUENCIAL_ROMANEIO"))));
@@ -526,11 +547,65 @@ void TF_ExpedicaoNovo::estadoLinha() {
   const bool temLinha = Q_Romaneio->ativo() && !Q_Romaneio->vazio();
   if (B_Detalhes) B_Detalhes->setEnabled(temLinha);
   if (Detalhes1) Detalhes1->setEnabled(temLinha);
+  // The load closes when every order of the manifest is shipped.
+  const bool expedido = temLinha && inteiro(Q_Romaneio->campo(QStringLiteral("EXPEDIDOS"))) ==
+                                        inteiro(Q_Romaneio->campo(QStringLiteral("PEDIDOS")));
+  B_Fechamento->setEnabled(expedido);
+  Fechamento1->setEnabled(expedido);
+  // Ending: the caption tells whether the click ends the manifests or undoes their ending; never
+  // on a manifest shipped partly elsewhere ("M").
+  const bool encerrado = temLinha && romaneioEncerrado();
+  B_EncerrarRomaneio->setText(encerrado ? MensagemEncerramento::Desfazer : MensagemEncerramento::Encerrar);
+  B_EncerrarRomaneio->setToolTip(encerrado ? MensagemEncerramento::DicaDesfazer : MensagemEncerramento::DicaEncerrar);
+  const bool encerravel =
+      temLinha && Q_Romaneio->campo(QStringLiteral("LOCAL_EXPEDICAO")).toString().trimmed() != QLatin1String("M");
+  B_EncerrarRomaneio->setEnabled(encerravel);
+  EncerrarRomaneio1->setEnabled(encerravel);
   if (B_LiberarCarga && !B_LiberarCarga->isHidden()) {
     const bool liberar = temLinha && !possuiLiberacaoCargaMaxima();
     B_LiberarCarga->setEnabled(liberar);
     LiberarCarga1->setEnabled(liberar);
   }
+}
+
+void TF_ExpedicaoNovo::B_FechamentoClick() {
+  if (!B_Fechamento->isEnabled() || !Fechamento1->isVisible()) return;
+  fecharCarga(*this);
+}
+
+void TF_ExpedicaoNovo::B_EstornarFechamentoClick() { estornarFechamento(*this); }
+
+void TF_ExpedicaoNovo::B_EncerrarRomaneioClick() {
+  if (!B_EncerrarRomaneio->isEnabled()) return;
+  encerrarRomaneiosSelecionados(*this, B_EncerrarRomaneio->text() == MensagemEncerramento::Desfazer);
+}
+
+bool TF_ExpedicaoNovo::temSelecao() const { return !Grid->selectionModel()->selectedRows().isEmpty(); }
+
+QList<qint64> TF_ExpedicaoNovo::romaneiosSelecionados() {
+  QSet<int> linhas;
+  for (const QModelIndex& i : Grid->selectionModel()->selectedRows()) linhas.insert(i.row());
+  m_estadoLinhaLigado = false;
+  // The row-state step comes back on whatever happens during the walk.
+  struct Religar {
+    bool& ligado;
+    ~Religar() { ligado = true; }
+  } religar{m_estadoLinhaLigado};
+  QList<qint64> chaves;
+  for (int r = 0; r < Q_Romaneio->quantidade(); ++r) {
+    if (!linhas.contains(r)) continue;
+    bool ok = false;
+    const qint64 n = Q_Romaneio->campo(r, QStringLiteral("SEQUENCIAL_ROMANEIO")).toString().toLongLong(&ok);
+    if (ok) chaves << n;
+  }
+  // Back to the first row, keeping the selection.
+  if (!Q_Romaneio->vazio()) {
+    Q_Romaneio->primeiro();
+    Grid->selectionModel()->setCurrentIndex(Grid->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+  }
+  m_estadoLinhaLigado = true;
+  estadoLinha();
+  return chaves;
 }
 
 qint64 TF_ExpedicaoNovo::romaneioAtual() const {
@@ -569,39 +644,18 @@ void TF_ExpedicaoNovo::PossuiBalancaParametrizada() {
 }
 
 void TF_ExpedicaoNovo::B_ImprimirClick() {
-  const QModelIndexList selecionadas = Grid->selectionModel()->selectedRows();
-  if (selecionadas.isEmpty()) {
+  if (!temSelecao()) {
     informacao(MensagemPainel::SelecioneRomaneios);
     Grid->setFocus();
     abortar();
   }
-  QSet<int> linhas;
-  for (const QModelIndex& i : selecionadas) linhas.insert(i.row());
-  m_estadoLinhaLigado = false;
-  // The row-state step comes back on whatever happens during the walk.
-  struct Religar {
-    bool& ligado;
-    ~Religar() { ligado = true; }
-  } religar{m_estadoLinhaLigado};
-  QList<qint64> chaves;
-  for (int r = 0; r < Q_Romaneio->quantidade(); ++r) {
-    if (!linhas.contains(r)) continue;
-    bool ok = false;
-    const qint64 n = Q_Romaneio->campo(r, QStringLiteral("SEQUENCIAL_ROMANEIO")).toString().toLongLong(&ok);
-    if (ok) chaves << n;
-  }
-  clausula_in = montarClausulaIn(chaves);
-  // Back to the first row, keeping the selection for the report.
-  Q_Romaneio->primeiro();
-  Grid->selectionModel()->setCurrentIndex(Grid->model()->index(0, 0), QItemSelectionModel::NoUpdate);
-  m_estadoLinhaLigado = true;
-  estadoLinha();
+  clausula_in = montarClausulaIn(romaneiosSelecionados());
   if (ganchosExpedicao().abrirRelatorio) ganchosExpedicao().abrirRelatorio(this);
 }
 
 void TF_ExpedicaoNovo::conferirParametrosProducao() {
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT expedicao, estorno_expedicao, tp_mov_expedicao_ajuste_saida,"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT expedicao, estorno_expedicao, tp_mov_expedicao_ajuste_saida,"));
   q.add(QStringLiteral("        tp_mov_expedicao_ajuste_entda"));
   q.add(QStringLiteral("   FROM kovra_pcp.parametros WHERE codigo_empresa = :EMPRESA"));
   q.param(QStringLiteral("EMPRESA"), empresaSelecionada());
@@ -630,7 +684,7 @@ void TF_ExpedicaoNovo::conferirParametrosProducao() {
 
 bool TF_ExpedicaoNovo::romaneioObrigaConferenciaPesagem(qint64 romaneio) {
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT 1 FROM kovra_ven.pedido p"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT 1 FROM kovra_ven.pedido p"));
   q.add(QStringLiteral("   JOIN kovra_ven.categoria_pedido c ON c.sequencial_categoria_pedido = p.sequencial_categoria_pedido"));
   q.add(QStringLiteral("  WHERE p.sequencial_romaneio = :ROMANEIO AND c.obriga_conferencia_pesagem = 1 LIMIT 1"));
   q.param(QStringLiteral("ROMANEIO"), romaneio);
@@ -642,7 +696,7 @@ void TF_ExpedicaoNovo::conferirPesagem(qint64 romaneio) {
   QString placa;
   {
     Consulta q;
-    q.add(PRG + QStringLiteral(" SELECT pe.placa FROM kovra_ven.romaneio r"));
+    q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT pe.placa FROM kovra_ven.romaneio r"));
     q.add(QStringLiteral("   JOIN kovra_pec.pesagem pe ON pe.id_pesagem = r.id_pesagem"));
     q.add(QStringLiteral("  WHERE r.sequencial_romaneio = :ROMANEIO"));
     q.param(QStringLiteral("ROMANEIO"), romaneio);
@@ -657,7 +711,7 @@ void TF_ExpedicaoNovo::conferirPesagem(qint64 romaneio) {
   }
   emTransacao([&] {
     Consulta u;
-    u.add(PRG + QStringLiteral(" UPDATE kovra_ven.romaneio SET id_pesagem = :ID_PESAGEM"));
+    u.add(PRG_EXPEDICAO + QStringLiteral(" UPDATE kovra_ven.romaneio SET id_pesagem = :ID_PESAGEM"));
     u.add(QStringLiteral("  WHERE sequencial_romaneio = :ROMANEIO"));
     u.param(QStringLiteral("ID_PESAGEM"), *pesagem);
     u.param(QStringLiteral("ROMANEIO"), romaneio);
@@ -665,7 +719,7 @@ void TF_ExpedicaoNovo::conferirPesagem(qint64 romaneio) {
   });
   // The weighing's items, newest first, with their divergence from the tolerances.
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT pi.id_pesagem_item, COALESCE(pi.peso_entrada, 0) AS peso_entrada,"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT pi.id_pesagem_item, COALESCE(pi.peso_entrada, 0) AS peso_entrada,"));
   q.add(QStringLiteral("        COALESCE(pi.peso_saida, 0) AS peso_saida, pi.justificativa,"));
   // An item not yet weighed out (no exit weight) has no difference and is never divergent.
   q.add(QStringLiteral("        CASE WHEN COALESCE(pi.peso_entrada, 0) <> 0"));
@@ -678,8 +732,8 @@ void TF_ExpedicaoNovo::conferirPesagem(qint64 romaneio) {
   q.add(QStringLiteral("                        FROM kovra_fro.equipamento e"));
   q.add(QStringLiteral("                        JOIN kovra_fro.tipo_frota tf ON tf.codigo_tipo = e.codigo_tipo"));
   // A vehicle's plate matches the weighing's without blanks and hyphens, in upper case.
-  q.add(QStringLiteral("                       WHERE kovra_fro.placa_normalizada(e.numero_placa) ="));
-  q.add(QStringLiteral("                             kovra_fro.placa_normalizada(pe.placa)"));
+  q.add(QStringLiteral("                       WHERE %1(e.numero_placa) =").arg(Rotina::PlacaNormalizada));
+  q.add(QStringLiteral("                             %1(pe.placa)").arg(Rotina::PlacaNormalizada));
   q.add(QStringLiteral("                       ORDER BY e.codigo_equipamento LIMIT 1) f ON true"));
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.parametros par ON par.codigo_empresa = :EMPRESA"));
   q.add(QStringLiteral("   CROSS JOIN LATERAL (SELECT"));
@@ -732,7 +786,7 @@ void TF_ExpedicaoNovo::gravarInicioRomaneio(qint64 romaneio) {
   // One start row per manifest, also when two stations open it at the same moment.
   emTransacao([&] {
     Consulta q;
-    q.add(PRG + QStringLiteral(" INSERT INTO kovra_ven.romaneio_log (sequencial_romaneio, data_inicio, usuario_inicio)"));
+    q.add(PRG_EXPEDICAO + QStringLiteral(" INSERT INTO kovra_ven.romaneio_log (sequencial_romaneio, data_inicio, usuario_inicio)"));
     q.add(QStringLiteral(" VALUES (:ROMANEIO, kovra.sysdate(), kovra.usuario())"));
     q.add(QStringLiteral(" ON CONFLICT (sequencial_romaneio) DO NOTHING"));
     q.param(QStringLiteral("ROMANEIO"), romaneio);

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "forms/U_Single_Form.h"
+#include "foundation/Programas.h"
 
 class QAction;
 class QCheckBox;
@@ -130,12 +131,18 @@ class TF_ExpedicaoNovo : public TF_Single_Form {
 
   QToolButton* B_Detalhes = nullptr;
   QToolButton* B_Imprimir = nullptr;
+  QToolButton* B_Fechamento = nullptr;
   QToolButton* B_LiberarCarga = nullptr;
+  QToolButton* B_EstornarFechamento = nullptr;
+  QToolButton* B_EncerrarRomaneio = nullptr;  // "Encerrar &Romaneio" or "Desfazer Encerramento"
   QMenu* PopupGrid = nullptr;
   QAction* Detalhes1 = nullptr;
   QAction* Imprimir1 = nullptr;
+  QAction* Fechamento1 = nullptr;
   QAction* SeparadorLiberarCarga = nullptr;
   QAction* LiberarCarga1 = nullptr;
+  QAction* EstornarFechamento1 = nullptr;
+  QAction* EncerrarRomaneio1 = nullptr;
 
   // The selected company (0 when none).
   qint64 empresaSelecionada() const;
@@ -160,6 +167,18 @@ class TF_ExpedicaoNovo : public TF_Single_Form {
   void B_ImprimirClick();
   // Opens the loading station on the current manifest (the "&Detalhes" chain).
   void B_DetalhesClick();
+  // Closes the load of the current manifest ("&Fechamento"; does nothing while it is disabled).
+  void B_FechamentoClick();
+  // Reverses the closing of a manifest chosen in a search ("&Estornar Fechamento").
+  void B_EstornarFechamentoClick();
+  // Ends the selected manifests, or undoes their ending when the button reads "Desfazer
+  // Encerramento"; does nothing while the button is disabled.
+  void B_EncerrarRomaneioClick();
+  // Whether rows are selected in the grid.
+  bool temSelecao() const;
+  // The SEQUENCIAL_ROMANEIO of the selected rows in list order, walked with the row-state step
+  // switched off; the list is back on its first row afterwards.
+  QList<qint64> romaneiosSelecionados();
   // Whether an order of the manifest belongs to a category that demands the truck weighing.
   bool romaneioObrigaConferenciaPesagem(qint64 romaneio);
   // Sorts the list by a grid column (ascending, reopening the query).

@@ -14,6 +14,7 @@
 #include "forms/C_PesquisaMultiplaSelecao.h"
 #include "foundation/Dados.h"
 #include "foundation/Dialogos.h"
+#include "foundation/Rotinas.h"
 #include "foundation/Erros.h"
 #include "foundation/U_Datamodule_Library.h"
 #include "panel/U_ExpedicaoNovo.h"
@@ -22,16 +23,16 @@ namespace kovra {
 
 namespace {
 
-const QString PRG = QStringLiteral("/*PRG #7842*/");
 constexpr int ChaveFamilia = 8;
 constexpr int ChaveGrupo = 9;
 
 // Q_Relatorio as designed: one row per manifest whose orders have a sales representative. Each
 // run appends the manifests it prints (a bound list of integers) and the ordering.
-const QString SqlRelatorio = PRG + QStringLiteral(R"( SELECT r.sequencial_romaneio,
+const QString SqlRelatorio = PRG_EXPEDICAO + QStringLiteral(R"( SELECT r.sequencial_romaneio,
        substr(r.observacoes, 1, 200) AS observacoes,
        r.data_saida,
-       substr(kovra_ven.pkg_romaneio__concatena_agente(r.sequencial_romaneio), 1, 250) AS agente,
+)") + QStringLiteral("       substr(%1(r.sequencial_romaneio), 1, 250) AS agente,").arg(Rotina::ConcatenaAgente) +
+                             QStringLiteral(R"(
        ag.codigo_representante AS codigo_agente,
        ag.cidade AS cidade_agente,
        ag.uf AS uf_agente,
@@ -68,7 +69,7 @@ const QString SqlRelatorio = PRG + QStringLiteral(R"( SELECT r.sequencial_romane
 
 // Q_Pedido: the counted lines of one manifest, in loading order. The order's observation comes
 // with each line (Q_Observacao's text), and the summaries are summed from these same lines.
-const QString SqlPedido = PRG + QStringLiteral(R"( SELECT p.sequencial_pedido, ip.sequencial_item_pedido,
+const QString SqlPedido = PRG_EXPEDICAO + QStringLiteral(R"( SELECT p.sequencial_pedido, ip.sequencial_item_pedido,
        p.ordem_carregamento, p.codigo_cliente, c.razao_social AS razao_social_cliente, c.nome_fantazia,
        pr.codigo_produto, pr.descricao AS descricao_produto, pr.peso_liquido, pr.especie_volume,
        ip.tipo_unidade_medida, ip.modo_embarque, ip.expedido, ip.quantidade, ip.quantidade_expedido,
@@ -88,7 +89,7 @@ const QString SqlPedido = PRG + QStringLiteral(R"( SELECT p.sequencial_pedido, i
  ORDER BY p.ordem_carregamento, c.razao_social, ip.sequencial_item_pedido)");
 
 // Q_CriterioExpedicao, for the lines of one manifest at once.
-const QString SqlCriterio = PRG + QStringLiteral(R"( SELECT ce.sequencial_item_pedido, ce.id_criterio_expedicao,
+const QString SqlCriterio = PRG_EXPEDICAO + QStringLiteral(R"( SELECT ce.sequencial_item_pedido, ce.id_criterio_expedicao,
        ce.criterio, ce.data_inicial, ce.data_final, ce.quantidade, ce.numero_lote, ce.automatico,
        ce.usuario_criacao, q.descricao AS desc_qualidade, cl.descricao AS desc_classificacao
   FROM kovra_ven.criterio_expedicao ce
@@ -97,13 +98,13 @@ const QString SqlCriterio = PRG + QStringLiteral(R"( SELECT ce.sequencial_item_p
  WHERE ce.sequencial_item_pedido = ANY (CAST(:ITENS AS bigint[]))
  ORDER BY ce.sequencial_item_pedido, ce.id_criterio_expedicao)");
 
-const QString SqlPesquisaFamilia = PRG + QStringLiteral(R"( SELECT f.codigo_familia AS "Código", f.nome AS "Nome"
+const QString SqlPesquisaFamilia = PRG_EXPEDICAO + QStringLiteral(R"( SELECT f.codigo_familia AS "Código", f.nome AS "Nome"
   FROM kovra_mat.familia f
  WHERE EXISTS (SELECT 1 FROM kovra_mat.material m
                 WHERE m.codigo_familia = f.codigo_familia AND m.tipo_material = 'P')
  ORDER BY f.codigo_familia)");
 
-const QString SqlPesquisaGrupo = PRG + QStringLiteral(R"( SELECT g.codigo_grupo AS "Grupo", g.nome AS "Descrição Grupo",
+const QString SqlPesquisaGrupo = PRG_EXPEDICAO + QStringLiteral(R"( SELECT g.codigo_grupo AS "Grupo", g.nome AS "Descrição Grupo",
        f.codigo_familia AS "Família", f.nome AS "Descrição Família"
   FROM kovra_mat.grupo g
   JOIN kovra_mat.familia f ON f.codigo_familia = g.codigo_familia
@@ -329,7 +330,7 @@ QString TF_ExpedicaoNovoRelatorio::cabecalhoFiltro(int chave, bool filtrado, con
   const QString tabela = chave == ChaveFamilia ? QStringLiteral("kovra_mat.familia") : QStringLiteral("kovra_mat.grupo");
   const QString codigo = chave == ChaveFamilia ? QStringLiteral("codigo_familia") : QStringLiteral("codigo_grupo");
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT string_agg(t.%1 || ' - ' || t.nome, ',' ORDER BY t.%1)").arg(codigo));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT string_agg(t.%1 || ' - ' || t.nome, ',' ORDER BY t.%1)").arg(codigo));
   q.add(QStringLiteral("   FROM %1 t").arg(tabela));
   q.add(QStringLiteral("  WHERE t.%1 IN (SELECT ci.numero FROM kovra.clausula_in ci WHERE ci.chave = :CHAVE)").arg(codigo));
   q.param(QStringLiteral("CHAVE"), chave);
@@ -343,7 +344,7 @@ DadosRelatorioExpedicao TF_ExpedicaoNovoRelatorio::prepararDados() {
   TF_ExpedicaoNovo* p = painel();
   DadosRelatorioExpedicao d;
   d.empresa = QStringLiteral("Empresa: ") +
-              valorUnico(PRG + QStringLiteral(" SELECT razao_social FROM kovra_fis.empresa WHERE codigo_empresa = :EMPRESA"),
+              valorUnico(PRG_EXPEDICAO + QStringLiteral(" SELECT razao_social FROM kovra_fis.empresa WHERE codigo_empresa = :EMPRESA"),
                          {{QStringLiteral("EMPRESA"), p->empresaSelecionada()}})
                   .toString();
   // Without a family there is no group either.

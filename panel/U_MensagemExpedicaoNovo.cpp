@@ -1,5 +1,8 @@
 #include "panel/U_MensagemExpedicaoNovo.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -24,7 +27,6 @@
 namespace kovra {
 
 namespace {
-const QString PRG = QStringLiteral("/*PRG #7842*/");
 const QString SomErroPadrao = QStringLiteral("c:\\work\\Erro.wav");
 const int FonteOpcoes = 14;
 
@@ -32,9 +34,17 @@ ContextoMensagem& contexto() {
   static ContextoMensagem c;
   return c;
 }
-EstacaoMensagens& estacao() {
+// The hooks set outside every registration, and the registrations in force, latest last.
+EstacaoMensagens& estacaoBase() {
   static EstacaoMensagens e;
   return e;
+}
+std::vector<std::pair<quint64, EstacaoMensagens>>& registrosEstacao() {
+  static std::vector<std::pair<quint64, EstacaoMensagens>> r;
+  return r;
+}
+const EstacaoMensagens& estacao() {
+  return registrosEstacao().empty() ? estacaoBase() : registrosEstacao().back().second;
 }
 std::function<void(const QString&)>& observadorSinal() {
   static std::function<void(const QString&)> o;
@@ -59,7 +69,18 @@ void definirContextoMensagem(const QString& codBarra, const QVariant& pedida, co
 }
 const ContextoMensagem& contextoMensagem() { return contexto(); }
 
-void definirEstacaoMensagens(const EstacaoMensagens& e) { estacao() = e; }
+RegistroEstacaoMensagens::RegistroEstacaoMensagens(EstacaoMensagens e) {
+  static quint64 proximo = 0;
+  m_id = ++proximo;
+  registrosEstacao().emplace_back(m_id, std::move(e));
+}
+
+RegistroEstacaoMensagens::~RegistroEstacaoMensagens() {
+  auto& r = registrosEstacao();
+  r.erase(std::remove_if(r.begin(), r.end(), [this](const auto& x) { return x.first == m_id; }), r.end());
+}
+
+void definirEstacaoMensagens(const EstacaoMensagens& e) { estacaoBase() = e; }
 const EstacaoMensagens& estacaoMensagens() { return estacao(); }
 
 QString formatarQuantia(const QString& formato, const QVariant& valor) {
@@ -86,17 +107,15 @@ void definirArquivoSomErro(const QString& arquivo) {
 
 void definirObservadorSinal(std::function<void(const QString&)> observador) { observadorSinal() = std::move(observador); }
 
-void enviarAvisoLeitor() {
+namespace {
+void avisarLeitorDaEstacao() {
   try {
-    if (!estacao().portaAvisoLeitor) return;
-    QIODevice* porta = estacao().portaAvisoLeitor();
-    if (!porta || !porta->isOpen()) return;
-    escreverAvisoLeitor(*porta);
-    observar(QStringLiteral("leitor"));
+    if (estacao().portaAvisoLeitor && escreverAvisoLeitor(estacao().portaAvisoLeitor())) observar(QStringLiteral("leitor"));
   } catch (...) {
     // The reader's beep never stops a message.
   }
 }
+}  // namespace
 
 void sinalizarErro() {
   try {
@@ -112,7 +131,7 @@ void sinalizarErro() {
     }
   } catch (...) {
   }
-  enviarAvisoLeitor();
+  avisarLeitorDaEstacao();
 }
 
 // --- Answers -----------------------------------------------------------------------------------
@@ -294,7 +313,7 @@ DadosBarra lerPallet(const QString& codBarra) {
   const qint64 idPallet = id.toLongLong(&ok);
   if (!ok) return d;
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT p.tipo, pr.codigo_produto,"));
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT p.tipo, pr.codigo_produto,"));
   q.add(QStringLiteral("        (SELECT SUM(le.peso) FROM kovra_pcp.lote_entrada le WHERE le.id_pallet = p.id_pallet) AS peso"));
   q.add(QStringLiteral("   FROM kovra_pcp.pallet p"));
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.produto pr ON pr.sequencial_produto = p.sequencial_produto"));
@@ -320,7 +339,7 @@ DadosBarra lerEtiqueta(const QString& codBarra) {
     d.codigo = campos->numeroCaixa;
     const qint64 empresa = empresaMensagens();
     Consulta q;
-    q.add(PRG + QStringLiteral(" SELECT pr.codigo_produto, le.peso, le.data_impressa"));
+    q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT pr.codigo_produto, le.peso, le.data_impressa"));
     q.add(QStringLiteral("   FROM kovra_pcp.lote_entrada le"));
     q.add(QStringLiteral("   JOIN kovra_ven.produto pr ON pr.sequencial_produto = le.sequencial_produto"));
     q.add(QStringLiteral("  WHERE le.numero_caixa = :NUMERO_CAIXA AND pr.codigo_empresa = :EMPRESA"));
@@ -334,7 +353,7 @@ DadosBarra lerEtiqueta(const QString& codBarra) {
       d.data = q.campo(QStringLiteral("DATA_IMPRESSA")).toDate();
     } else {
       Consulta p;
-      p.add(PRG + QStringLiteral(" SELECT pr.codigo_produto FROM kovra_ven.produto pr"));
+      p.add(PRG_EXPEDICAO + QStringLiteral(" SELECT pr.codigo_produto FROM kovra_ven.produto pr"));
       p.add(QStringLiteral("  WHERE pr.codigo_empresa = :EMPRESA"));
       p.add(QStringLiteral("    AND (pr.codigo_produto = :CODIGO OR pr.codigo_barra = :EAN"));
       p.add(QStringLiteral("         OR EXISTS (SELECT 1 FROM kovra_ven.produto_ean e"));
@@ -456,7 +475,7 @@ namespace {
 // Stock units that should have been shipped before the refused one (grouped or listed).
 QStringList sqlUnidadesAnteriores(bool agrupar) {
   QStringList s;
-  s << PRG + QStringLiteral(" WITH criterio AS (");
+  s << PRG_EXPEDICAO + QStringLiteral(" WITH criterio AS (");
   s << QStringLiteral("   SELECT COALESCE(ip.id_campanha_fifo, 0) AS id_campanha,");
   s << QStringLiteral("          COALESCE((SELECT date_trunc('day', ce.data_inicial) FROM kovra_ven.criterio_expedicao ce");
   s << QStringLiteral("                     WHERE ce.sequencial_item_pedido = ip.sequencial_item_pedido");
@@ -503,7 +522,7 @@ QStringList sqlUnidadesAnteriores(bool agrupar) {
 void TF_MensagemExpedicaoNovoDetalheEtiqueta::carregar(const ContextoDetalheEtiqueta& c) {
   m_contexto = c;
   qint64 empresa = empresaMensagens();
-  QVariant incluir = valorUnico(PRG + QStringLiteral(" SELECT COALESCE(incluir_devolucao_peps, 0) FROM kovra_ven.parametros"
+  QVariant incluir = valorUnico(PRG_EXPEDICAO + QStringLiteral(" SELECT COALESCE(incluir_devolucao_peps, 0) FROM kovra_ven.parametros"
                                                      " WHERE codigo_empresa = :EMPRESA"),
                                 {{QStringLiteral("EMPRESA"), empresa}});
   m_datas->fechar();
@@ -587,7 +606,7 @@ bool perguntarLiberacaoQuantidade() {
 }
 
 int perguntarPesoForaLimite() {
-  const QVariant exibe = valorUnico(PRG + QStringLiteral(" SELECT COALESCE(exibe_opcao_nao_aceita_encerra, 0)"
+  const QVariant exibe = valorUnico(PRG_EXPEDICAO + QStringLiteral(" SELECT COALESCE(exibe_opcao_nao_aceita_encerra, 0)"
                                                          "   FROM kovra_ven.parametros WHERE codigo_empresa = :EMPRESA"),
                                     {{QStringLiteral("EMPRESA"), empresaMensagens()}});
   QList<OpcaoMensagem> opcoes{{QStringLiteral("Não aceita o produto e Continua ?"), 1}};

@@ -62,21 +62,35 @@ struct EstacaoMensagens {
   std::function<bool()> leituraDePallets;                                          // cbLeituraDePallets
   std::function<std::optional<CamposEtiqueta>(const QString&)> decodificarEtiqueta;  // barcode layout
   // The reader port to beep: returned only when the reader is serial ("S"), its feedback switch
-  // is 1 and the port is connected; null otherwise.
+  // is 1 and the port is connected; null otherwise (ConexaoLeitor::portaAvisoLeitor).
   std::function<QIODevice*()> portaAvisoLeitor;
   std::function<ContextoDetalheEtiqueta()> contextoDetalhe;
 };
+// The hooks for the life of this object: installed when it is made, and when it ends the hooks
+// in force before it come back (so nothing of a closed station dangles). Registrations nest; one
+// that ends out of order just leaves the others.
+class RegistroEstacaoMensagens {
+ public:
+  explicit RegistroEstacaoMensagens(EstacaoMensagens e);
+  ~RegistroEstacaoMensagens();
+  RegistroEstacaoMensagens(const RegistroEstacaoMensagens&) = delete;
+  RegistroEstacaoMensagens& operator=(const RegistroEstacaoMensagens&) = delete;
+
+ private:
+  quint64 m_id;
+};
+// Sets the hooks in force outside every registration (the older way; clear them with {}).
 void definirEstacaoMensagens(const EstacaoMensagens& e);
+// The hooks in force: the latest registration's, else those set by definirEstacaoMensagens.
 const EstacaoMensagens& estacaoMensagens();
 
 // --- Signal ----------------------------------------------------------------------------------
 // The error sound file: a per-user setting of the module, "c:\work\Erro.wav" by default.
 QString ArquivoSomErro();
 void definirArquivoSomErro(const QString& arquivo);
-// Plays the error sound (or the beep when the file is missing) and beeps the serial reader.
+// Plays the error sound (or the beep when the file is missing) and beeps the serial reader (the
+// port of the hook EstacaoMensagens::portaAvisoLeitor, written by escreverAvisoLeitor).
 void sinalizarErro();
-// Writes the BEL character five times to the reader port: the serial reader's beep.
-void enviarAvisoLeitor();
 // Observes the signals given ("som:<file>", "beep", "leitor"), for tests.
 void definirObservadorSinal(std::function<void(const QString&)> observador);
 

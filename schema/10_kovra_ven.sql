@@ -36,6 +36,8 @@ ALTER TABLE kovra.cache_cadastro
   ADD COLUMN IF NOT EXISTS uf   text,
   ADD COLUMN IF NOT EXISTS xml  text,
   ADD COLUMN IF NOT EXISTS data timestamp(0);
+-- An answer is dated when it is kept (the tax-registration check relies on it).
+ALTER TABLE kovra.cache_cadastro ALTER COLUMN data SET DEFAULT kovra.sysdate();
 
 -- Sales and shipping
 CREATE SEQUENCE IF NOT EXISTS kovra_ven.sq_romaneio;
@@ -439,7 +441,8 @@ ALTER TABLE kovra_ven.container_produto
 
 CREATE TABLE IF NOT EXISTS kovra_ven.invoice (id_invoice bigint PRIMARY KEY);
 ALTER TABLE kovra_ven.invoice
-  ADD COLUMN IF NOT EXISTS descricao text;
+  ADD COLUMN IF NOT EXISTS descricao      text,
+  ADD COLUMN IF NOT EXISTS id_ordem_venda bigint;  -- the sales order the invoice serves
 
 CREATE TABLE IF NOT EXISTS kovra_ven.ordem_venda (id_ordem_venda bigint PRIMARY KEY);
 ALTER TABLE kovra_ven.ordem_venda

@@ -222,7 +222,8 @@ CREATE TABLE IF NOT EXISTS kovra_mat.nota_devolucao (id_nota_devolucao bigint PR
 ALTER TABLE kovra_mat.nota_devolucao
   ADD COLUMN IF NOT EXISTS sequencial_nota_entrada bigint,
   ADD COLUMN IF NOT EXISTS id_destino_abate        bigint,
-  ADD COLUMN IF NOT EXISTS layout_etiqueta         bigint;
+  ADD COLUMN IF NOT EXISTS layout_etiqueta         bigint,
+  ADD COLUMN IF NOT EXISTS sequencial_nota_saida   bigint;  -- the outgoing invoice that returns the entry
 
 CREATE TABLE IF NOT EXISTS kovra_mat.entrada_nota_devolucao ();
 ALTER TABLE kovra_mat.entrada_nota_devolucao
@@ -231,8 +232,9 @@ ALTER TABLE kovra_mat.entrada_nota_devolucao
 
 CREATE TABLE IF NOT EXISTS kovra_mat.fornecedor (codigo_fornecedor bigint PRIMARY KEY);
 ALTER TABLE kovra_mat.fornecedor
-  ADD COLUMN IF NOT EXISTS descricao text,
-  ADD COLUMN IF NOT EXISTS sigla     text;
+  ADD COLUMN IF NOT EXISTS descricao   text,
+  ADD COLUMN IF NOT EXISTS sigla       text,
+  ADD COLUMN IF NOT EXISTS id_entidade bigint;  -- the supplier's entity (receptions name it)
 
 CREATE TABLE IF NOT EXISTS kovra_mat.tipo_movimentacao (codigo_tipo_movimentacao bigint PRIMARY KEY);
 ALTER TABLE kovra_mat.tipo_movimentacao

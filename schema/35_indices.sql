@@ -96,3 +96,6 @@ CREATE INDEX IF NOT EXISTS funcionario_username ON kovra_rh.funcionario (upper(t
 
 -- Vehicles by plate as weighings name them (kovra_fro.placa_normalizada).
 CREATE INDEX IF NOT EXISTS equipamento_placa_normalizada ON kovra_fro.equipamento (kovra_fro.placa_normalizada(numero_placa));
+
+-- The tax-registration answers kept for a day, looked up by CNPJ and state, newest first.
+CREATE INDEX IF NOT EXISTS cache_cadastro_cnpj_uf ON kovra.cache_cadastro (cnpj, uf, data);

@@ -3,6 +3,8 @@
 #include "foundation/Dados.h"
 #include "foundation/U_Datamodule_Library.h"
 #include "station/RegrasEstacao.h"
+#include "foundation/Rotinas.h"
+#include "foundation/Valores.h"
 
 namespace kovra {
 
@@ -25,12 +27,6 @@ Registro lerRegistro(const QStringList& sql, const QHash<QString, QVariant>& par
   return registroAtual(q);
 }
 
-qint64 inteiro(const QVariant& v) {
-  bool ok = false;
-  const qint64 n = v.toString().trimmed().toLongLong(&ok);
-  if (ok) return n;
-  return qint64(v.toString().trimmed().toDouble());
-}
 }  // namespace
 
 DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
@@ -168,7 +164,7 @@ DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
         QStringLiteral("               ELSE k.quantidade * trunc(CASE WHEN li.tipo_unidade_medida = 'U' THEN li.unidades"),
         QStringLiteral("                                            ELSE li.unidades / nullif(li.peso_liquido, 0) END) END AS quantidade_pedida,"),
         QStringLiteral("          CASE WHEN li.romaneio_composicao = 0 AND k.quantidade >= 1 THEN 1 ELSE 0 END AS capote"),
-        QStringLiteral("     FROM li CROSS JOIN kovra_ven.pkg_produto__ppl_composicao(li.sequencial_produto, NULL, 1) k)"),
+        QStringLiteral("     FROM li CROSS JOIN %1(li.sequencial_produto, NULL, 1) k)").arg(Rotina::PplComposicao),
         QStringLiteral(" SELECT c.sequencial_item_pedido, f.sequencial_produto, f.codigo_produto, f.descricao,"),
         QStringLiteral("        c.quantidade_componente, c.quantidade_pedida, e.quantidade AS quantidade_expedida,"),
         QStringLiteral("        e.peso AS peso_expedido, greatest(0, coalesce(c.quantidade_pedida, 0) - e.quantidade) AS restante,"),
@@ -235,7 +231,7 @@ DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
         QStringLiteral("   FROM kovra_pcp.linha_producao lp"),
         QStringLiteral("   JOIN kovra_pcp.usuario_linha_producao u ON u.id_linha_producao = lp.id_linha_producao"),
         QStringLiteral("  WHERE lp.ativa = 1 AND lp.tipo_processo = 'T' AND upper(trim(u.usuario)) = kovra.usuario()"),
-        QStringLiteral("    AND kovra.permissao_empresa(lp.codigo_empresa) = 1"),
+        QStringLiteral("    AND %1(lp.codigo_empresa) = 1").arg(Rotina::PermissaoEmpresa),
         QStringLiteral("  ORDER BY lp.descricao, lp.id_linha_producao")};
   };
 }

@@ -7,14 +7,12 @@
 #include <QObject>
 #include <QString>
 
+#include "foundation/Programas.h"
 #include "station/EstadoEstacao.h"
 
 namespace kovra {
 
 class ConjuntoDados;
-
-// The program comment of every statement of the loading station.
-inline const QString PRG_ESTACAO = QStringLiteral("/*PRG #7843*/");
 
 class DadosEstacao : public QObject {
   Q_OBJECT

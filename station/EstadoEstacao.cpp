@@ -1,16 +1,11 @@
 #include "station/EstadoEstacao.h"
 
+#include "foundation/Valores.h"
+
 namespace kovra {
 
 qint64 Registro::inteiro(const QString& coluna, qint64 padrao) const {
-  const QVariant v = valor(coluna);
-  if (v.isNull() || !v.isValid()) return padrao;
-  bool ok = false;
-  const QString t = v.toString().trimmed();
-  const qint64 n = t.toLongLong(&ok);
-  if (ok) return n;
-  const double d = t.toDouble(&ok);
-  return ok ? qint64(d) : padrao;
+  return inteiroOpcional(valor(coluna)).value_or(padrao);
 }
 
 double Registro::numero(const QString& coluna, double padrao) const {
@@ -28,8 +23,8 @@ void EstadoEstacao::reiniciar() {
   LeuTag = terminal_utiliza_rfid = produto_utiliza_rfid = false;
   gerou_quarteio = v_expediu_quarteio = false;
   contador_caixas = 0;
-  xquantidade = 1.0;
-  valorTara = 0;
+  xquantidade = 1;
+  valorTara = Decimal();
   CodBarra.clear();
   ListaEtiquetaRastreabilidade.clear();
   cdsPalletTendal.clear();

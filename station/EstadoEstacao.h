@@ -17,9 +17,12 @@
 #include <vector>
 
 #include "devices/U_RotinaBalanca.h"
+#include "foundation/Decimal.h"
 #include "station/Decodificacao.h"
 
 namespace kovra {
+
+class TransacaoEstacao;
 
 // One row of a parameter table as read (column names in upper case).
 struct Registro {
@@ -38,11 +41,11 @@ enum class ModoEmbarque { Leitor, Balanca };
 
 // A piece generated at the scale for one confirmation (Part of the writer and the scale lots).
 struct TProdutoGancheira {
-  double sequencialProduto = 0;
+  qint64 sequencialProduto = 0;
   QString codigoProduto;
   QString numeroEtiqueta;
-  double percentualComposicao = 0;
-  double pesoLiquido = 0;
+  Decimal percentualComposicao;
+  Decimal pesoLiquido;  // kg, exact
 };
 
 // A row of the hook-rail pallet table (cdsPalletTendal), emptied for each pallet.
@@ -130,9 +133,9 @@ struct EstadoEstacao {
   bool LeuTag = false, terminal_utiliza_rfid = false, produto_utiliza_rfid = false;
   bool gerou_quarteio = false, v_expediu_quarteio = false;
   int contador_caixas = 0;
-  double xquantidade = 1.0;
+  Decimal xquantidade = 1;  // pieces of the label (never a binary fraction)
   double old_produto = -1;
-  double valorTara = 0;
+  Decimal valorTara;  // kg, exact
 
   // --- Global settings read when the station is shown ---
   QString metodo;                       // Calculo_Faturamento
@@ -167,11 +170,11 @@ struct EstadoEstacao {
   bool pesandoGancheira = false;
   bool vComposicaoCapote = false;
   int banda = 1;
-  double peso = 0;
-  double vPesoBrutoLE = 0;
+  Decimal peso;          // net weight of the label, kg, exact
+  Decimal vPesoBrutoLE;  // its gross weight
   QString v_sexo_produto;
-  double peso_liquido_estabilizado = 0;
-  double peso_bruto_estabilizado = 0;
+  Decimal peso_liquido_estabilizado;  // the scale's stable weights, kg, exact
+  Decimal peso_bruto_estabilizado;
   QString CodigoComposicao;             // the component a label chose on a composition line
   // Composition source of a box produced from a composed receipt (used by the weighing confirmation).
   QVariant V_ID_LOTE_ENTRADA_COMPOSTO, V_PESO_COMPOSICAO, V_TIPO_MOVIMENTO_COMPOSTO, V_NUMERO_CAIXA_COMPOSICAO,
@@ -199,6 +202,10 @@ struct EstadoEstacao {
   QString textoCarcaca;                 // the carcass edit's text
   bool limparCodigoBarra = false;       // empty the barcode edit
   enum class Foco { Nenhum, CodigoBarra, Carcaca, GradeItens, GradePedidos } foco = Foco::Nenhum;
+
+  // --- The transaction in progress and its owner (a reading or a client-controlled flow; null
+  // between readings): see station/TransacaoEstacao.h ---
+  TransacaoEstacao* transacao = nullptr;
 
   // Resets the fields the station resets when it is shown.
   void reiniciar();

@@ -10,32 +10,16 @@
 #include "panel/U_MensagemExpedicaoNovo.h"
 #include "station/DadosEstacao.h"
 #include "station/RegrasEstacao.h"
+#include "foundation/Rotinas.h"
+#include "foundation/Valores.h"
+#include "station/TransacaoEstacao.h"
 
 namespace kovra {
 
 namespace {
 const QString P = PRG_ESTACAO;
 
-qint64 inteiro(const QVariant& v) {
-  bool ok = false;
-  const qint64 n = v.toString().trimmed().toLongLong(&ok);
-  return ok ? n : qint64(v.toString().trimmed().toDouble());
-}
 
-// The serial reader discards what arrives while a label is processed (and its buffer is cleared
-// when the processing ends).
-class SuspensaoLeitor {
- public:
-  explicit SuspensaoLeitor(ConexaoLeitor* l) : m_leitor(l) {
-    if (m_leitor) m_leitor->suspenderLeitorSerial();
-  }
-  ~SuspensaoLeitor() {
-    if (m_leitor) m_leitor->liberarLeitorSerial();
-  }
-
- private:
-  ConexaoLeitor* m_leitor;
-};
 }  // namespace
 
 LeituraEtiqueta::LeituraEtiqueta(EstadoEstacao& estado, DadosEstacao& dados, PassosEstacao& passos)
@@ -88,7 +72,10 @@ bool LeituraEtiqueta::ler(const QString& texto, Porta porta) {
   definirContextoMensagem(m_estado.CodBarra, {}, {}, {}, {}, QStringLiteral("0.00"));
 
   try {
-    Transacao transacao;
+    // The reading's transaction (one label, one transaction), owned by the station: the writer ends
+    // it with the shipped label's commit, a refusal with its rollback; whatever is still open when
+    // the reading ends well is committed here.
+    TransacaoEstacao transacao(m_estado, TransacaoEstacao::Dono::Leitura);
     try {
       if (!legivel) {
         // Bytes that are not a label (reader noise) never reach a layout or a query.
@@ -161,7 +148,7 @@ void LeituraEtiqueta::processar(Porta porta) {
   if (e.leituraDePallets) {
     if (tipo != TipoEtiqueta::Pallet) recusar(Recusa{MensagemEstacao::CodigoInvalido, 28});
     {
-      const SuspensaoLeitor suspensao(m_leitor);
+      const SuspensaoLeitorSerial suspensao(m_leitor);
       if (m_leitor) m_leitor->ComDataPacket1->limpar();
       if (!lerPalletTendal(e.CodBarra)) {
         lerPallet(e.CodBarra);
@@ -276,7 +263,9 @@ void LeituraEtiqueta::ramoComum(Porta porta, TipoEtiqueta tipo, bool estornoNoIn
 }
 
 void LeituraEtiqueta::validarEtiqueta() {
-  const SuspensaoLeitor suspensao(m_leitor);
+  // The serial reader discards what arrives while a label is processed (its buffer is cleared
+  // when the processing ends).
+  const SuspensaoLeitorSerial suspensao(m_leitor);
   if (m_passos.validarEtiqueta) m_passos.validarEtiqueta();
 }
 
@@ -335,7 +324,7 @@ const CaixaConsultada& LeituraEtiqueta::LocalizaCodigoBarras(const QString& nume
   q.add(QStringLiteral("        lpr.codigo_produto AS loc_codigo, lpr.descricao AS loc_descricao,"));
   q.add(QStringLiteral("        lpr.tipo_classificacao AS loc_classificacao, coalesce(loc.expedido, 0) AS loc_expedido,"));
   q.add(QStringLiteral("        CASE WHEN lpr.tipo_classificacao = 'CCO' THEN 'T' ELSE ltp.origem END AS loc_origem,"));
-  q.add(QStringLiteral("        kovra_mat.pkg_saldo_estoque__valida_bloqueio_producao(:EMPRESA, lpr.codigo_material, :CAIXA)"));
+  q.add(QStringLiteral("        %1(:EMPRESA, lpr.codigo_material, :CAIXA)").arg(Rotina::ValidaBloqueioProducao));
   q.add(QStringLiteral("          AS bloqueio,"));
   q.add(QStringLiteral("        EXISTS (SELECT 1 FROM kovra_pcp.lote_entrada x"));
   q.add(QStringLiteral("                  JOIN kovra_ven.item_recepcao_produto irp"));
@@ -465,12 +454,12 @@ bool LeituraEtiqueta::permaneceNoItem(qint64 produtoEtiqueta, qint64 produtoItem
   Consulta q;
   q.add(P + QStringLiteral(" WITH substituidos AS ("));
   q.add(QStringLiteral("   SELECT g.produto_substituido FROM kovra_ven.grupo_produto g WHERE g.sequencial_produto = :ETIQUETA)"));
-  q.add(QStringLiteral(" SELECT EXISTS (SELECT 1 FROM kovra_ven.pkg_produto__ppl_composicao(:ITEM, NULL, 1) c"));
+  q.add(QStringLiteral(" SELECT EXISTS (SELECT 1 FROM %1(:ITEM, NULL, 1) c").arg(Rotina::PplComposicao));
   q.add(QStringLiteral("                 WHERE c.nivel <= 2 AND (c.sequencial_produto_filho = :ETIQUETA"));
   q.add(QStringLiteral("                   OR c.sequencial_produto_filho IN (SELECT produto_substituido FROM substituidos)))"));
   q.add(QStringLiteral("     OR :ITEM IN (SELECT produto_substituido FROM substituidos)"));
   q.add(QStringLiteral("     OR (coalesce((SELECT p.reentrega FROM kovra_ven.pedido p WHERE p.sequencial_pedido = :PEDIDO), 0) <> 1"));
-  q.add(QStringLiteral("         AND EXISTS (SELECT 1 FROM kovra_ven.pkg_produto__ppl_composicao(:ITEM,"));
+  q.add(QStringLiteral("         AND EXISTS (SELECT 1 FROM %1(:ITEM,").arg(Rotina::PplComposicao));
   q.add(QStringLiteral("                       (SELECT pv.codigo_almoxarifado_expedicao FROM kovra_ven.parametros pv"));
   q.add(QStringLiteral("                         WHERE pv.codigo_empresa = :EMPRESA), 1) c"));
   q.add(QStringLiteral("                      WHERE c.sequencial_produto_filho IN (SELECT produto_substituido FROM substituidos)))"));

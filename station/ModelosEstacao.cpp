@@ -4,16 +4,12 @@
 
 #include "forms/Formatacao.h"
 #include "foundation/Dados.h"
+#include "foundation/Valores.h"
 #include "station/RegrasEstacao.h"
 
 namespace kovra {
 
 namespace {
-qint64 inteiro(const QVariant& v) {
-  bool ok = false;
-  const qint64 n = v.toString().trimmed().toLongLong(&ok);
-  return ok ? n : qint64(v.toString().trimmed().toDouble());
-}
 const QStringList CamposNumericos = {QStringLiteral("QUANTIDADE"),         QStringLiteral("PESADO"),
                                      QStringLiteral("RESTANTE"),           QStringLiteral("QUANTIDADE_MINIMA"),
                                      QStringLiteral("QUANTIDADE_MAXIMA"),  QStringLiteral("QUANTIDADE_EXPEDIDO"),

@@ -1,6 +1,7 @@
 #include "station/NucleoEstacao.h"
 
 #include "foundation/Dados.h"
+#include "foundation/Programas.h"
 #include "foundation/Dialogos.h"
 #include "foundation/U_Datamodule_Library.h"
 #include "panel/U_ExpedicaoNovo.h"
@@ -87,9 +88,16 @@ ParametrosLeitor parametrosLeitorDe(const Registro& r) {
 }
 
 NucleoEstacao::NucleoEstacao(const AberturaEstacao& abertura, QObject* pai)
-    : QObject(pai), dados(estado, this), leitura(estado, dados, passos) {
+    : QObject(pai),
+      dados(estado, this),
+      leitura(estado, dados, passos),
+      gravacao(estado, dados, passos),
+      ajuste(estado, dados, passos, gravacao),
+      aceitacao(estado, dados, passos, gravacao, ajuste) {
   estado.abertura = abertura;
   if (!Database1().emTransacao()) esperaBloqueio = std::make_unique<EsperaBloqueioLimitada>();
+  passos.validarEtiqueta = [this] { aceitacao.validarEtiqueta(); };
+  gravacao.definirLeitor(&leitor);
   passos.carregarProdutoPesagem = [this](const QString& codigo) { dados.carregarProdutoPesagem(codigo); };
   passos.sincronizarProdutoPesagem = [this] { sincronizarProdutoPesagem(false); };
   leitor.definirParametros(parametrosLeitorDe(abertura.parametroBalanca));
@@ -125,11 +133,11 @@ NucleoEstacao::NucleoEstacao(const AberturaEstacao& abertura, QObject* pai)
     c.habilitaPeps = estado.habilita_peps;
     return c;
   };
-  definirEstacaoMensagens(m);
+  registroMensagens = std::make_unique<RegistroEstacaoMensagens>(std::move(m));
 }
 
 NucleoEstacao::~NucleoEstacao() {
-  definirEstacaoMensagens({});
+  registroMensagens.reset();  // nothing of this station stays behind in the messages' hooks
   esperaBloqueio.reset();  // the session's lock timeout comes back
   if (estado.tipoLeitor() == QLatin1String("S")) leitor.fecharConexaoLeitor();
 }

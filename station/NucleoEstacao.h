@@ -7,9 +7,12 @@
 #include <memory>
 
 #include "devices/Leitor.h"
+#include "station/AceitacaoEtiqueta.h"
+#include "station/AjusteItemPedido.h"
 #include "foundation/Dados.h"
 #include "station/DadosEstacao.h"
 #include "station/EstadoEstacao.h"
+#include "station/GravacaoExpedicao.h"
 #include "station/LeituraEtiqueta.h"
 #include "station/PassosEstacao.h"
 
@@ -26,6 +29,8 @@ AberturaEstacao aberturaDoBanco(qint64 sequencialRomaneio);
 // The serial reader's settings from the terminal's scale parameter row.
 ParametrosLeitor parametrosLeitorDe(const Registro& parametroBalanca);
 
+class RegistroEstacaoMensagens;
+
 class NucleoEstacao : public QObject {
   Q_OBJECT
  public:
@@ -38,8 +43,14 @@ class NucleoEstacao : public QObject {
   LeituraEtiqueta leitura;
   // The serial reader: its packets go to `leitura.lerPacoteLeitor`.
   ConexaoLeitor leitor;
+  // A box label's acceptance (`validarEtiqueta`), its fitting to the order line and the writer.
+  GravacaoExpedicao gravacao;
+  AjusteItemPedido ajuste;
+  AceitacaoEtiqueta aceitacao;
   // While the station is open a wait on another station's row lock is limited (lock timeout).
   std::unique_ptr<EsperaBloqueioLimitada> esperaBloqueio;
+  // What the shipping messages read from this station, registered while it is open.
+  std::unique_ptr<RegistroEstacaoMensagens> registroMensagens;
 
   // The show sequence's data steps: state reset, parameters, releases cleared, orders and their
   // lines, totals, vehicle, production lines, production date, layouts.

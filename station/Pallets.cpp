@@ -5,6 +5,7 @@
 #include "devices/Peso.h"
 #include "foundation/Dados.h"
 #include "foundation/Erros.h"
+#include "foundation/Valores.h"
 #include "panel/U_MensagemExpedicaoNovo.h"
 #include "station/DadosEstacao.h"
 #include "station/LeituraEtiqueta.h"
@@ -14,11 +15,6 @@ namespace kovra {
 namespace {
 const QString P = PRG_ESTACAO;
 
-qint64 inteiro(const QVariant& v) {
-  bool ok = false;
-  const qint64 n = v.toString().trimmed().toLongLong(&ok);
-  return ok ? n : qint64(v.toString().trimmed().toDouble());
-}
 
 // The labels of a pallet: its production lots by ID_PALLET, or else by ID_PALLET_EXPEDICAO.
 const QString LotesDoPallet = QStringLiteral(

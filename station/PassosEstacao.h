@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+#include "foundation/Decimal.h"
+
 namespace kovra {
 
 struct LoteEntrada;
@@ -15,11 +17,18 @@ struct PassosEstacao {
   // `validarEtiqueta`: the box number left in CodBarra is accepted and written, or refused (its
   // message shown, `vErro` / `gravou` set). Without it a decoded box label goes no further.
   std::function<void()> validarEtiqueta;
+  // `estornarEtiqueta`: in reversal mode the box number left in CodBarra is reversed (the
+  // acceptance rules hand it over after their order-level gates). Without it nothing happens.
+  std::function<void()> estornarEtiqueta;
+  // The green "Etiqueta Expedida" panel, shown for 3000 ms after a shipped label (the screen's).
+  std::function<void()> mostrarEtiquetaExpedida;
+  // The customer label of a shipped box (`ImprimirEtiquetaCliente`), printed once after the write.
+  std::function<void()> imprimirEtiquetaCliente;
 
   // --- Carcasses and hook rails ---
   // `lerEtiquetaGancheira` (code, weight): ships, or in reversal mode reverses, every label of a
   // hook rail.
-  std::function<void(const QString& codigo, double peso)> lerEtiquetaGancheira;
+  std::function<void(const QString& codigo, const Decimal& peso)> lerEtiquetaGancheira;
   // `localizarProdutoQuarteio` (label, line product code or "0"): positions the order line and the
   // weighing product for a carcass piece that is produced at the scale.
   std::function<bool(const QString& etiqueta, const QString& codigoProduto)> localizarProdutoQuarteio;

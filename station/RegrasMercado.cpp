@@ -1,19 +1,15 @@
 #include "station/RegrasMercado.h"
 
 #include "foundation/Dados.h"
+#include "foundation/Programas.h"
+#include "foundation/Rotinas.h"
+#include "foundation/Valores.h"
 
 namespace kovra {
 
 namespace {
-const QString PRG = QStringLiteral("/*PRG #7843*/");
 const QChar Aspas = QLatin1Char('"');
 
-qint64 inteiro(const QVariant& v) {
-  if (v.isNull()) return 0;
-  bool ok = false;
-  const qint64 n = v.toString().trimmed().toLongLong(&ok);
-  return ok ? n : qint64(v.toDouble());
-}
 
 bool flag(const QVariant& v) { return inteiro(v) == 1; }
 
@@ -32,7 +28,7 @@ int modeloRastreabilidade(const QString& codigo) {
 }
 
 bool verifica_habilitado_ue(qint64 codigoEmpresa) {
-  return inteiro(valorUnico(PRG + QStringLiteral(" SELECT habilitado_ue FROM kovra_pec.parametros"
+  return inteiro(valorUnico(PRG_ESTACAO + QStringLiteral(" SELECT habilitado_ue FROM kovra_pec.parametros"
                                                  " WHERE codigo_empresa = :EMPRESA"),
                             {{QStringLiteral("EMPRESA"), codigoEmpresa}})) == 1;
 }
@@ -42,7 +38,7 @@ FatosMercado carregarFatosMercado(const EntradaMercado& e) {
   f.banda = e.banda;
   // The market, the carcass of the box, the procedence rule and the EU enablement.
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT d.id_destino_abate, d.sigla, d.descricao, d.ph, d.tempo_maturacao,"));
+  q.add(PRG_ESTACAO + QStringLiteral(" SELECT d.id_destino_abate, d.sigla, d.descricao, d.ph, d.tempo_maturacao,"));
   q.add(QStringLiteral("        d.quantidade_tempo, d.exigencia_cronologia, d.mes_minino_cronologia, d.mes_maximo_cronologia,"));
   q.add(QStringLiteral("        d.classificado_abate, d.modelo_rastreabilidade, d.minimo_ph, d.limite_ph,"));
   q.add(QStringLiteral("        d.minimo_ph_maturado, d.limite_ph_maturado,"));
@@ -52,7 +48,7 @@ FatosMercado carregarFatosMercado(const EntradaMercado& e) {
   q.add(QStringLiteral("        ra.classificacao_chile_a, ra.classificacao_chile_b, ida.meses_inicio, ida.meses_fim,"));
   q.add(QStringLiteral("        pr.procedencia,"));
   q.add(QStringLiteral("        CASE WHEN ra.id_lote_abate IS NOT NULL"));
-  q.add(QStringLiteral("             THEN kovra_pec.desclassifica_destino_abate(ra.id_lote_abate, 0, :DESTINO) END AS desclassificacao,"));
+  q.add(QStringLiteral("             THEN %1(ra.id_lote_abate, 0, :DESTINO) END AS desclassificacao,").arg(Rotina::DesclassificaDestinoAbate));
   q.add(QStringLiteral("        rg.permitir, rg.exige_classificacao_chile, rg.classificacoes_permitidas,"));
   q.add(QStringLiteral("        rg.sigla AS sigla_procedencia, rg.descricao AS descricao_procedencia, rg.existe AS possui_regra"));
   q.add(QStringLiteral("   FROM (SELECT 1) x"));
@@ -121,9 +117,9 @@ FatosMercado carregarFatosMercado(const EntradaMercado& e) {
   // The pH readings: the chamber openings of the slaughter record, then the traced receipt of a
   // carcass received from another plant.
   Consulta l;
-  l.add(PRG + QStringLiteral(" SELECT 1 AS origem, h.data_fechamento_camara, h.data_abertura_camara,"));
+  l.add(PRG_ESTACAO + QStringLiteral(" SELECT 1 AS origem, h.data_fechamento_camara, h.data_abertura_camara,"));
   l.add(QStringLiteral("        c.numero_camara || ' - ' || c.descricao AS camara, ra.data_abate, ra.resultado_classificacao,"));
-  l.add(QStringLiteral("        kovra.horas(kovra.diferenca_data_hora(h.data_fechamento_camara, h.data_abertura_camara)) AS horas,"));
+  l.add(QStringLiteral("        %1(%2(h.data_fechamento_camara, h.data_abertura_camara)) AS horas,").arg(Rotina::Horas, Rotina::DiferencaDataHora));
   l.add(QStringLiteral("        COALESCE(h.maturacao, 0) AS maturacao, hi.valor_ph, h.id_historico_abertura_camara AS ordem"));
   l.add(QStringLiteral("   FROM kovra_pec.historico_abertura_camara_item hi"));
   l.add(QStringLiteral("   JOIN kovra_pec.historico_abertura_camara h"));
@@ -161,7 +157,7 @@ FatosMercado carregarFatosMercado(const EntradaMercado& e) {
 
   // The carcass's anomalies that disqualify it for the market.
   Consulta a;
-  a.add(PRG + QStringLiteral(" SELECT DISTINCT m.motivo_desclassificacao FROM kovra_pec.destino_abate_motivo m"));
+  a.add(PRG_ESTACAO + QStringLiteral(" SELECT DISTINCT m.motivo_desclassificacao FROM kovra_pec.destino_abate_motivo m"));
   a.add(QStringLiteral("  WHERE m.id_destino_abate = :DESTINO AND COALESCE(m.desclassifica, 0) = 1"));
   a.add(QStringLiteral("    AND m.motivo_desclassificacao IN (SELECT ha.motivo_desclassificacao FROM kovra_pec.historico_anomalia ha"));
   a.add(QStringLiteral("                                       WHERE ha.id_registro_abate = :REGISTRO)"));

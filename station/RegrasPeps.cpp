@@ -4,19 +4,15 @@
 
 #include "foundation/Dados.h"
 #include "panel/U_MensagemExpedicaoNovo.h"
+#include "foundation/Programas.h"
+#include "foundation/Rotinas.h"
+#include "foundation/Valores.h"
 
 namespace kovra {
 
 namespace {
-const QString PRG = QStringLiteral("/*PRG #7843*/");
 const QDate DataCriterioPadrao(1899, 1, 1);
 
-qint64 inteiro(const QVariant& v) {
-  if (v.isNull()) return 0;
-  bool ok = false;
-  const qint64 n = v.toString().trimmed().toLongLong(&ok);
-  return ok ? n : qint64(v.toDouble());
-}
 
 std::optional<QDate> dataOpcional(const QVariant& v) {
   if (v.isNull()) return std::nullopt;
@@ -30,7 +26,7 @@ QDateTime inicioDoDia(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
 // the session's key 97 and the look-up run in one call; see schema/40_rotinas.sql).
 std::optional<QDate> menorDataValidade(qint64 produto, qint64 empresa, int incluirDevolucao) {
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT kovra_pcp.menor_data_validade_peps(:EMPRESA, :PRODUTO, :INCLUIR_DEVOLUCAO)"));
+  q.add(PRG_ESTACAO + QStringLiteral(" SELECT %1(:EMPRESA, :PRODUTO, :INCLUIR_DEVOLUCAO)").arg(Rotina::MenorDataValidadePeps));
   q.param(QStringLiteral("PRODUTO"), produto);
   q.param(QStringLiteral("EMPRESA"), empresa);
   q.param(QStringLiteral("INCLUIR_DEVOLUCAO"), incluirDevolucao);
@@ -44,7 +40,7 @@ std::optional<QDate> menorDataValidade(qint64 produto, qint64 empresa, int inclu
 std::optional<QDate> menorDataProducao(qint64 produto, qint64 empresa, int incluirDevolucao, const QDate& criterio,
                                        qint64 campanha) {
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT kovra_pcp.menor_data_producao_peps(:EMPRESA, :PRODUTO, :INCLUIR_DEVOLUCAO,"));
+  q.add(PRG_ESTACAO + QStringLiteral(" SELECT %1(:EMPRESA, :PRODUTO, :INCLUIR_DEVOLUCAO,").arg(Rotina::MenorDataProducaoPeps));
   q.add(QStringLiteral("        CAST(:CRITERIO AS timestamp), :CAMPANHA)"));
   q.param(QStringLiteral("PRODUTO"), produto);
   q.param(QStringLiteral("EMPRESA"), empresa);
@@ -68,7 +64,7 @@ QString MensagemPeps::campanhaReservada(qint64 idCampanha, const QString& descri
 // --- Campaigns ---------------------------------------------------------------------------------
 void etiquetasCampanhaFifo(qint64 codigoEmpresa, qint64 sequencialProduto, qint64 idCampanhaFifo) {
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT kovra_pcp.pkg_lote_entrada__etiquetas_campanha_fifo(:EMPRESA, :PRODUTO, :CAMPANHA)"));
+  q.add(PRG_ESTACAO + QStringLiteral(" SELECT %1(:EMPRESA, :PRODUTO, :CAMPANHA)").arg(Rotina::EtiquetasCampanhaFifo));
   q.param(QStringLiteral("EMPRESA"), codigoEmpresa);
   q.param(QStringLiteral("PRODUTO"), sequencialProduto);
   q.param(QStringLiteral("CAMPANHA"), idCampanhaFifo);
@@ -78,7 +74,7 @@ void etiquetasCampanhaFifo(qint64 codigoEmpresa, qint64 sequencialProduto, qint6
 namespace {
 qint64 campanhaDaLinha(qint64 sequencialItemPedido, qint64 sequencialPedido, qint64 produto) {
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT COALESCE(ip.id_campanha_fifo, 0) FROM kovra_ven.item_pedido ip"));
+  q.add(PRG_ESTACAO + QStringLiteral(" SELECT COALESCE(ip.id_campanha_fifo, 0) FROM kovra_ven.item_pedido ip"));
   q.add(QStringLiteral("  WHERE (ip.sequencial_item_pedido = :ITEM)"));
   q.add(QStringLiteral("     OR (:ITEM = 0 AND ip.sequencial_pedido = :PEDIDO AND ip.sequencial_produto = :PRODUTO)"));
   q.add(QStringLiteral("  ORDER BY ip.sequencial_item_pedido LIMIT 1"));
@@ -108,7 +104,7 @@ QList<CampanhaFifo> campanhasCorrentes(const QString& numeroCaixa, qint64 produt
       QStringLiteral("           BETWEEN date_trunc('day', i.data_producao_inicial) AND date_trunc('day', i.data_producao_final))")};
   Consulta q;
   // The box's own stock units are read first, by their number alone (its index).
-  q.add(PRG + QStringLiteral(" WITH unidades AS MATERIALIZED ("));
+  q.add(PRG_ESTACAO + QStringLiteral(" WITH unidades AS MATERIALIZED ("));
   q.add(QStringLiteral("   SELECT * FROM kovra_pcp.lote_entrada u WHERE u.numero_caixa = :NUMERO_CAIXA AND u.codigo_empresa = :EMPRESA),"));
   q.add(QStringLiteral(" caixa AS ("));
   q.add(QStringLiteral("   SELECT le.data_validade, le.data_impressa FROM unidades le"));
@@ -201,7 +197,7 @@ int comparacaoPeps(const FatosPeps& f) {
 FatosPeps carregarFatosPeps(const EntradaPeps& e) {
   const qint64 produtoLinha = e.sequencialProdutoLinha > 0 ? e.sequencialProdutoLinha : e.sequencialProduto;
   Consulta q;
-  q.add(PRG + QStringLiteral(" SELECT COALESCE(l.habilita_peps, 0) AS habilita_peps,"));
+  q.add(PRG_ESTACAO + QStringLiteral(" SELECT COALESCE(l.habilita_peps, 0) AS habilita_peps,"));
   q.add(QStringLiteral("        COALESCE(l.dias_alerta_peps, par.dias_alerta_peps, 0) AS dias_alerta,"));
   q.add(QStringLiteral("        COALESCE(l.dias_bloqueio_peps, par.dias_bloqueio_peps, 0) AS dias_bloqueio,"));
   q.add(QStringLiteral("        COALESCE(par.incluir_devolucao_peps, 0) AS incluir_devolucao,"));
@@ -312,17 +308,15 @@ DecisaoPeps verificarRegrasPeps(const EntradaPeps& e) {
   const FatosPeps fatos = carregarFatosPeps(e);
   const DecisaoPeps d = decidirPeps(fatos);
   if (d.resultado == DecisaoRegra::Resultado::Aceita) return d;
-  // "&Detalhes" of this message lists the stock that should leave first.
-  struct DetalhesDaMensagem {
-    EstacaoMensagens anterior = estacaoMensagens();
-    ~DetalhesDaMensagem() { definirEstacaoMensagens(anterior); }
-  } restaurar;
+  // "&Detalhes" of this message lists the stock that should leave first: the hooks in force with
+  // this context, registered while the message is shown.
+  std::optional<RegistroEstacaoMensagens> comDetalhes;
   if (d.detalhes) {
-    EstacaoMensagens comDetalhes = restaurar.anterior;
+    EstacaoMensagens ganchos = estacaoMensagens();
     const ContextoDetalheEtiqueta contexto{e.sequencialPedido, e.sequencialRomaneio, d.codigoProdutoMsg,
                                            d.dataBaseMsg, fatos.habilitaPeps == 1};
-    comDetalhes.contextoDetalhe = [contexto] { return contexto; };
-    definirEstacaoMensagens(comDetalhes);
+    ganchos.contextoDetalhe = [contexto] { return contexto; };
+    comDetalhes.emplace(std::move(ganchos));
   }
   aplicarDecisao(d);
   return d;

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "devices/Leitor.h"
+#include "foundation/Programas.h"
 #include "devices/Portas.h"
 #include "forms/Formatacao.h"
 #include "forms/NumEdit.h"
@@ -30,6 +31,7 @@
 #include "foundation/Dialogos.h"
 #include "foundation/Erros.h"
 #include "foundation/U_Datamodule_Library.h"
+#include "foundation/Valores.h"
 #include "panel/U_ExpedicaoNovo.h"
 #include "panel/U_MensagemExpedicaoNovo.h"
 #include "station/ModelosEstacao.h"
@@ -41,11 +43,6 @@ namespace kovra {
 namespace {
 const QString P = PRG_ESTACAO;
 
-qint64 inteiro(const QVariant& v) {
-  bool ok = false;
-  const qint64 n = v.toString().trimmed().toLongLong(&ok);
-  return ok ? n : qint64(v.toString().trimmed().toDouble());
-}
 
 QTableView* criarGrade(QWidget* pai, const QString& nome) {
   auto* g = new QTableView(pai);
@@ -109,6 +106,7 @@ TF_ExpedicaoNovoDetalhe::TF_ExpedicaoNovoDetalhe(const AberturaEstacao& abertura
     b_Liga->setEnabled(false);
   };
   passos().sincronizarProdutoPesagem = [this] { nucleo.sincronizarProdutoPesagem(GridItens->hasFocus()); };
+  passos().mostrarEtiquetaExpedida = [this] { mostrarEtiquetaExpedida(); };
   passos().detalhesItem = [this] {
     ConjuntoDados* itens = dados().Q_Itens;
     if (!itens->ativo() || itens->vazio()) return;
@@ -1069,14 +1067,8 @@ void TF_ExpedicaoNovoDetalhe::B_DetalhesClick() {
   if (!B_Detalhes->isEnabled()) return;
   // The reader's bytes wait while the view is open and are thrown away afterwards.
   const bool serial = estado().tipoLeitor() == QLatin1String("S");
-  if (serial) nucleo.leitor.suspenderLeitorSerial();
-  struct Liberar {
-    NucleoEstacao& n;
-    bool serial;
-    ~Liberar() {
-      if (serial && n.leitor.conectado()) n.leitor.liberarLeitorSerial();
-    }
-  } liberar{nucleo, serial};
+  std::optional<SuspensaoLeitorSerial> suspensao;
+  if (serial) suspensao.emplace(&nucleo.leitor);
   if (passos().detalhesItem) passos().detalhesItem();
 }
 

@@ -57,7 +57,8 @@ TEST(DadosPlanta, DemoAndGeneratedPlantLoadTwiceAndKeepTheirBookkeeping) {
   const QString primeira = valorAdmin(demo).toString();
   executar("schema/load", {"--demo"});
   EXPECT_EQ(valorAdmin(demo).toString(), primeira);
-  EXPECT_EQ(primeira.section('/', 0, 1), "2/13");
+  // Thirteen manifests of the plant and one ready for its load closing (demo/20_webhook.sql).
+  EXPECT_EQ(primeira.section('/', 0, 1), "2/14");
   EXPECT_EQ(incoerencias(), "0/0/0");
   // Every situation of the panel is there: finished, in process, pending, not released, cancelled.
   EXPECT_EQ(valorAdmin("SELECT string_agg(DISTINCT CASE WHEN situacao_romaneio = 'C' THEN 'cancelado'"

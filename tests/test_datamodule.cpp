@@ -2,10 +2,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "forms/MensagensRotinas.h"
 #include "foundation/Dados.h"
 #include "module/Modulo.h"
 #include "foundation/Rotinas.h"
 #include "foundation/U_Datamodule_Library.h"
+#include "foundation/Valores.h"
 #include "tests/support/BancoTeste.h"
 
 using namespace kovra;
@@ -112,6 +114,41 @@ TEST(TextoRotinas, SubstituiTextoHexParaTextoENomes) {
   EXPECT_THROW(nomeRotina("a.b.c.d"), Erro);
 }
 
+TEST(Valores, WholeNumbersOfValuesRead) {
+  struct Caso {
+    QVariant valor;
+    qint64 esperado;
+  };
+  const QList<Caso> casos = {
+      {QVariant(), 0},
+      {QVariant(QMetaType::fromType<QString>()), 0},  // NULL
+      {QString("42"), 42},
+      {QString(" 7 "), 7},
+      {QString("1.0000"), 1},  // a NUMERIC with a scale
+      {QString("2.5"), 3},
+      {QString("2.6"), 3},  // a scale setting stored with a fraction
+      {QString("2.4999999999999999999"), 2},  // through double this would round to 3
+      {QString("-2.5"), -3},
+      {QString("-0.4"), 0},
+      {QString("1234567890123.9999999999"), 1234567890124},
+      {QString(".5"), 1},
+      {QString("1e3"), 1000},
+      {QString("abc"), 0},
+      {QString(""), 0},
+      {QVariant(3.7), 4},
+      {QVariant(-3.7), -4},
+      {QVariant(qint64(9000000000LL)), 9000000000LL},
+      {QVariant(true), 1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.valor.toString().toStdString());
+    EXPECT_EQ(inteiro(c.valor), c.esperado);
+  }
+  EXPECT_EQ(inteiroOpcional(QVariant()), std::nullopt);
+  EXPECT_EQ(inteiroOpcional(QString("abc")), std::nullopt);
+  EXPECT_EQ(inteiroOpcional(QString("0")), 0);
+}
+
 TEST_F(DataModule, CompanyUserConfigurationAndLookups) {
   execAdmin("INSERT INTO kovra_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Modelo Ltda') "
             "ON CONFLICT DO NOTHING");
@@ -165,6 +202,11 @@ TEST_F(DataModule, ReadingLogSurvivesTheFlowsRollback) {
 
 TEST_F(DataModule, IntegrationResources) {
   EXPECT_FALSE(PossuiIntegracaoProtheus());
+  // The shared routine reports and shows nothing; the screens' call shows its message.
+  const ResultadoRecursoProtheus relato = executarRecursoProtheus(riROMANEIOEXPEDICAO, "1", oiInclusao);
+  EXPECT_FALSE(relato.ok);
+  EXPECT_EQ(relato.mensagem, "Recurso (ROMANEIOEXPEDICAO) não lozalizado no Console de Integração. Por favor verifique.");
+  EXPECT_TRUE(dialogos->registradas.isEmpty());
   dialogos->esperar(TipoInteracao::Informacao,
                     "Recurso (ROMANEIOEXPEDICAO) não lozalizado no Console de Integração. Por favor verifique.");
   EXPECT_FALSE(ExecutaRecursoProtheus(riROMANEIOEXPEDICAO, "1", oiInclusao));
@@ -207,6 +249,13 @@ TEST_F(DataModule, IntegrationResources) {
   });
   ASSERT_EQ(dialogos->registradas.size(), 2);
   EXPECT_TRUE(dialogos->registradas[1].texto.contains("Produto sem classificação"));
+  dialogos->limpar();
+  const ResultadoRecursoProtheus falhou = executarRecursoProtheus(riRECLASSIFICACAO, "11", oiInclusao, "falha");
+  EXPECT_FALSE(falhou);
+  EXPECT_TRUE(falhou.mensagem.contains("Produto sem classificação")) << falhou.mensagem.toStdString();
+  EXPECT_TRUE(executarRecursoProtheus(riROMANEIOEXPEDICAO, "12", oiExclusao).ok);
+  EXPECT_TRUE(dialogos->registradas.isEmpty());
+  executarSql("DELETE FROM kovra.chamadas_teste WHERE chave = '12'");
 
   QSqlQuery q(admin());
   ASSERT_TRUE(q.exec("SELECT chave || '/' || operacao || '/' || coalesce(extra, '-') FROM kovra.chamadas_teste ORDER BY 1"));
@@ -254,6 +303,34 @@ TEST_F(DataModule, FlowThatFailsOnItsThirdWriteLeavesNothing) {
     EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra.fluxo_teste").toInt(), 0);
   });
   EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra.fluxo_teste").toInt(), 2);
+  execAdmin("DELETE FROM kovra.fluxo_teste");
+}
+
+TEST_F(DataModule, SavepointsKeepTheTransactionGoingAfterAFailure) {
+  execAdmin("CREATE TABLE IF NOT EXISTS kovra.fluxo_teste (id int PRIMARY KEY, texto text NOT NULL);"
+            "GRANT ALL ON kovra.fluxo_teste TO kovra_user");
+  EXPECT_THROW(PontoSalvamento{}, Erro) << "no transaction in progress";
+  emTransacao([] {
+    executarSql("INSERT INTO kovra.fluxo_teste VALUES (1, 'um')");
+    {
+      PontoSalvamento externo;
+      executarSql("INSERT INTO kovra.fluxo_teste VALUES (2, 'dois')");
+      {
+        PontoSalvamento interno;
+        EXPECT_THROW(executarSql("INSERT INTO kovra.fluxo_teste VALUES (3, NULL)"), ErroBanco);
+        EXPECT_TRUE(Database1().transacaoAbortada());
+      }  // not kept: the failure is undone, the transaction goes on
+      EXPECT_FALSE(Database1().transacaoAbortada());
+      externo.liberar();
+    }
+    {
+      PontoSalvamento desfeito;
+      executarSql("INSERT INTO kovra.fluxo_teste VALUES (4, 'quatro')");
+    }
+    EXPECT_THROW(semAbortarTransacao([] { executarSql("INSERT INTO kovra.fluxo_teste VALUES (5, NULL)"); }), ErroBanco);
+    semAbortarTransacao([] { executarSql("INSERT INTO kovra.fluxo_teste VALUES (6, 'seis')"); });
+  });
+  EXPECT_EQ(valorAdmin("SELECT string_agg(id::text, ',' ORDER BY id) FROM kovra.fluxo_teste").toString(), "1,2,6");
   execAdmin("DELETE FROM kovra.fluxo_teste");
 }
 

@@ -88,6 +88,15 @@ TEST_F(Roteiro, AnswersLeftOverFailAtTheEnd) {
 TEST_F(Roteiro, AQuestionNeedsItsAnswerAndAMessageBoxTakesNoAction) {
   roteiro->esperar(TipoInteracao::Pergunta, "Deseja sair?");
   EXPECT_NONFATAL_FAILURE(pergunta("Deseja sair?"), "question with no answer scripted");
+  // The OK/Cancel confirmation is a question too; unanswered, it is cancelled.
+  roteiro->esperar(TipoInteracao::OkCancela, "Confirma?");
+  bool ok = true;
+  EXPECT_NONFATAL_FAILURE(ok = okCancela("Confirma?"), "question with no answer scripted");
+  EXPECT_FALSE(ok);
+  roteiro->esperar(TipoInteracao::OkCancela, "Confirma?").responderOk();
+  EXPECT_TRUE(okCancela("Confirma?"));
+  roteiro->esperar(TipoInteracao::OkCancela).responderCancela();
+  EXPECT_FALSE(okCancela("Confirma?"));
   roteiro->esperar(TipoInteracao::Aviso).agir([](QDialog*) {});
   EXPECT_NONFATAL_FAILURE(aviso("Balança desligada"), "an action scripted for a message box: aviso");
 }

@@ -15,6 +15,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 
@@ -24,8 +25,6 @@
 #include "devices/Leitor.h"
 #include "devices/Portas.h"
 #include "devices/U_RotinaBalanca.h"
-#include "devices/Portas.h"
-#include "devices/U_RotinaBalancaModelos.h"
 #include "devices/U_RotinaBalancaModelos.h"
 #include "foundation/Dados.h"
 #include "tests/support/DialogosRoteiro.h"
@@ -317,6 +316,33 @@ TEST_F(Dispositivos, ReaderHalfLabelCutByProcessingIsNotGluedToTheNext) {
   leitor.ComDataPacket1->receber("ETIQUETA4\r\nETIQUETA5\r\nETIQ");
   leitor.ComDataPacket1->receber("ETIQUETA6\r\n");
   EXPECT_EQ(pacotes, QStringList({"ETIQUETA4", "ETIQUETA5", "ETIQUETA6"}));
+}
+
+TEST_F(Dispositivos, ReaderSuspensionEndsWithItsScopeEvenOnError) {
+  ConexaoLeitor leitor;
+  leitor.definirParametros(leitorSerial("/nao/aberta"));
+  leitor.ComDataPacket1->StopString = "\r\n";  // as opening sets it
+  QStringList pacotes;
+  leitor.lerPacoteLeitor = [&](const QString& p) {
+    pacotes << p;
+    const SuspensaoLeitorSerial suspensao(&leitor);
+    { const SuspensaoLeitorSerial passo(&leitor); }  // a step inside releases nothing
+    leitor.ComDataPacket1->receber("DURANTE\r\n");  // arrives while the label is processed: thrown away
+    throw Erro("falha no meio da leitura");          // the event guard takes it
+  };
+  leitor.ComDataPacket1->receber("ETIQUETA1\r\n");
+  leitor.lerPacoteLeitor = [&](const QString& p) { pacotes << p; };
+  leitor.ComDataPacket1->receber("ETIQUETA2\r\n");
+  EXPECT_EQ(pacotes, QStringList({"ETIQUETA1", "ETIQUETA2"})) << "the reader was released by the failed handler's scope";
+
+  // A reader destroyed inside the scope, and no reader at all, are left alone.
+  {
+    auto* outro = new ConexaoLeitor;
+    outro->definirParametros(leitorSerial("/nao/aberta"));
+    const SuspensaoLeitorSerial suspensao(outro);
+    delete outro;
+  }
+  { const SuspensaoLeitorSerial nenhum(nullptr); }
 }
 
 TEST_F(Dispositivos, ReaderFeedbackWritesExactlyFiveBel) {
@@ -660,21 +686,19 @@ TEST_F(Dispositivos, ToledoFramesOverTcp) {
 }
 
 TEST_F(Dispositivos, MissingPortMessages) {
+  // Device code shows nothing: each routine reports the warning that its caller shows.
+  const QString indisponivel = "Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.";
   qputenv("KOVRA_PORTA_COM9", "/nao/existe/ttyCOM9");
   QSerialPort porta;
-  dialogos->esperar(TipoInteracao::Aviso, "Porta de Comunicação parametrizada \"COM9\" não existe ou está indisponível.");
-  EXPECT_FALSE(AbrirPortaComunicacao(&porta, balancaGenerica("COM9")));
+  const RelatoPorta com9 = AbrirPortaComunicacao(&porta, balancaGenerica("COM9"));
   qunsetenv("KOVRA_PORTA_COM9");
-  ASSERT_EQ(dialogos->registradas.size(), 1);
-  EXPECT_EQ(dialogos->registradas[0].texto,
-            "Porta de Comunicação parametrizada \"COM9\" não existe ou está indisponível.");
-  EXPECT_EQ(dialogos->registradas[0].titulo, ".:: Advertência ::.");
-  EXPECT_EQ(dialogos->registradas[0].tipo, TipoInteracao::Aviso);
+  EXPECT_FALSE(com9);
+  EXPECT_EQ(com9.aviso, indisponivel.arg("COM9"));
 
-  // A workstation without a port name opens nothing and says nothing.
-  dialogos->limpar();
-  EXPECT_FALSE(AbrirPortaComunicacao(&porta, balancaGenerica({})));
-  EXPECT_TRUE(dialogos->registradas.isEmpty());
+  // A workstation without a port name opens nothing and has nothing to say.
+  const RelatoPorta semNome = AbrirPortaComunicacao(&porta, balancaGenerica({}));
+  EXPECT_FALSE(semNome);
+  EXPECT_TRUE(semNome.aviso.isEmpty());
 
   // A network scale that does not answer.
   QTcpServer livre;
@@ -685,21 +709,27 @@ TEST_F(Dispositivos, MissingPortMessages) {
   p.balancaIP = "127.0.0.1";
   p.balancaIpPorta = numero;
   QTcpSocket socket;
-  dialogos->esperar(TipoInteracao::Aviso, QStringLiteral("Porta de Comunicação parametrizada \"127.0.0.1:%1\" não existe "
-                                                         "ou está indisponível.")
-                                              .arg(numero));
-  AbrirPortaComunicacao(&socket, p);
-  EXPECT_FALSE(VerificarConexaoIP(&socket));
-  EXPECT_EQ(dialogos->textos().value(0), QStringLiteral("Porta de Comunicação parametrizada \"127.0.0.1:%1\" não existe ou está "
-                                                        "indisponível.")
-                                             .arg(numero));
+  EXPECT_FALSE(AbrirPortaComunicacao(&socket, p));
+  const RelatoPorta ip = VerificarConexaoIP(&socket);
+  EXPECT_FALSE(ip);
+  EXPECT_EQ(ip.aviso, indisponivel.arg(QStringLiteral("127.0.0.1:%1").arg(numero)));
+  auto invalida = p;
+  invalida.balancaIpPorta = 70000;
+  EXPECT_EQ(AbrirPortaComunicacao(&socket, invalida).aviso,
+            "Não foi possível abrir a porta de comunicação \"127.0.0.1:70000\rPorta TCP inválida.");
 
   // Anything else is an unknown device.
-  dialogos->limpar();
   QObject outro;
-  dialogos->esperar(TipoInteracao::Aviso, "Dispositivo desconhecido.\nEntre em contato com o suporte técnico!");
-  EXPECT_FALSE(AbrirPortaComunicacao(&outro, p));
-  EXPECT_EQ(dialogos->textos(), QStringList({"Dispositivo desconhecido.\nEntre em contato com o suporte técnico!"}));
+  const RelatoPorta desconhecido = AbrirPortaComunicacao(&outro, p);
+  EXPECT_FALSE(desconhecido);
+  EXPECT_EQ(desconhecido.aviso, "Dispositivo desconhecido.\nEntre em contato com o suporte técnico!");
+
+  // The scale connection of a weighing screen hands the warnings over, in order.
+  ConexaoBalanca conexao;
+  p.balancaComunicacao = "I";
+  EXPECT_EQ(conexao.abrirConexaoBalanca(p, nullptr).avisos,
+            QStringList({indisponivel.arg(QStringLiteral("127.0.0.1:%1").arg(numero))}));
+  EXPECT_TRUE(dialogos->registradas.isEmpty());
 }
 
 TEST_F(Dispositivos, PortNamesMapToDevicePaths) {
@@ -862,15 +892,18 @@ TEST_F(DispositivosBanco, DetectionFindsTheScaleAndRecordsItsPort) {
   auto p = CarregarParametrizacaoPeriferico(1, "EST10", 0);
   ASSERT_EQ(p.PortaComunicacao, "COM3");
   QSerialPort porta;
-  dialogos->esperar(TipoInteracao::Aviso, "Porta de Comunicação parametrizada \"COM3\" não existe ou está indisponível.");
-  EXPECT_FALSE(AbrirPortaComunicacao(&porta, p));  // COM3 is not there
-  dialogos->limpar();
-  DetectarPortaSerialBalanca(p, porta);
-  EXPECT_TRUE(dialogos->registradas.isEmpty()) << dialogos->textos().join('|').toStdString();
+  EXPECT_EQ(AbrirPortaComunicacao(&porta, p).aviso,
+            "Porta de Comunicação parametrizada \"COM3\" não existe ou está indisponível.");  // COM3 is not there
+  const DeteccaoPorta achada = DetectarPortaSerialBalanca(p, porta);
+  EXPECT_EQ(achada.portaEncontrada, "COM5");
+  EXPECT_TRUE(achada.aviso.isEmpty());
   EXPECT_TRUE(porta.isOpen());
   EXPECT_EQ(nomePorta(porta), "COM5");
-  EXPECT_EQ(valorAdmin("SELECT porta FROM kovra_pcp.parametro_balanca_item WHERE id_parametro_balanca_item = 711").toString(),
-            "COM5");
+  // The device code wrote nothing: its caller records the port in a transaction it commits.
+  const QString portaGravada = "SELECT porta FROM kovra_pcp.parametro_balanca_item WHERE id_parametro_balanca_item = 711";
+  EXPECT_TRUE(valorAdmin(portaGravada).isNull());
+  emTransacao([&] { AtualizarPortaSerialBalanca(p, achada.portaEncontrada); });
+  EXPECT_EQ(valorAdmin(portaGravada).toString(), "COM5");
   porta.close();
 
   // The scale is switched off: one warning, the parameter stays as it is.
@@ -881,20 +914,39 @@ TEST_F(DispositivosBanco, DetectionFindsTheScaleAndRecordsItsPort) {
   p = CarregarParametrizacaoPeriferico(1, "EST10", 0);
   execAdmin("UPDATE kovra_pcp.parametro_balanca_item SET porta = 'COM8' WHERE id_parametro_balanca_item = 711");
   p = CarregarParametrizacaoPeriferico(1, "EST10", 0);
-  dialogos->esperar(TipoInteracao::Aviso,
-                    "Atenção! Balança não localizada! Verifique se a Balança está ligada e conectada na Estação de "
-                    "Trabalho!!");
-  DetectarPortaSerialBalanca(p, porta);
-  EXPECT_EQ(dialogos->textos(),
-            QStringList({"Atenção! Balança não localizada! Verifique se a Balança está ligada e conectada na Estação de "
-                         "Trabalho!!"}));
-  EXPECT_EQ(valorAdmin("SELECT porta FROM kovra_pcp.parametro_balanca_item WHERE id_parametro_balanca_item = 711").toString(),
-            "COM8");
+  // The probe runs no events: a label the reader delivers meanwhile and a queued event both wait
+  // until it has ended (with a nested event loop they would run inside it).
+  ParPty silenciosa;  // COM8 opens and stays silent: the probe waits on it
+  qputenv("KOVRA_PORTA_COM8", silenciosa.modulo.toLocal8Bit());
+  ParPty parLeitor;
+  ConexaoLeitor leitor;
+  leitor.definirParametros(leitorSerial(parLeitor.modulo));
+  QStringList pacotes;
+  leitor.lerPacoteLeitor = [&](const QString& pacote) { pacotes << pacote; };
+  leitor.abrirConexaoLeitor();
+  ASSERT_TRUE(leitor.conectado());
+  {
+    QFile lado(parLeitor.simulador);
+    ASSERT_TRUE(lado.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    lado.write("ETIQUETA\r\n");
+  }
+  QThread::msleep(100);  // the label reaches the reader's port (no event runs meanwhile)
+  bool eventoRodou = false;
+  QTimer::singleShot(0, [&] { eventoRodou = true; });
+  const DeteccaoPorta perdida = DetectarPortaSerialBalanca(p, porta);
+  EXPECT_FALSE(eventoRodou);
+  EXPECT_TRUE(pacotes.isEmpty());
+  EXPECT_EQ(perdida.aviso,
+            "Atenção! Balança não localizada! Verifique se a Balança está ligada e conectada na Estação de Trabalho!!");
+  EXPECT_TRUE(perdida.portaEncontrada.isEmpty());
+  EXPECT_EQ(valorAdmin(portaGravada).toString(), "COM8");
+  EXPECT_TRUE(esperarAte([&] { return eventoRodou && pacotes == QStringList({"ETIQUETA"}); }));
 
   // Detection off: nothing is probed.
-  dialogos->limpar();
   p.detectar_porta_serial = 0;
-  DetectarPortaSerialBalanca(p, porta);
+  const DeteccaoPorta desligada = DetectarPortaSerialBalanca(p, porta);
+  EXPECT_TRUE(desligada.aviso.isEmpty());
+  EXPECT_TRUE(desligada.portaEncontrada.isEmpty());
   EXPECT_TRUE(dialogos->registradas.isEmpty());
   for (int n = 1; n <= 20; ++n) qunsetenv(QStringLiteral("KOVRA_PORTA_COM%1").arg(n).toLatin1().constData());
 }

@@ -2,6 +2,8 @@
 // (releases cleared, lists, counter), the order-level locks, the entry-consistency refusal, the
 // switches that mirror the state, Ctrl+Shift+E and the views. Every dialog is scripted.
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QInputDialog>
@@ -9,6 +11,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -56,32 +59,40 @@ class Roteiro {
 };
 Resposta fechar() { return Resposta{0, {}, {}}; }
 
-// The demo plant, loaded once into this program's database the way `schema/load --demo` does.
+// The demo plant, loaded once into this program's database the way `schema/load --demo` does:
+// every file of schema/demo, in order.
 void carregarPlantaDemo() {
   static bool carregada = false;
   if (carregada) return;
   QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
   if (psql.isEmpty()) psql = QStringLiteral("/usr/lib/postgresql/15/bin/psql");
-  QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("PGPASSWORD"), cluster().adminPassword);
   env.remove(QStringLiteral("PGPASSFILE"));
-  p.setProcessEnvironment(env);
-  p.start(psql, {"-X", "-q", "-1", "-v", "ON_ERROR_STOP=1", "-h", cluster().host, "-p", QString::number(cluster().port), "-U",
-                 cluster().adminUser, "-d", nomeBancoTeste(), "-f",
-                 QStringLiteral(KOVRA_SOURCE_DIR) + QStringLiteral("/schema/demo/10_planta.sql")});
-  ASSERT_TRUE(p.waitForFinished(120000));
-  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const QDir pasta(QStringLiteral(KOVRA_SOURCE_DIR) + QStringLiteral("/schema/demo"));
+  const QStringList arquivos = pasta.entryList({QStringLiteral("[0-9][0-9]_*.sql")}, QDir::Files, QDir::Name);
+  ASSERT_FALSE(arquivos.isEmpty());
+  for (const QString& arquivo : arquivos) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(psql, {"-X", "-q", "-1", "-v", "ON_ERROR_STOP=1", "-h", cluster().host, "-p", QString::number(cluster().port),
+                   "-U", cluster().adminUser, "-d", nomeBancoTeste(), "-f", pasta.filePath(arquivo)});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << arquivo.toStdString() << ": " << p.readAllStandardError().toStdString();
+  }
   carregada = true;
 }
 
 }  // namespace
 
+// The box the README offers to type on the demo (manifest 12, first order, first line).
+const QString CaixaDoReadme = QStringLiteral("10000001299");
+
 class TelaDemo : public TesteModulo {
  protected:
   void SetUp() override {
     qputenv("XDG_CONFIG_HOME", pasta.path().toLocal8Bit());
-    qputenv("ClientName", "EXPEDICAO02");  // a loading station of the demo with a keyboard-type reader
+    qputenv("ClientName", estacao);
     TesteModulo::SetUp();
     carregarPlantaDemo();
   }
@@ -89,8 +100,15 @@ class TelaDemo : public TesteModulo {
     painel.reset();
     TesteModulo::TearDown();
   }
+  QByteArray estacao = "EXPEDICAO02";  // a loading station of the demo with a keyboard-type reader
   QTemporaryDir pasta;
   std::unique_ptr<TF_ExpedicaoNovo> painel;
+};
+
+// The station of this computer, the one `tools/run` opens (no "ClientName": the computer's name).
+class TelaDemoDesteComputador : public TelaDemo {
+ protected:
+  TelaDemoDesteComputador() { estacao = ""; }
 };
 
 TEST_F(TelaDemo, TheStationOpensFromThePanelOnADemoManifest) {
@@ -139,6 +157,7 @@ TEST_F(TelaDemo, TheStationOpensFromThePanelOnADemoManifest) {
                                      " AND le.codigo_empresa = 1 AND le.expedido = 0 AND le.cancelado = 0"
                                      " AND coalesce(le.bloqueado, 0) = 0 AND le.id_pallet IS NULL"
                                      " AND coalesce(le.id_camara, 1) <> 3 AND p.codigo_produto <> 1009"
+                                     " AND le.numero_caixa <> '" + CaixaDoReadme + "'"
                                      " ORDER BY le.id_lote_entrada LIMIT 1")
                               .toString();
                       ASSERT_EQ(caixa.size(), 11);
@@ -150,6 +169,13 @@ TEST_F(TelaDemo, TheStationOpensFromThePanelOnADemoManifest) {
                       EXPECT_EQ(e->estado().loteEntrada->numeroCaixa, caixa);
                       EXPECT_TRUE(e->EditCodBarra->text().isEmpty());
                       EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra.log_leitura_etiqueta").toInt(), logs + 1);
+                      // The label was accepted and shipped on the order: one row, the counter.
+                      EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra_ven.item_pedido_lote ipl JOIN kovra_ven.item_pedido i"
+                                           " USING (sequencial_item_pedido) WHERE ipl.numero_caixa = '" + caixa +
+                                           "' AND i.sequencial_pedido = " + pedido)
+                                    .toInt(),
+                                1);
+                      EXPECT_EQ(e->estado().contador_caixas, 1);
                     }}}});
   painel->B_Detalhes->click();
   roteiro.conferir();
@@ -160,6 +186,46 @@ TEST_F(TelaDemo, TheStationOpensFromThePanelOnADemoManifest) {
                        " WHERE p.sequencial_romaneio = 12 AND lg.liberacao = 1")
                 .toInt(),
             0);
+}
+
+// What the README tells a newcomer to try: on `tools/run`'s demo, manifest 12 opened at this
+// computer's station, the box number typed into "Código de Barra" ships on the first order's line.
+TEST_F(TelaDemoDesteComputador, TheBoxTheReadmeOffersShipsWhenTyped) {
+  QFile readme(QStringLiteral(KOVRA_SOURCE_DIR) + QStringLiteral("/README.md"));
+  ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(QString::fromUtf8(readme.readAll()).contains("**" + CaixaDoReadme + "**"));
+  ASSERT_EQ(valorAdmin("SELECT count(*) FROM kovra_ven.item_pedido_lote WHERE numero_caixa = '" + CaixaDoReadme + "'").toInt(), 0);
+  painel = std::make_unique<TF_ExpedicaoNovo>();
+  painel->iniciar();
+  ASSERT_TRUE(painel->Q_Romaneio->localizar("SEQUENCIAL_ROMANEIO", 12));
+  Roteiro roteiro(*dialogos);
+  bool viu = false;
+  roteiro.esperar({{"TF_ExpedicaoNovoDetalhe", Resposta{-1, {}, [&](QDialog* d) {
+                      auto* e = qobject_cast<TF_ExpedicaoNovoDetalhe*>(d);
+                      ASSERT_NE(e, nullptr);
+                      viu = true;
+                      EXPECT_EQ(e->estado().nomeTerminal, QSysInfo::machineHostName().toUpper());
+                      ASSERT_FALSE(e->pnlCodigoBarra->isHidden());
+                      EXPECT_EQ(e->dados().Q_Pedidos->campo("SEQUENCIAL_PEDIDO").toLongLong(), 123);
+                      e->EditCodBarra->setText(CaixaDoReadme);
+                      emit e->EditCodBarra->editingFinished();
+                      EXPECT_EQ(valorAdmin("SELECT string_agg(sequencial_item_pedido || '|' || peso || '|' || quantidade || '|' ||"
+                                           " nome_terminal, ',') FROM kovra_ven.item_pedido_lote WHERE numero_caixa = '" +
+                                           CaixaDoReadme + "'")
+                                    .toString(),
+                                "1231|20.781|1|" + QSysInfo::machineHostName().toUpper());
+                      EXPECT_EQ(valorAdmin("SELECT quantidade_expedido || '|' || expedido FROM kovra_ven.item_pedido"
+                                           " WHERE sequencial_item_pedido = 1231")
+                                    .toString(),
+                                "7|0");
+                      EXPECT_EQ(e->estado().contador_caixas, 1);
+                      EXPECT_EQ(e->txtContador->text(), "000001");
+                      EXPECT_FALSE(e->pnlEtiquetaExpedida->isHidden());
+                      EXPECT_TRUE(e->EditCodBarra->text().isEmpty());
+                    }}}});
+  painel->B_Detalhes->click();
+  roteiro.conferir();
+  EXPECT_TRUE(viu);
 }
 
 class Tela : public TesteModulo {

@@ -296,6 +296,54 @@ TEST_F(Mensagens, MissingSoundFileBeepsAndTheSerialReaderGetsFiveBells) {
   EXPECT_EQ(sinais, QStringList({"beep"}));
 }
 
+TEST_F(Mensagens, StationHooksLiveForTheirScope) {
+  auto pallets = [](bool v) {
+    EstacaoMensagens e;
+    e.leituraDePallets = [v] { return v; };
+    return e;
+  };
+  auto emVigor = [] {
+    const auto& f = estacaoMensagens().leituraDePallets;
+    return f ? QString(f() ? "pallets" : "caixas") : QString("nenhum");
+  };
+  definirEstacaoMensagens(pallets(false));  // the older setter: in force outside registrations
+  {
+    RegistroEstacaoMensagens estacao(pallets(true));
+    EXPECT_EQ(emVigor(), "pallets");
+    {
+      RegistroEstacaoMensagens outra(EstacaoMensagens{});
+      EXPECT_EQ(emVigor(), "nenhum");
+    }
+    EXPECT_EQ(emVigor(), "pallets");
+  }
+  EXPECT_EQ(emVigor(), "caixas");
+  // Ended out of order: the one that ended is gone, the other stays in force.
+  auto a = std::make_unique<RegistroEstacaoMensagens>(pallets(true));
+  auto b = std::make_unique<RegistroEstacaoMensagens>(EstacaoMensagens{});
+  a.reset();
+  EXPECT_EQ(emVigor(), "nenhum");
+  b.reset();
+  EXPECT_EQ(emVigor(), "caixas");
+  definirEstacaoMensagens({});
+
+  // A station that closed leaves no hook behind: its reader port is never asked for again.
+  int perguntas = 0;
+  {
+    EstacaoMensagens e;
+    e.portaAvisoLeitor = [&]() -> QIODevice* {
+      ++perguntas;
+      return nullptr;
+    };
+    RegistroEstacaoMensagens estacao(e);
+    dialogos->esperar(Msg, "Etiqueta inválida");
+    mostrarMensagemExpedicao("Etiqueta inválida", 20);
+    EXPECT_EQ(perguntas, 1);
+  }
+  dialogos->esperar(Msg, "Etiqueta inválida");
+  mostrarMensagemExpedicao("Etiqueta inválida", 20);
+  EXPECT_EQ(perguntas, 1);
+}
+
 TEST_F(Mensagens, LabelDetailsListTheOlderLabelsByDate) {
   execAdmin("INSERT INTO kovra_ven.produto (sequencial_produto, codigo_empresa, codigo_produto) VALUES (701, 1, '7010')");
   execAdmin("INSERT INTO kovra_ven.pedido (sequencial_pedido, codigo_empresa) VALUES (7001, 1)");

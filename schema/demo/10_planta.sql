@@ -9,6 +9,13 @@ SELECT EXISTS (SELECT 1 FROM kovra_fis.empresa WHERE codigo_empresa = 1) AS demo
   -- A demo loaded by an older version of this file: its hook-rail lot parameter had operation "P"
   -- where the station looks for origin "T" and operation "PR".
   UPDATE kovra_pcp.parametro_lote SET operacao = 'PR' WHERE id_parametro_lote = 3 AND origem = 'T' AND operacao = 'P';
+  -- Its open orders of released manifests were left open for editing, so no label could ship.
+  UPDATE kovra_ven.pedido p SET fechado = 1 FROM kovra_ven.romaneio r
+   WHERE r.sequencial_romaneio = p.sequencial_romaneio AND r.expedido = 1 AND p.situacao = 'A' AND p.fechado = 0;
+  -- And its variable-weight products had no nominal gross weight, so every box was above the limit.
+  UPDATE kovra_ven.produto SET peso_bruto = CASE WHEN codigo_produto = 1008 THEN 16
+                                                 WHEN sequencial_linha IN (2, 3) OR codigo_produto = 5002 THEN 62 ELSE 24 END
+   WHERE coalesce(peso_bruto, 0) = 0 AND coalesce(peso_liquido, 0) = 0;
   \quit
 \endif
 \set estacao `hostname`
@@ -175,7 +182,11 @@ INSERT INTO kovra_ven.produto (sequencial_produto, codigo_produto, codigo_empres
   validar_limite_peso, tipo_limite_peso, peso_exped_minimo, peso_exped_maximo, ativo)
 SELECT e.codigo_empresa * 100000 + d.codigo, d.codigo, e.codigo_empresa, d.codigo, d.linha, d.emb, d.descricao,
        left(d.descricao, 30), d.descricao, d.classif, d.peca, coalesce(d.quarto, 0), d.sexo,
-       d.peso_liq, CASE WHEN d.peso_liq > 0 THEN d.peso_liq + 0.5 ELSE 0 END, CASE WHEN d.peso_liq > 0 THEN 1 ELSE 0 END, 10,
+       d.peso_liq,
+       -- The nominal gross weight of one box (the weight limits of a label are percentages of it).
+       CASE WHEN d.peso_liq > 0 THEN d.peso_liq + 0.5 WHEN d.codigo = 1008 THEN 16 WHEN d.linha IN (2, 3) OR d.codigo = 5002 THEN 62
+            ELSE 24 END,
+       CASE WHEN d.peso_liq > 0 THEN 1 ELSE 0 END, 10,
        d.qtd_emb, d.pallet, CASE WHEN d.apura = 1 THEN 0.020 ELSE 0.050 END, 0.100,
        CASE WHEN d.linha = 3 THEN 'PC' ELSE 'CX' END, d.validade, d.tendal, d.gancheira,
        d.tara_ganch, CASE WHEN d.gancheira = 1 THEN 1.2 END, 0, CASE WHEN d.codigo = 5002 THEN 1 ELSE 0 END, d.apura,
@@ -501,6 +512,10 @@ UPDATE kovra_ven.pedido SET codigo_cliente = 1005, codigo_representante = 503 WH
 -- The complement (manifest 12) carries bonus goods, whose category needs no truck weighing: it
 -- opens at the loading station without the plate prompt.
 UPDATE kovra_ven.pedido SET sequencial_categoria_pedido = 4 WHERE sequencial_romaneio = 12;
+-- The orders of released manifests are closed for editing: the station ships labels only on such
+-- orders (those of manifest 10, not yet released, stay open).
+UPDATE kovra_ven.pedido p SET fechado = 1 FROM kovra_ven.romaneio r
+ WHERE r.sequencial_romaneio = p.sequencial_romaneio AND r.expedido = 1 AND p.situacao = 'A';
 SELECT setval('kovra_ven.sq_pedido', 1000);
 
 -- Lines: boxed cuts by unit, a weight line, a bone-in quarter line, a hook-rail line.

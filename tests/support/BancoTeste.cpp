@@ -77,6 +77,8 @@ void criarBancoTeste(const QString& nomePrograma) {
   QSqlDatabase::removeDatabase(QStringLiteral("teste_criacao"));
 }
 
+void usarBancoTeste(const QString& nomeBanco) { g_nomeBanco = nomeBanco; }
+
 QSqlDatabase abrirConexao(const QString& nomeConexao, const QString& usuario, const QString& senha) {
   QSqlDatabase db = conectar(nomeConexao, g_nomeBanco, usuario, senha);
   if (!db.isOpen() && !db.open()) throw Erro(db.lastError().text());

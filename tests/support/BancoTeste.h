@@ -28,6 +28,8 @@ const ConfigCluster& cluster();
 QString nomeBancoTeste();
 // Called once by the test main: a fresh database for this program.
 void criarBancoTeste(const QString& nomePrograma);
+// Works on an existing test database (a helper process of a test uses its parent's database).
+void usarBancoTeste(const QString& nomeBanco);
 
 // Opens a named connection to this program's database.
 QSqlDatabase abrirConexao(const QString& nomeConexao, const QString& usuario, const QString& senha);

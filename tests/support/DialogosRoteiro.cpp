@@ -7,8 +7,10 @@ namespace kovra {
 namespace {
 bool caixaDeMensagem(const QString& tipo) {
   return tipo == TipoInteracao::Informacao || tipo == TipoInteracao::Aviso || tipo == TipoInteracao::Erro ||
-         tipo == TipoInteracao::Pergunta;
+         tipo == TipoInteracao::Pergunta || tipo == TipoInteracao::OkCancela;
 }
+// A box that asks for a choice: the script must give the answer.
+bool pedeEscolha(const QString& tipo) { return tipo == TipoInteracao::Pergunta || tipo == TipoInteracao::OkCancela; }
 
 std::string descrever(const QString& tipo, const std::optional<QString>& texto) {
   QString s = tipo;
@@ -20,7 +22,9 @@ std::string descrever(const QString& tipo, const std::optional<QString>& texto) 
 Resposta respostaDeFalha(const Interacao& i, QDialog* dialogo) {
   Resposta r;
   if (dialogo) r.botao = QDialog::Rejected;
-  else r.botao = i.tipo == TipoInteracao::Pergunta ? QMessageBox::No : QMessageBox::Ok;
+  else if (i.tipo == TipoInteracao::Pergunta) r.botao = QMessageBox::No;
+  else if (i.tipo == TipoInteracao::OkCancela) r.botao = QMessageBox::Cancel;
+  else r.botao = QMessageBox::Ok;
   return r;
 }
 }  // namespace
@@ -65,8 +69,8 @@ Resposta DialogosRoteiro::mostrar(const Interacao& interacao, QDialog* dialogo) 
     return respostaDeFalha(interacao, dialogo);
   }
   if (!passo.m_respondido) {
-    if (interacao.tipo == TipoInteracao::Pergunta) {
-      ADD_FAILURE() << "question with no answer scripted (responderSim / responderNao): " << mostrado;
+    if (pedeEscolha(interacao.tipo)) {
+      ADD_FAILURE() << "question with no answer scripted (responderSim / responderNao / responderOk): " << mostrado;
       return respostaDeFalha(interacao, dialogo);
     }
     r.botao = dialogo ? int(QDialog::Rejected) : int(QMessageBox::Ok);

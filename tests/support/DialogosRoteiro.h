@@ -27,6 +27,7 @@ class DialogosRoteiro : public Dialogos {
     Passo& responderSim() { return responder(QMessageBox::Yes); }
     Passo& responderNao() { return responder(QMessageBox::No); }
     Passo& responderOk() { return responder(QMessageBox::Ok); }
+    Passo& responderCancela() { return responder(QMessageBox::Cancel); }
     // The button (QMessageBox::StandardButton for message boxes, the dialog's result code).
     Passo& responder(int botao);
     // Acts on the real dialog as the user would (types, clicks); the dialog's result is the

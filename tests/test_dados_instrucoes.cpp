@@ -1,0 +1,264 @@
+// The data-access layer's connections and statements: every connection of the module reads
+// NUMERIC values exactly, and a parameterised look-up is prepared once per connection and then
+// costs one round trip, through schema changes, rollbacks, re-attachment and the cache's limit.
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "foundation/Dados.h"
+#include "foundation/U_Datamodule_Library.h"
+#include "module/Modulo.h"
+#include "tests/support/BancoTeste.h"
+#include "tests/support/IdasVoltas.h"
+
+using namespace kovra;
+using namespace kovra::teste;
+
+namespace {
+
+// A host-like connection that leaves the driver's default precision (numbers as double).
+QSqlDatabase hostSemPrecisao(const QString& nome) {
+  QSqlDatabase db = QSqlDatabase::contains(nome) ? QSqlDatabase::database(nome, false)
+                                                 : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nome);
+  if (db.isOpen()) return db;
+  db.setHostName(cluster().host);
+  db.setPort(cluster().port);
+  db.setDatabaseName(nomeBancoTeste());
+  db.setUserName(cluster().user);
+  db.setPassword(cluster().password);
+  EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+  QSqlQuery q(db);
+  q.exec(QStringLiteral("SET ROLE kovra_user"));
+  q.exec(QStringLiteral("SELECT kovra.pkg_kovra__set_empresa(1)"));
+  return db;
+}
+
+// "text:<value>" for exact text, "<type>:<value>" otherwise.
+QString exato(const QVariant& v) {
+  return (v.typeId() == QMetaType::QString ? QStringLiteral("text") : QString::fromLatin1(v.typeName())) + u':' +
+         v.toString();
+}
+
+// What a plain query of the connection itself (not through Consulta) reads for the number.
+QVariant lidoPelaConexao(QSqlDatabase db, const QString& numero) {
+  QSqlQuery q(db);
+  if (!q.exec(QStringLiteral("SELECT CAST('%1' AS numeric)").arg(numero)) || !q.next()) return {};
+  return q.value(0);
+}
+
+QVariant lidoPorConsulta(QSqlDatabase db, const QString& numero) {
+  Consulta q(db);
+  q.add(QStringLiteral("SELECT CAST(:N AS numeric) AS n, CAST(%1 AS numeric) AS literal").arg(numero));
+  q.param(QStringLiteral("N"), numero);
+  q.abrir();
+  EXPECT_EQ(exato(q.campo(QStringLiteral("N"))), exato(q.campo(QStringLiteral("LITERAL"))));
+  return q.campo(QStringLiteral("N"));
+}
+
+int preparadasNoServidor(QSqlDatabase db) {
+  QSqlQuery q(db);
+  if (!q.exec(QStringLiteral("SELECT count(*) FROM pg_prepared_statements WHERE name LIKE 'kovra_i%'")) || !q.next())
+    return -1;
+  return q.value(0).toInt();
+}
+
+QString descricao(int sequencial, const QString& variante = QStringLiteral("0")) {
+  Consulta q;
+  q.add(QStringLiteral("SELECT descricao, %1 AS variante FROM kovra_ven.produto WHERE sequencial_produto = :SEQ").arg(variante));
+  q.param(QStringLiteral("SEQ"), sequencial);
+  q.abrir();
+  return q.campo(0).toString();
+}
+
+class Instrucoes : public TesteModulo {
+ protected:
+  void SetUp() override {
+    TesteModulo::SetUp();
+    execAdmin("INSERT INTO kovra_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'E') ON CONFLICT DO NOTHING;"
+              "INSERT INTO kovra_ven.produto (sequencial_produto, codigo_empresa, codigo_produto, descricao)"
+              " SELECT g, 1, g, 'PRODUTO ' || g FROM generate_series(1, 3) g ON CONFLICT DO NOTHING;"
+              "DROP TABLE IF EXISTS kovra.teste_instrucoes;"
+              "CREATE TABLE kovra.teste_instrucoes (a int);"
+              "INSERT INTO kovra.teste_instrucoes VALUES (1), (2);"
+              "GRANT ALL ON kovra.teste_instrucoes TO kovra_user;");
+  }
+  void TearDown() override {
+    definirLimiteInstrucoesPreparadas(256);
+    TesteModulo::TearDown();
+    removerConexao(QStringLiteral("host_sem_precisao"));
+  }
+};
+
+}  // namespace
+
+TEST_F(Instrucoes, EveryConnectionOfTheModuleReadsNumericExactly) {
+  const QStringList numeros = {"123456789012345678901234.123456789012345678", "0.000000000000000000001",
+                               "-98765432109876543210.5", "12.500", "7"};
+  // The host's connection leaves numbers as double: the module reads exactly all the same.
+  QSqlDatabase host = hostSemPrecisao(QStringLiteral("host_sem_precisao"));
+  ASSERT_EQ(lidoPelaConexao(host, "0.1").typeId(), QMetaType::Double) << "the host-like connection must be inexact";
+  sincronizarBanco(QStringLiteral("host_sem_precisao"));
+  {
+  QSqlDatabase clone = clonarConexao(host, QStringLiteral("clone_teste"));
+  ASSERT_TRUE(clone.open());
+  for (const QString& n : numeros) {
+    SCOPED_TRACE(n.toStdString());
+    const QString esperado = "text:" + n;
+    EXPECT_EQ(exato(lidoPorConsulta(Database1().conexao(), n)), esperado);
+    EXPECT_EQ(exato(valorUnico("SELECT CAST(:N AS numeric)", {{"N", n}})), esperado);
+    ConjuntoDados lista;
+    lista.SQL << "SELECT CAST(:N AS numeric) AS n";
+    lista.param("N", n);
+    lista.abrir();
+    EXPECT_EQ(exato(lista.campo("N")), esperado);
+    // The module's own connections are exact for any query of theirs.
+    EXPECT_EQ(exato(lidoPelaConexao(Database1().conexaoAutonoma(), n)), esperado);
+    EXPECT_EQ(exato(lidoPelaConexao(clone, n)), esperado);
+  }
+  }
+  removerConexao(QStringLiteral("clone_teste"));
+
+  // Logged in by itself from the parameter list.
+  BancoDados& banco = DataModule_Library()->Database1;
+  banco.desanexar();
+  banco.definirParametros({"SERVER NAME=" + cluster().host + ":" + QString::number(cluster().port) + "/" +
+                               nomeBancoTeste(),
+                           "USER NAME=" + cluster().user});
+  qputenv("KOVRA_DB_PASSWORD", cluster().password.toUtf8());
+  for (const QString& n : numeros) EXPECT_EQ(exato(lidoPelaConexao(banco.conexao(), n)), "text:" + n);
+  qunsetenv("KOVRA_DB_PASSWORD");
+  banco.fechar();
+}
+
+TEST_F(Instrucoes, ALookUpIsPreparedOnceAndThenOneRoundTrip) {
+  QSqlDatabase db = Database1().conexao();
+  const TracoConexao primeira = rastrear(db, [] { EXPECT_EQ(descricao(1), "PRODUTO 1"); });
+  EXPECT_EQ(primeira.mensagens, QStringList({"Parse", "Sync", "Query"}));
+  const TracoConexao segunda = rastrear(db, [] { EXPECT_EQ(descricao(2), "PRODUTO 2"); });
+  EXPECT_EQ(segunda.idasEVoltas, 1);
+  ASSERT_EQ(segunda.consultas.size(), 1);
+  EXPECT_TRUE(segunda.consultas[0].contains("EXECUTE kovra_i")) << segunda.consultas[0].toStdString();
+  // Values are written as literals by the driver: quotes, NULL and exact numbers round-trip.
+  for (const QVariant& v : {QVariant("O'Brien \\ x"), QVariant(QString()), QVariant("12345678901234567890.12345")}) {
+    const QVariant lido = valorUnico("SELECT CAST(:V AS text)", {{"V", v}});
+    EXPECT_EQ(lido.isNull(), v.toString().isEmpty());
+    EXPECT_EQ(lido.toString(), v.toString());
+  }
+  // The declared queries (ConjuntoDados) go the same way: a refresh is one round trip.
+  ConjuntoDados lista;
+  lista.SQL << "SELECT descricao FROM kovra_ven.produto WHERE sequencial_produto <= :ATE ORDER BY 1";
+  lista.param("ATE", 3);
+  lista.abrir();
+  EXPECT_EQ(idasEVoltas(db, [&] { lista.reabrir(); }), 1);
+  EXPECT_EQ(lista.quantidade(), 3);
+  // The same statement open twice at once (a look-up inside the rows of another).
+  Consulta fora;
+  fora.add("SELECT descricao, 0 AS variante FROM kovra_ven.produto WHERE sequencial_produto = :SEQ");
+  fora.param("SEQ", 3);
+  fora.abrir();
+  EXPECT_EQ(descricao(1), "PRODUTO 1");
+  EXPECT_EQ(fora.campo(0).toString(), "PRODUTO 3");
+}
+
+TEST_F(Instrucoes, AParameterisedStatementIsOneCommand) {
+  // Whatever the text holds, the prepared statement is one command: nothing after it runs.
+  for (const QString& sql : {QStringLiteral("SELECT :A; INSERT INTO kovra.teste_instrucoes VALUES (99)"),
+                             QStringLiteral("SELECT a FROM kovra.teste_instrucoes WHERE a = :A;"
+                                            " DELETE FROM kovra.teste_instrucoes")}) {
+    SCOPED_TRACE(sql.toStdString());
+    EXPECT_THROW(executarSql(sql, {{"A", 1}}), ErroBanco);
+    EXPECT_EQ(valorAdmin("SELECT string_agg(a::text, ',' ORDER BY a) FROM kovra.teste_instrucoes").toString(), "1,2");
+  }
+}
+
+TEST_F(Instrucoes, ASchemaChangeIsFollowed) {
+  QSqlDatabase db = Database1().conexao();
+  auto colunas = [] {
+    Consulta q;
+    q.add("SELECT * FROM kovra.teste_instrucoes WHERE a = :A");
+    q.param("A", 1);
+    q.abrir();
+    return q.campos();
+  };
+  EXPECT_EQ(colunas(), QStringList({"A"}));
+  // Outside a transaction the stale statement is prepared again and run again, unseen.
+  execAdmin("ALTER TABLE kovra.teste_instrucoes ADD COLUMN b text DEFAULT 'x'");
+  EXPECT_EQ(colunas(), QStringList({"A", "B"}));
+  EXPECT_EQ(idasEVoltas(db, [&] { EXPECT_EQ(colunas(), QStringList({"A", "B"})); }), 1);
+  // A table dropped and created again with the same columns: the server plans it again.
+  execAdmin("DROP TABLE kovra.teste_instrucoes; CREATE TABLE kovra.teste_instrucoes (a int, b text);"
+            "INSERT INTO kovra.teste_instrucoes VALUES (1, 'y'); GRANT ALL ON kovra.teste_instrucoes TO kovra_user");
+  EXPECT_EQ(valorUnico("SELECT b FROM kovra.teste_instrucoes WHERE a = :A", {{"A", 1}}).toString(), "y");
+  EXPECT_EQ(colunas(), QStringList({"A", "B"}));
+  // Inside a transaction the failure aborts it: the error goes up, and the next run is sound.
+  execAdmin("ALTER TABLE kovra.teste_instrucoes ADD COLUMN c int");
+  {
+    Transacao t;
+    try {
+      colunas();
+      ADD_FAILURE() << "a stale statement inside a transaction must fail";
+    } catch (const ErroBanco& e) {
+      EXPECT_EQ(e.codigo(), "0A000");
+    }
+  }
+  EXPECT_FALSE(Database1().emTransacao());
+  EXPECT_EQ(colunas(), QStringList({"A", "B", "C"}));
+  EXPECT_EQ(valorUnico("SELECT b FROM kovra.teste_instrucoes WHERE a = :A", {{"A", 1}}).toString(), "y");
+}
+
+TEST_F(Instrucoes, ARollbackKeepsThemAndAnAbortedTransactionSpoilsNothing) {
+  QSqlDatabase db = Database1().conexao();
+  {
+    Transacao t;
+    EXPECT_EQ(descricao(1), "PRODUTO 1");  // prepared inside the transaction
+    executarSql("INSERT INTO kovra.teste_instrucoes VALUES (:A)", {{"A", 3}});
+  }
+  EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra.teste_instrucoes").toInt(), 2);
+  EXPECT_EQ(idasEVoltas(db, [] { EXPECT_EQ(descricao(2), "PRODUTO 2"); }), 1);
+  {
+    Transacao t;
+    EXPECT_EQ(descricao(3), "PRODUTO 3");
+    EXPECT_THROW(executarSql("INSERT INTO kovra.teste_instrucoes VALUES (:A)", {{"A", "não é número"}}), ErroBanco);
+    EXPECT_TRUE(Database1().transacaoAbortada());
+    EXPECT_THROW(descricao(1), ErroBanco);  // the aborted transaction refuses every statement
+  }
+  EXPECT_EQ(idasEVoltas(db, [] { EXPECT_EQ(descricao(1), "PRODUTO 1"); }), 1);
+  emTransacao([] { executarSql("INSERT INTO kovra.teste_instrucoes VALUES (:A)", {{"A", 4}}); });
+  EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra.teste_instrucoes").toInt(), 3);
+}
+
+TEST_F(Instrucoes, DBSyncToAnotherConnectionStartsAfreshAndLeavesTheOldSessionClean) {
+  // Counted from what the session's own set-up keeps (its parameterised statements are kept too).
+  QSqlDatabase a = Database1().conexao();
+  const int antesA = preparadasNoServidor(a);
+  EXPECT_EQ(descricao(1), "PRODUTO 1");
+  EXPECT_EQ(preparadasNoServidor(a), antesA + 1);
+  QSqlDatabase b = hostSemPrecisao(QStringLiteral("host_sem_precisao"));
+  sincronizarBanco(QStringLiteral("host_sem_precisao"));
+  EXPECT_EQ(preparadasNoServidor(a), 0) << "the host's session keeps none of the module's statements";
+  const int antesB = preparadasNoServidor(b);
+  EXPECT_EQ(instrucoesPreparadas(b), antesB);
+  EXPECT_EQ(descricao(2), "PRODUTO 2");
+  EXPECT_EQ(preparadasNoServidor(b), antesB + 1);
+  EXPECT_EQ(instrucoesPreparadas(b), antesB + 1);
+  // The same connection name on a new session: nothing of the old one is assumed there.
+  b.close();
+  ASSERT_TRUE(b.open());
+  QSqlQuery(b).exec("SET ROLE kovra_user");
+  EXPECT_EQ(instrucoesPreparadas(b), 0);
+  EXPECT_EQ(descricao(3), "PRODUTO 3");
+  sincronizarBanco(ConexaoHost);
+  EXPECT_EQ(descricao(1), "PRODUTO 1");
+}
+
+TEST_F(Instrucoes, TheCacheIsBoundedLeastRecentlyUsedFirst) {
+  QSqlDatabase db = Database1().conexao();
+  definirLimiteInstrucoesPreparadas(3);
+  for (int v = 1; v <= 5; ++v) EXPECT_EQ(descricao(1, QString::number(v)), "PRODUTO 1");
+  EXPECT_EQ(instrucoesPreparadas(db), 3);
+  EXPECT_LE(preparadasNoServidor(db), 4) << "released when the session is next idle";
+  EXPECT_EQ(idasEVoltas(db, [] { descricao(2, "3"); }), 1);  // kept (3, 4, 5)
+  EXPECT_EQ(idasEVoltas(db, [] { descricao(2, "1"); }), 3);  // released: release, prepare, run
+  EXPECT_EQ(instrucoesPreparadas(db), 3);
+  EXPECT_EQ(preparadasNoServidor(db), 4);
+  EXPECT_EQ(idasEVoltas(db, [] { descricao(2, "3"); }), 1);  // used last but one: still kept
+}

@@ -1,0 +1,304 @@
+// Fitting a box label to its order line, through the station's reading entry point on the literal
+// plant: the weight line's minimum and maximum questions, the weight bounds ("PESO INVÁLIDO !…"),
+// the product's own limits, the weight-out-of-range question with its log, a unit line's last
+// unit closing the line, and the release of a complete line by a supervisor (with its log row),
+// refused to a user without the right. And the plain decisions of the stage with tables of cases.
+#include <gtest/gtest.h>
+
+#include "foundation/Dados.h"
+#include "foundation/Dialogos.h"
+#include "station/AjusteItemPedido.h"
+#include "station/MensagensAceitacao.h"
+#include "tests/support/PlantaExpedicao.h"
+
+using namespace kovra;
+using namespace kovra::teste;
+namespace M = kovra::MensagemAceitacao;
+
+namespace {
+
+const QString Dica = QStringLiteral(
+    "Verifique Cadastro de Produtos aba \"Geral\" - \"Expedição\", ou o Percentual de Tolerância nos Parâmetros de "
+    "Vendas, aba \"Expedição\"");
+
+class Ajuste : public TesteEstacao {
+ protected:
+  void SetUp() override {
+    TesteEstacao::SetUp();
+    criarUsuarioPlanta("sup_libera", "senha1");
+    criarUsuarioPlanta("sup_comum", "senha2");
+    execAdmin("DELETE FROM kovra_rh.funcionario WHERE username IN ('SUP_LIBERA', 'SUP_COMUM');"
+              "INSERT INTO kovra_rh.funcionario (username, nome, liberar_expedicao) VALUES"
+              " ('SUP_LIBERA', 'SUPERVISORA', 1), ('SUP_COMUM', 'OPERADOR', 0)");
+  }
+  QString logs(qint64 item) {
+    return valor(QStringLiteral("SELECT coalesce(string_agg(descricao || '|' || username || '|' || liberacao, ' ; '"
+                                " ORDER BY id_item_pedido_log), '') FROM kovra_ven.item_pedido_log"
+                                " WHERE sequencial_item_pedido = %1")
+                     .arg(item))
+        .toString();
+  }
+};
+
+}  // namespace
+
+TEST_F(Ajuste, AWeightLineAsksAtTheMinimumAndAboveTheMaximum) {
+  // Line 10012: 100 kg of patinho, one box 30.5 kg: the range is 69.5 to 130.5 kg.
+  NucleoEstacao& e = abrir();
+  irParaItem(Literal::ItemPatinho);
+  // Far from the minimum: written, the line stays open.
+  EXPECT_TRUE(e.leitura.lerCodigoDigitado(rotulo(201, Literal::EanPatinho)));
+  roteiro->conferir();
+  EXPECT_EQ(totais(Literal::ItemPatinho), "1|25.201|0");
+  // Between the minimum and the ordered weight: the operator closes the line.
+  execAdmin("UPDATE kovra_ven.item_pedido SET quantidade_peso = 50 WHERE sequencial_item_pedido = 10012");
+  roteiro->opcao("O peso desse produto atingiu o limite mínimo ! ", 1);
+  e.leitura.lerCodigoDigitado(rotulo(202, Literal::EanPatinho));
+  roteiro->conferir();
+  EXPECT_EQ(totais(Literal::ItemPatinho), "2|75.202|1");
+  // Above the maximum (95 kg shipped and a 39 kg box: 134 kg): "Não aceita o produto e Continua ?"
+  // writes nothing; "Aceita o produto e Encerra ?" writes and closes.
+  execAdmin("UPDATE kovra_ven.item_pedido SET quantidade_peso = 95, expedido = 0 WHERE sequencial_item_pedido = 10012;"
+            "UPDATE kovra_pcp.lote_entrada SET peso = 39 WHERE id_lote_entrada = 203");
+  roteiro->opcao("O peso desse produto ultrapassou o limite máximo! ", 1);
+  e.leitura.lerCodigoDigitado(rotulo(203, Literal::EanPatinho));
+  roteiro->conferir();
+  EXPECT_EQ(linhasDaCaixa(203), 0);
+  EXPECT_EQ(totais(Literal::ItemPatinho), "2|95|0");
+  EXPECT_FALSE(Database1().emTransacao());
+  roteiro->opcao("O peso desse produto ultrapassou o limite máximo! ", 3);
+  e.leitura.lerCodigoDigitado(rotulo(203, Literal::EanPatinho));
+  roteiro->conferir();
+  EXPECT_EQ(linhasDaCaixa(203), 1);
+  EXPECT_EQ(totais(Literal::ItemPatinho), "3|134|1");
+  EXPECT_EQ(e.estado.contador_caixas, 3);
+  EXPECT_EQ(etiquetasExpedidas, 3);
+}
+
+TEST_F(Ajuste, WeightsOutsideTheBoundsAreInvalidAndTheRangeAsks) {
+  // Picanha: one box 30.5 kg, maximum 130 %, minimum 5 %, limit 140 %: 39.65, 1.525, 42.7 kg.
+  execAdmin("UPDATE kovra_pcp.lote_entrada SET peso = 50 WHERE id_lote_entrada = 101;"
+            "UPDATE kovra_pcp.lote_entrada SET peso = 1 WHERE id_lote_entrada = 102;"
+            "UPDATE kovra_pcp.lote_entrada SET peso = 40 WHERE id_lote_entrada = 103");
+  NucleoEstacao& e = abrir();
+  const int antes = linhasExpedidas();
+  roteiro->mensagem("PESO INVÁLIDO !\rAcima do Limite de 42,70.\r" + Dica, 19, true);
+  e.leitura.lerCodigoDigitado(rotulo(101));
+  roteiro->mensagem("PESO INVÁLIDO !\rAbaixo do Limite de 1,525.\r" + Dica, 19, true);
+  e.leitura.lerCodigoDigitado(rotulo(102));
+  roteiro->conferir();
+  EXPECT_EQ(linhasExpedidas(), antes);
+  // Above the range but within the limit: the question; "Não aceita o produto e Encerra ?" closes
+  // the line without the label (with its log), "Aceita o produto e Continua ?" ships it (with its).
+  roteiro->opcao("Peso menor que o mínimo ou maior que o máximo permitido! ", 2);
+  e.leitura.lerCodigoDigitado(rotulo(103));
+  roteiro->conferir();
+  EXPECT_EQ(linhasDaCaixa(103), 0);
+  EXPECT_EQ(totais(Literal::ItemPicanha), "1|20.110|1");
+  EXPECT_EQ(logs(Literal::ItemPicanha), "(ENCERRAMENTO) - PRODUTO : 1001 - PEDIDO : 71001|KOVRA_TESTE|0");
+  EXPECT_EQ(etiquetasExpedidas, 0);
+  execAdmin("UPDATE kovra_ven.item_pedido SET expedido = 0 WHERE sequencial_item_pedido = 10011;"
+            "DELETE FROM kovra_ven.item_pedido_log");
+  roteiro->opcao("Peso menor que o mínimo ou maior que o máximo permitido! ", 3);
+  e.leitura.lerCodigoDigitado(rotulo(103));
+  roteiro->conferir();
+  EXPECT_EQ(linhasDaCaixa(103), 1);
+  EXPECT_EQ(totais(Literal::ItemPicanha), "2|60.110|0");
+  EXPECT_EQ(logs(Literal::ItemPicanha),
+            "(PESO FORA DA FAIXA) - PRODUTO : 1001 - PEDIDO : 71001 - PESO_MEDIO : 30,5 - PESO : 40|KOVRA_TESTE|0");
+  // The product's own limits (net weight).
+  execAdmin("UPDATE kovra_ven.produto SET peso_exped_maximo = 20 WHERE sequencial_produto = 1006");
+  irParaItem(Literal::ItemPatinho);
+  roteiro->mensagem("Produto com Peso Liquido acima do limite de 20,00 KG \r\nestipulado no cadastro de produtos!", 18, true);
+  e.leitura.lerCodigoDigitado(rotulo(201, Literal::EanPatinho));
+  roteiro->conferir();
+  EXPECT_EQ(linhasDaCaixa(201), 0);
+}
+
+TEST_F(Ajuste, TheLastUnitClosesTheLineAndOnlyASupervisorReleasesMore) {
+  // Picanha: 8 boxes ordered, 7 shipped.
+  execAdmin("UPDATE kovra_ven.item_pedido SET quantidade_expedido = 7 WHERE sequencial_item_pedido = 10011");
+  NucleoEstacao& e = abrir();
+  EXPECT_TRUE(e.leitura.lerCodigoDigitado(rotulo(104)));
+  roteiro->conferir();
+  EXPECT_EQ(totais(Literal::ItemPicanha), "8|40.214|1");
+  // The line is complete: the release question. Cancelled: nothing.
+  roteiro->opcao(M::QuantidadeAtingida, 0);
+  e.leitura.lerCodigoDigitado(rotulo(105));
+  roteiro->conferir();
+  EXPECT_EQ(linhasDaCaixa(105), 0);
+  // A user without the right: the error box, nothing written, no log.
+  roteiro->opcao(M::QuantidadeAtingida, 1).senha("SUP_COMUM", "senha2").caixa(TipoInteracao::Erro, M::SemPermissao);
+  e.leitura.lerCodigoDigitado(rotulo(105));
+  roteiro->conferir();
+  EXPECT_EQ(linhasDaCaixa(105), 0);
+  EXPECT_EQ(logs(Literal::ItemPicanha), "");
+  // The password dialog cancelled: nothing.
+  roteiro->opcao(M::QuantidadeAtingida, 1).senha("", "");
+  e.leitura.lerCodigoDigitado(rotulo(105));
+  roteiro->conferir();
+  EXPECT_EQ(linhasDaCaixa(105), 0);
+  // A supervisor with the right: the release log in the supervisor's name, and the box.
+  roteiro->opcao(M::QuantidadeAtingida, 1).senha("SUP_LIBERA", "senha1");
+  e.leitura.lerCodigoDigitado(rotulo(105));
+  roteiro->conferir();
+  EXPECT_EQ(linhasDaCaixa(105), 1);
+  EXPECT_EQ(totais(Literal::ItemPicanha), "9|60.319|1");
+  EXPECT_EQ(logs(Literal::ItemPicanha), "(LIBERACAO) - PRODUTO : 1001 - PEDIDO : 71001|SUP_LIBERA|1");
+  EXPECT_FALSE(Database1().emTransacao());
+}
+
+TEST_F(Ajuste, AUnitLineOfPiecesCountsTheBoxPieces) {
+  // Order 1002: ribs in boxes of 6 pieces, 12 pieces ordered: two boxes close the line.
+  NucleoEstacao& e = abrir(1002);
+  EXPECT_TRUE(e.leitura.lerCodigoDigitado(rotulo(301, "7891234100084", 12301, 6)));
+  EXPECT_EQ(totais(Literal::ItemCostela), "6|12.301|0");
+  EXPECT_EQ(valor("SELECT quantidade FROM kovra_ven.item_pedido_lote WHERE numero_caixa = '00000000301'").toString(), "6");
+  EXPECT_TRUE(e.leitura.lerCodigoDigitado(rotulo(302, "7891234100084", 12302, 6)));
+  EXPECT_EQ(totais(Literal::ItemCostela), "12|24.603|1");
+  // A third box is over the ordered quantity of a complete line: the release question.
+  roteiro->opcao(M::QuantidadeAtingida, 0);
+  e.leitura.lerCodigoDigitado(rotulo(303, "7891234100084", 12303, 6));
+  roteiro->conferir();
+}
+
+// --- Plain decisions ------------------------------------------------------------------------
+
+TEST(AjusteRegras, WeightBoundsOfOneBox) {
+  // Maximum 10 %, minimum 80 %, limit 30 % of a 20 kg box: 22, 16 and 26 kg.
+  const LimitesPeso l = limitesPeso(Decimal(20), Decimal(10), Decimal(80), Decimal(30), Decimal(1));
+  EXPECT_EQ(l.maximo, Decimal(22));
+  EXPECT_EQ(l.minimo, Decimal(16));
+  EXPECT_EQ(l.limite, Decimal(26));
+  struct Caso {
+    const char* peso;
+    bool sobra;
+    FaixaPeso faixa;
+  };
+  for (const Caso& c : {Caso{"26.001", false, FaixaPeso::AcimaDoLimite}, Caso{"26", false, FaixaPeso::AcimaDoMaximo},
+                        Caso{"22.001", false, FaixaPeso::AcimaDoMaximo}, Caso{"22", false, FaixaPeso::Normal},
+                        Caso{"16", false, FaixaPeso::Normal}, Caso{"15.999", false, FaixaPeso::AbaixoDoMinimo},
+                        Caso{"15.999", true, FaixaPeso::Normal}})
+    EXPECT_EQ(faixaPeso(l, *Decimal::ler(c.peso), c.sobra), c.faixa) << c.peso;
+  // Pieces multiply the box; no pieces count one.
+  EXPECT_EQ(limitesPeso(Decimal(20), Decimal(10), Decimal(80), Decimal(30), Decimal(3)).maximo, Decimal(66));
+  EXPECT_EQ(limitesPeso(Decimal(20), Decimal(10), Decimal(80), Decimal(30), Decimal()).maximo, Decimal(22));
+  EXPECT_EQ(recusaFaixaPeso(l, FaixaPeso::AcimaDoLimite)->mensagem, "PESO INVÁLIDO !\rAcima do Limite de 26,00.\r" + Dica);
+  EXPECT_EQ(recusaFaixaPeso(l, FaixaPeso::AbaixoDoMinimo)->mensagem, "PESO INVÁLIDO !\rAbaixo do Limite de 16.\r" + Dica);
+  EXPECT_FALSE(recusaFaixaPeso(l, FaixaPeso::AcimaDoMaximo));
+}
+
+TEST(AjusteRegras, QuantityDecisions) {
+  // A weight line of 1000 kg, one box 20 kg: range 980 to 1020, 975 shipped.
+  LinhaPedido p;
+  p.tipoUnidadeMedida = "P";
+  p.quantidadePedido = Decimal(1000);
+  p.pesado = Decimal(975);
+  p.minima = Decimal(980);
+  p.maxima = Decimal(1020);
+  using R = RamoQuantidade;
+  EXPECT_EQ(decidirQuantidade(p, Decimal(20), Decimal(1)), (DecisaoQuantidade{R::PerguntarMinimo, 0, 0, true}));
+  EXPECT_EQ(decidirQuantidade(p, Decimal(30), Decimal(1)), (DecisaoQuantidade{R::Gravar, 1, 1, true}));
+  EXPECT_EQ(decidirQuantidade(p, Decimal(50), Decimal(1)), (DecisaoQuantidade{R::PerguntarMaximo, 0, 0, true}));
+  EXPECT_EQ(decidirQuantidade(p, Decimal(4), Decimal(1)), (DecisaoQuantidade{R::Gravar, 1, 0, true}));
+  // A standard weight (no range): past the ordered weight goes straight to the maximum question.
+  p.minima = p.maxima = p.quantidadePedido;
+  EXPECT_EQ(decidirQuantidade(p, Decimal(30), Decimal(1)).ramo, R::PerguntarMaximo);
+  EXPECT_EQ(decidirQuantidade(p, Decimal(25), Decimal(1)), (DecisaoQuantidade{R::Gravar, 1, 1, true}));
+  // A unit line of 10: the 10th box closes it; beyond it, the quantity question.
+  LinhaPedido u;
+  u.tipoUnidadeMedida = "U";
+  u.quantidadePedido = u.minima = u.maxima = Decimal(10);
+  u.pesado = Decimal(9);
+  u.restante = Decimal(1);
+  EXPECT_EQ(decidirQuantidade(u, Decimal(20), Decimal(1)), (DecisaoQuantidade{R::Gravar, 1, 1, false}));
+  u.pesado = Decimal(8);
+  u.restante = Decimal(2);
+  EXPECT_EQ(decidirQuantidade(u, Decimal(20), Decimal(1)), (DecisaoQuantidade{R::Gravar, 1, 0, false}));
+  u.pesado = Decimal(10);
+  u.restante = Decimal();
+  EXPECT_EQ(decidirQuantidade(u, Decimal(20), Decimal(1)), (DecisaoQuantidade{R::PerguntarMaximo, 0, 0, false}));
+  // Pieces count on a line whose product counts pieces: 6 more on 8 of 12 is over.
+  u.apuracaoQuantidade = true;
+  u.quantidadePedido = Decimal(12);
+  u.pesado = Decimal(8);
+  u.restante = Decimal(4);
+  EXPECT_EQ(decidirQuantidade(u, Decimal(20), Decimal(6)).ramo, R::PerguntarMaximo);
+  EXPECT_EQ(decidirQuantidade(u, Decimal(20), Decimal(4)), (DecisaoQuantidade{R::Gravar, 1, 1, false}));
+}
+
+TEST(AjusteRegras, ShippingCriteria) {
+  const QDate hoje(2024, 3, 10);
+  EntradaCriterios e;
+  e.hoje = hoje;
+  e.dataProducao = QDate(2024, 3, 3);
+  e.dataValidade = QDate(2024, 5, 3);
+  e.numeroLote = "L1";
+  e.criterios = {CriterioExpedicao{"P", QDate(2024, 3, 1), QDate(2024, 3, 5), {}, Decimal(10)}};
+  e.expedidoLinha = Decimal(10);
+  EXPECT_EQ(recusaCriterios(e)->mensagem, "Caixas excedidas na Data de Produção 03/03/2024!");
+  e.expedidoLinha = Decimal(9);
+  EXPECT_FALSE(recusaCriterios(e));
+  e.dataProducao = QDate(2024, 3, 6);
+  EXPECT_EQ(recusaCriterios(e)->mensagem, "Produto com Data de Produção fora da especificação dos critérios do pedido!");
+  EXPECT_EQ(recusaCriterios(e)->tamanhoFonte, 15);
+  e.dataProducao = hoje;
+  EXPECT_EQ(recusaCriterios(e)->tamanhoFonte, 26);
+  e.permiteProducaoDia = true;
+  EXPECT_FALSE(recusaCriterios(e));
+  e.criterios = {CriterioExpedicao{"L", {}, {}, "L2", Decimal(5)}};
+  EXPECT_EQ(recusaCriterios(e)->mensagem, "Produto com Número de Lote fora da especificação dos critérios do pedido!");
+  e.criterios = {CriterioExpedicao{"V", QDate(2024, 5, 1), QDate(2024, 5, 2), {}, Decimal(5)}};
+  EXPECT_EQ(recusaCriterios(e)->mensagem, "Produto com Data de Validade fora da especificação dos critérios do pedido!");
+  // Without criteria: today's production only when the line allows it; a future date when the
+  // sales parameter validates it.
+  e.criterios.clear();
+  e.permiteProducaoDia = false;
+  EXPECT_EQ(recusaCriterios(e)->mensagem, M::NaoCarregarHoje);
+  e.dataProducao = hoje.addDays(1);
+  EXPECT_FALSE(recusaCriterios(e));
+  e.validarProducaoExpedicao = true;
+  EXPECT_EQ(recusaCriterios(e)->mensagem, M::ProducaoFutura);
+}
+
+TEST(AjusteRegras, SalesOrderContract) {
+  EntradaContrato c;
+  c.ordemVendaLote = "100";
+  c.ordemVendaLinha = "200";
+  c.destinoLinha = "UNIAO EUROPEIA";
+  EXPECT_EQ(recusaContrato(c)->mensagem,
+            "Etiqueta não pertence a Ordem Venda 200 - UNIAO EUROPEIA\r\rEtiqueta lida foi produzida para a O.V. 100");
+  c.ordemVendaLinha.clear();
+  EXPECT_EQ(recusaContrato(c)->mensagem, "Etiqueta não pode ser expedida pois pertence a Ordem de Venda 100");
+  c.ordemVendaLinha = "200";
+  c.ordemVendaLote.clear();
+  EXPECT_TRUE(recusaContrato(c)->mensagem.endsWith("\r\rEtiqueta lida foi produzida SEM CONTRATO"));
+  c.desativarContrato = true;
+  EXPECT_FALSE(recusaContrato(c));
+  c.desativarContrato = false;
+  c.contratoExportacao = "C";
+  EXPECT_TRUE(recusaContrato(c)->mensagem.startsWith(
+      "Sistema de validação de Ordem de Venda está com problemas de parametrização!\r"));
+  EXPECT_TRUE(recusaContrato(c)->mensagem.endsWith("\rParâmetro \"Contrato Exportação\" deve ser igual a \"O\""));
+}
+
+TEST(AjusteRegras, ProductLimits) {
+  LimitesProduto l;
+  l.validarLimitePeso = true;
+  l.tipoLimitePeso = "B";
+  l.minimo = Decimal(10);
+  l.maximo = Decimal(30);
+  EXPECT_EQ(recusaLimitesProduto(l, Decimal(29), Decimal(31))->mensagem,
+            "Produto com Peso Bruto acima do limite de 30,00 KG \r\nestipulado no cadastro de produtos!");
+  EXPECT_FALSE(recusaLimitesProduto(l, Decimal(9), Decimal(29)));  // gross weight is the one held
+  l.tipoLimitePeso = "L";
+  EXPECT_EQ(recusaLimitesProduto(l, Decimal(9), Decimal(29))->mensagem,
+            "Produto com Peso Liquido abaixo do limite de 10,00 KG \r\nestipulado no cadastro de produtos!");
+  l.maximo.reset();
+  EXPECT_FALSE(recusaLimitesProduto(l, Decimal(99), Decimal(99)));
+  LimitesProduto m;
+  m.utilizaPesoMinimo = true;
+  m.pesoMinimoPedido = *Decimal::ler("20.5");
+  EXPECT_EQ(recusaLimitesProduto(m, Decimal(20), Decimal(21))->mensagem, "O PESO MÍNIMO PARA ESTE PRODUTO É 20,50 KG!");
+  EXPECT_FALSE(recusaLimitesProduto(m, Decimal(21), Decimal(21)));
+}
