@@ -425,8 +425,8 @@ int medir(const Conexao& conexao, int etiquetas, int pisoCada, int contagemEtiqu
     }
     saida() << Qt::endl
             << "SQL statements per label (pg_stat_statements of the bench's database: every statement the server ran for"
-               " the label on both of the station's connections, transaction control included; each query with"
-               " parameters also costs the driver two round trips that are not counted, its PREPARE and DEALLOCATE):"
+               " the label on both of the station's connections, transaction control included; each is one round"
+               " trip, its statement prepared once per connection):"
             << Qt::endl;
     for (auto it = porLabel.cbegin(); it != porLabel.cend(); ++it) {
       const std::vector<qint64>& v = it.value();

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "forms/MensagensRotinas.h"
 #include "forms/U_Login_Aprovacao.h"
 #include "foundation/Dialogos.h"
 #include "foundation/Erros.h"

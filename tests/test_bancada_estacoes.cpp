@@ -5,6 +5,7 @@
 // each kind of violation. Not timed: the figures are the benchmark's (tools/bench).
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -103,6 +104,23 @@ TEST_F(BancadaEstacoes, ThreeStationsReadingOneOverlappingPoolLeaveTheDatabaseWh
   // Every station read its whole window, with no error dialog.
   EXPECT_TRUE(r.saida.contains(QStringLiteral("Labels: %1 read").arg(2 * (Pool / Estacoes) * Estacoes))) << r.saida.toStdString();
   EXPECT_TRUE(r.saida.contains(QStringLiteral(" 0 errors)"))) << r.saida.toStdString();
+  // The labels went the whole road: shipped ones are rows on the bench's order, every other reading
+  // was refused with a word (the box shipped by the other station, a full line), none went quiet.
+  const QRegularExpressionMatch m =
+      QRegularExpression(QStringLiteral("Labels: (\\d+) read \\((\\d+) shipped, (\\d+) refused, (\\d+) read with nothing written"))
+          .match(r.saida);
+  ASSERT_TRUE(m.hasMatch()) << r.saida.toStdString();
+  const int lidas = m.captured(1).toInt(), expedidas = m.captured(2).toInt(), recusadas = m.captured(3).toInt();
+  EXPECT_EQ(m.captured(4).toInt(), 0) << r.saida.toStdString();
+  EXPECT_EQ(expedidas + recusadas, lidas);
+  EXPECT_GE(recusadas, lidas / 2) << "every box is read twice, so at least half the readings are refused";
+  EXPECT_GT(expedidas, Pool / 2) << r.saida.toStdString();
+  EXPECT_LE(expedidas, Pool);
+  EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra_ven.item_pedido_lote r JOIN bancada.caixa c USING (numero_caixa)"
+                       " JOIN kovra_ven.item_pedido ip USING (sequencial_item_pedido)"
+                       " WHERE ip.sequencial_pedido = (SELECT valor FROM bancada.ajuste WHERE chave = 'pedido')")
+                .toInt(),
+            expedidas);
   EXPECT_TRUE(r.saida.contains(QStringLiteral("no violation"))) << r.saida.toStdString();
   EXPECT_EQ(violacoes(), QStringList{});
   // However the readings fell, a box left at most once and every shipped box is marked.
