@@ -699,7 +699,7 @@ bool Consulta::rodar() {
 
 void Consulta::abrir() {
   if (!rodar()) lancarErroBanco(m_q->lastError());
-  m_registro = m_q->record();
+  m_registro.clear();
   m_ativa = true;
   m_eof = !m_q->next();
   m_vazio = m_eof;
@@ -707,7 +707,7 @@ void Consulta::abrir() {
 
 void Consulta::executar() {
   if (!rodar()) lancarErroBanco(m_q->lastError());
-  m_registro = m_q->record();
+  m_registro.clear();
   m_ativa = m_q->isSelect();
   if (m_ativa) {
     m_eof = !m_q->next();
@@ -732,6 +732,9 @@ void Consulta::proximo() {
 
 QVariant Consulta::campo(const QString& nome) const {
   if (!m_q) throw Erro(QStringLiteral("Consulta fechada."));
+  // The columns are read at the first field asked for by name, not at every execution: the driver
+  // may ask the server for a column's table the first time it meets that table.
+  if (m_registro.isEmpty()) const_cast<Consulta*>(this)->m_registro = m_q->record();
   const int i = m_registro.indexOf(nome);
   if (i < 0) throw Erro(QStringLiteral("Campo %1 não encontrado.").arg(nome.toUpper()));
   if (m_eof) return {};
@@ -746,6 +749,7 @@ QVariant Consulta::campo(int indice) const {
 QStringList Consulta::campos() const {
   QStringList r;
   if (!m_q) return r;
+  if (m_registro.isEmpty()) const_cast<Consulta*>(this)->m_registro = m_q->record();
   for (int i = 0; i < m_registro.count(); ++i) r << m_registro.fieldName(i).toUpper();
   return r;
 }
