@@ -699,6 +699,7 @@ bool Consulta::rodar() {
 
 void Consulta::abrir() {
   if (!rodar()) lancarErroBanco(m_q->lastError());
+  m_registro.clear();
   m_ativa = true;
   m_eof = !m_q->next();
   m_vazio = m_eof;
@@ -706,6 +707,7 @@ void Consulta::abrir() {
 
 void Consulta::executar() {
   if (!rodar()) lancarErroBanco(m_q->lastError());
+  m_registro.clear();
   m_ativa = m_q->isSelect();
   if (m_ativa) {
     m_eof = !m_q->next();
@@ -718,6 +720,7 @@ void Consulta::fechar() {
     m_q->finish();
     m_q.reset();
   }
+  m_registro.clear();
   m_ativa = false;
   m_eof = true;
   m_vazio = true;
@@ -729,7 +732,10 @@ void Consulta::proximo() {
 
 QVariant Consulta::campo(const QString& nome) const {
   if (!m_q) throw Erro(QStringLiteral("Consulta fechada."));
-  const int i = m_q->record().indexOf(nome);
+  // The columns are read at the first field asked for by name, not at every execution: the driver
+  // may ask the server for a column's table the first time it meets that table.
+  if (m_registro.isEmpty()) const_cast<Consulta*>(this)->m_registro = m_q->record();
+  const int i = m_registro.indexOf(nome);
   if (i < 0) throw Erro(QStringLiteral("Campo %1 não encontrado.").arg(nome.toUpper()));
   if (m_eof) return {};
   return m_q->value(i);
@@ -743,8 +749,8 @@ QVariant Consulta::campo(int indice) const {
 QStringList Consulta::campos() const {
   QStringList r;
   if (!m_q) return r;
-  const QSqlRecord rec = m_q->record();
-  for (int i = 0; i < rec.count(); ++i) r << rec.fieldName(i).toUpper();
+  if (m_registro.isEmpty()) const_cast<Consulta*>(this)->m_registro = m_q->record();
+  for (int i = 0; i < m_registro.count(); ++i) r << m_registro.fieldName(i).toUpper();
   return r;
 }
 

@@ -284,6 +284,9 @@ class Consulta {
   QStringList m_linhas;
   QHash<QString, QVariant> m_params;
   std::unique_ptr<QSqlQuery> m_q;
+  // The result's columns, read once per execution (QSqlQuery::record() builds them anew on every
+  // call, and a reading asks for its fields one by one).
+  QSqlRecord m_registro;
   bool m_ativa = false, m_eof = true, m_vazio = true;
 };
 

@@ -460,10 +460,14 @@ $$;
 -- KOVRA_MAT.PKG_SALDO_ESTOQUE.VALIDA_BLOQUEIO_PRODUCAO: whether a stock unit may not be sold yet:
 -- 1 = it lies in a cold chamber marked not available for sale, 2 = the material's release time
 -- after production (HORAS_LIBERACAO_PRODUCAO) has not passed, 0 = free.
+-- PL/pgSQL, not SQL: the station calls it inside the statement that reads a box on every label,
+-- and a SQL function that cannot be inlined is planned again at each execution of its caller
+-- (about 0.5 ms on a quiet server); PL/pgSQL keeps its plan for the session.
 CREATE OR REPLACE FUNCTION kovra_mat.pkg_saldo_estoque__valida_bloqueio_producao(p_codigo_empresa numeric,
     p_codigo_material numeric, p_numero_caixa text) RETURNS integer
-LANGUAGE sql STABLE AS $$
-  SELECT coalesce((
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  RETURN coalesce((
     SELECT CASE
              WHEN coalesce(c.disponivel_venda, 1) = 0 THEN 1
              WHEN coalesce(m.horas_liberacao_producao, 0) > 0
@@ -476,8 +480,8 @@ LANGUAGE sql STABLE AS $$
      WHERE le.numero_caixa = p_numero_caixa AND le.codigo_empresa = p_codigo_empresa::bigint
        AND coalesce(le.cancelado, 0) = 0
      ORDER BY coalesce(le.expedido, 0), le.id_lote_entrada DESC
-     LIMIT 1), 0)
-$$;
+     LIMIT 1), 0);
+END $$;
 
 -- KOVRA_PEC.DESCLASSIFICA_DESTINO_ABATE: for a slaughter lot and a destination market, the
 -- market's acronym when a carcass of the lot carries an anomaly that disqualifies it for that

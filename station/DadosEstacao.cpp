@@ -406,8 +406,26 @@ void DadosEstacao::fecharItens() {
 }
 
 void DadosEstacao::atualizarTotaisRomaneio() {
+  if (m_totaisAdiados > 0) {
+    m_totaisPendentes = true;
+    return;
+  }
+  m_totaisPendentes = false;
   Q_Totais->fechar();
   Q_Totais->abrir();
+}
+
+AdiamentoTotais::AdiamentoTotais(DadosEstacao& dados) : m_dados(dados) { ++m_dados.m_totaisAdiados; }
+
+AdiamentoTotais::~AdiamentoTotais() {
+  if (--m_dados.m_totaisAdiados > 0 || !m_dados.m_totaisPendentes) return;
+  // A failure here (the connection lost) leaves the totals pending for the next reading; the
+  // reading itself already ended, and its own errors were already raised.
+  try {
+    m_dados.atualizarTotaisRomaneio();
+  } catch (...) {
+    m_dados.m_totaisPendentes = true;
+  }
 }
 
 void DadosEstacao::abrirVeiculo() {

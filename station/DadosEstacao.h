@@ -48,6 +48,9 @@ class DadosEstacao : public QObject {
   // reading is in progress), then the manifest totals.
   void carregarItensPedido();
   void fecharItens();
+  // The manifest totals (net and gross weight, quantity, labels: a sum over every shipped row of
+  // the manifest, so its cost grows with the load). Within a reading (see AdiamentoTotais) it is
+  // asked for again at the reading's end, once, however many of the reading's steps asked.
   void atualizarTotaisRomaneio();
   void abrirVeiculo();
   void abrirComposicao();
@@ -63,7 +66,23 @@ class DadosEstacao : public QObject {
   bool existeEmpresaDoCliente(const QString& cgc);
 
  private:
+  friend class AdiamentoTotais;
   EstadoEstacao& m_estado;
+  int m_totaisAdiados = 0;  // readings in progress (nested scopes)
+  bool m_totaisPendentes = false;
+};
+
+// For its scope (one label's reading), the manifest totals that the reading's steps ask for are
+// read once when it ends, after the reading's transaction has committed or rolled back. Nests.
+class AdiamentoTotais {
+ public:
+  explicit AdiamentoTotais(DadosEstacao& dados);
+  ~AdiamentoTotais();
+  AdiamentoTotais(const AdiamentoTotais&) = delete;
+  AdiamentoTotais& operator=(const AdiamentoTotais&) = delete;
+
+ private:
+  DadosEstacao& m_dados;
 };
 
 }  // namespace kovra

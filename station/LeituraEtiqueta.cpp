@@ -56,6 +56,8 @@ bool LeituraEtiqueta::ler(const QString& texto, Porta porta) {
   const QString codigo = texto.trimmed();
   if (codigo.isEmpty()) return false;
   const QScopedValueRollback<bool> lendo(m_lendo, true);
+  // The manifest totals once, when the reading (and its transaction) has ended.
+  const AdiamentoTotais totais(m_dados);
   m_caixas.clear();
   m_permanece.clear();
 
