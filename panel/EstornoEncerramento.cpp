@@ -4,7 +4,6 @@
 
 #include "forms/MensagensRotinas.h"
 #include "forms/C_PesquisaGlobal2.h"
-#include "forms/MensagensRotinas.h"
 #include "forms/U_Login_Aprovacao.h"
 #include "forms/U_Verifica_Senha.h"
 #include "foundation/Dados.h"
