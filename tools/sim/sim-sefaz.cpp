@@ -43,6 +43,7 @@
 #include <optional>
 
 #include "Comum.h"
+#include "ServidorHttp.h"
 
 namespace {
 
@@ -163,33 +164,11 @@ int main(int argc, char** argv) {
   Servidor servidor;
   servidor.pasta = cl.value(QStringLiteral("respostas"));
   servidor.usuario = cl.value(QStringLiteral("usuario"));
-  if (cl.isSet(QStringLiteral("segredo")))
-    servidor.senha = qEnvironmentVariable(cl.value(QStringLiteral("segredo")).toLocal8Bit().constData());
   QFile registro;
-  if (cl.isSet(QStringLiteral("registro"))) {
-    registro.setFileName(cl.value(QStringLiteral("registro")));
-    if (!registro.open(QIODevice::Append)) {
-      sim::dizer(QStringLiteral("ERRO ") + registro.errorString());
-      return 1;
-    }
-    servidor.registro = &registro;
-  }
-  bool tls = false;
-  if (cl.isSet(QStringLiteral("certificado"))) {
-    QFile c(cl.value(QStringLiteral("certificado")));
-    QFile k(cl.value(QStringLiteral("chave")));
-    if (!c.open(QIODevice::ReadOnly) || !k.open(QIODevice::ReadOnly)) {
-      sim::dizer(QStringLiteral("ERRO certificado ou chave ilegível"));
-      return 1;
-    }
-    servidor.sslSetup(QSslCertificate(c.readAll(), QSsl::Pem), QSslKey(k.readAll(), QSsl::Rsa, QSsl::Pem));
-    tls = true;
-  }
-  const quint16 porta = servidor.listen(QHostAddress::LocalHost, quint16(cl.value(QStringLiteral("porta")).toUInt()));
-  if (porta == 0) {
-    sim::dizer(QStringLiteral("ERRO a porta não pôde ser aberta"));
-    return 1;
-  }
+  const auto abertura = sim::abrirServidorHttp(servidor, cl, registro);
+  if (!abertura) return 1;
+  servidor.senha = abertura->senha;
+  servidor.registro = abertura->registro;
   sim::Entrada entrada(
       [&](const QString& linha) {
         const QString comando = linha.section(QLatin1Char(' '), 0, 0).toUpper();
@@ -207,6 +186,6 @@ int main(int argc, char** argv) {
         }
       },
       [] {});
-  sim::dizer(QStringLiteral("PRONTO %1 %2").arg(tls ? QStringLiteral("https") : QStringLiteral("http")).arg(porta));
+  sim::anunciarPronto(*abertura);
   return app.exec();
 }
