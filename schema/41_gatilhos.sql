@@ -269,11 +269,12 @@ CREATE TRIGGER item_pedido_lote_vincular AFTER INSERT OR UPDATE OR DELETE ON kov
 
 -- A stock unit's tare counts in its shipped row's manifest figures (the row's line's
 -- TARA_EXPEDIDA) while the unit is linked to a row whose own TARA is 0 or empty: linking, unlinking
--- or a new TARA_TOTAL moves the line's figure by the difference. Run as kovra_vinculos (the
--- linking routine's own role), which writes that one column of the lines for it. Inside the
--- linking, the line is locked already (a row is written under its line's lock).
+-- or a new TARA_TOTAL moves the line's figure by the difference. It runs with the rights of whoever
+-- changed the unit: the linking routine's role (kovra_vinculos, which may write that one column of
+-- the lines), or a plant user changing a shipped unit's tare. Inside the linking the line is locked
+-- already (a row is written under its line's lock).
 CREATE OR REPLACE FUNCTION kovra_pcp.lote_entrada_tara_romaneio() RETURNS trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+LANGUAGE plpgsql AS $$
 DECLARE
   v_linha bigint;
   v_tara numeric;
@@ -303,8 +304,6 @@ BEGIN
   END IF;
   RETURN NULL;
 END $$;
-ALTER FUNCTION kovra_pcp.lote_entrada_tara_romaneio() OWNER TO kovra_vinculos;
-REVOKE ALL ON FUNCTION kovra_pcp.lote_entrada_tara_romaneio() FROM PUBLIC;
 GRANT UPDATE (tara_expedida) ON kovra_ven.item_pedido TO kovra_vinculos;
 DROP TRIGGER IF EXISTS lote_entrada_tara_romaneio ON kovra_pcp.lote_entrada;
 CREATE TRIGGER lote_entrada_tara_romaneio AFTER UPDATE OF id_item_pedido_lote, tara_total ON kovra_pcp.lote_entrada

@@ -198,6 +198,7 @@ FatosPeps carregarFatosPeps(const EntradaPeps& e) {
   const qint64 produtoLinha = e.sequencialProdutoLinha > 0 ? e.sequencialProdutoLinha : e.sequencialProduto;
   Consulta q;
   q.add(PRG_ESTACAO + QStringLiteral(" SELECT COALESCE(l.habilita_peps, 0) AS habilita_peps,"));
+  q.add(QStringLiteral("        COALESCE(l.valida_palletizacao_expedicao, 0) AS valida_palletizacao,"));
   q.add(QStringLiteral("        COALESCE(l.dias_alerta_peps, par.dias_alerta_peps, 0) AS dias_alerta,"));
   q.add(QStringLiteral("        COALESCE(l.dias_bloqueio_peps, par.dias_bloqueio_peps, 0) AS dias_bloqueio,"));
   q.add(QStringLiteral("        COALESCE(par.incluir_devolucao_peps, 0) AS incluir_devolucao,"));
@@ -229,6 +230,7 @@ FatosPeps carregarFatosPeps(const EntradaPeps& e) {
   FatosPeps f;
   f.sequencialProduto = e.sequencialProduto;
   f.habilitaPeps = int(inteiro(q.campo(QStringLiteral("HABILITA_PEPS"))));
+  f.validaPalletizacao = inteiro(q.campo(QStringLiteral("VALIDA_PALLETIZACAO"))) == 1;
   f.diasAlerta = Decimal::ou(q.campo(QStringLiteral("DIAS_ALERTA")));
   f.diasBloqueio = Decimal::ou(q.campo(QStringLiteral("DIAS_BLOQUEIO")));
   f.modoBalanca = e.modoBalanca;
@@ -324,7 +326,8 @@ DecisaoPeps verificarRegrasPeps(const EntradaPeps& e) {
 
 DecisaoPeps verificarRegrasPeps(EstadoEstacao& estado, const EntradaPeps& e) {
   const FatosPeps fatos = carregarFatosPeps(e);
-  const DecisaoPeps d = decidirPeps(fatos);
+  DecisaoPeps d = decidirPeps(fatos);
+  d.validaPalletizacao = fatos.validaPalletizacao;
   estado.habilita_peps = fatos.habilitaPeps == 1;
   if (d.codigoProdutoMsg != 0) {
     estado.codigo_produto_msg = d.codigoProdutoMsg;
