@@ -109,13 +109,15 @@ $$;
 -- Before a row is written or removed its order line is locked (lines in key order when a row
 -- moves between two), so every writer on a line takes the line first and the stock unit after:
 -- two stations on one line queue on the line instead of deadlocking.
+-- (PL/pgSQL, so the statement's plan is kept for the session instead of being made at every row.)
 CREATE OR REPLACE FUNCTION kovra_ven.travar_item_pedido(p_um bigint, p_outro bigint DEFAULT NULL) RETURNS void
-LANGUAGE sql AS $$
-  SELECT 1 FROM kovra_ven.item_pedido
+LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM 1 FROM kovra_ven.item_pedido
    WHERE sequencial_item_pedido IN (p_um, p_outro)
    ORDER BY sequencial_item_pedido
-     FOR NO KEY UPDATE
-$$;
+     FOR NO KEY UPDATE;
+END $$;
 
 -- What one shipped-label row adds to its manifest's totals besides its weight: its pieces (its
 -- QUANTIDADE when the row's own product counts shipped pieces, APURACAO_QUANTIDADE_EXPEDIDA <> 0,
@@ -124,17 +126,21 @@ $$;
 -- same on the 10,000th box of a truck as on the first, without a per-manifest row that every
 -- station loading the truck would have to lock.
 CREATE OR REPLACE FUNCTION kovra_ven.quantidade_romaneio_linha(r kovra_ven.item_pedido_lote) RETURNS numeric
-LANGUAGE sql STABLE AS $$
-  SELECT CASE WHEN coalesce((SELECT p.apuracao_quantidade_expedida FROM kovra_ven.produto p
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  RETURN CASE WHEN coalesce((SELECT p.apuracao_quantidade_expedida FROM kovra_ven.produto p
                               WHERE p.sequencial_produto = r.sequencial_produto), 0) <> 0
-              THEN coalesce(r.quantidade, 0) ELSE 1 END
-$$;
+              THEN coalesce(r.quantidade, 0) ELSE 1 END;
+END $$;
 CREATE OR REPLACE FUNCTION kovra_ven.tara_romaneio_linha(r kovra_ven.item_pedido_lote) RETURNS numeric
-LANGUAGE sql STABLE AS $$
-  SELECT coalesce(nullif(r.tara, 0),
-                  (SELECT le.tara_total FROM kovra_pcp.lote_entrada le
-                    WHERE le.id_item_pedido_lote = r.id_item_pedido_lote ORDER BY le.id_lote_entrada LIMIT 1), 0)
-$$;
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  IF coalesce(r.tara, 0) <> 0 THEN
+    RETURN r.tara;
+  END IF;
+  RETURN coalesce((SELECT le.tara_total FROM kovra_pcp.lote_entrada le
+                    WHERE le.id_item_pedido_lote = r.id_item_pedido_lote ORDER BY le.id_lote_entrada LIMIT 1), 0);
+END $$;
 
 -- Adds one shipped-label row to its line's totals (p_sinal 1) or takes it off (-1): the row counts
 -- as its QUANTIDADE when the line's product counts shipped pieces (APURACAO_QUANTIDADE_EXPEDIDA =
@@ -143,7 +149,8 @@ $$;
 DROP FUNCTION IF EXISTS kovra_ven.acumular_totais_item_pedido(bigint, integer, numeric, numeric);
 CREATE OR REPLACE FUNCTION kovra_ven.acumular_totais_item_pedido(p_sequencial_item_pedido bigint, p_sinal integer,
     p_quantidade numeric, p_peso numeric, p_quantidade_romaneio numeric, p_tara numeric) RETURNS void
-LANGUAGE sql AS $$
+LANGUAGE plpgsql AS $$
+BEGIN
   UPDATE kovra_ven.item_pedido ip
      SET quantidade_expedido =
            CASE WHEN v.vazia THEN 0
@@ -158,8 +165,8 @@ LANGUAGE sql AS $$
          tara_expedida = CASE WHEN v.vazia THEN 0 ELSE ip.tara_expedida + p_sinal * coalesce(p_tara, 0) END
     FROM (SELECT p_sinal < 0 AND NOT EXISTS (SELECT 1 FROM kovra_ven.item_pedido_lote l
                                               WHERE l.sequencial_item_pedido = p_sequencial_item_pedido) AS vazia) v
-   WHERE ip.sequencial_item_pedido = p_sequencial_item_pedido
-$$;
+   WHERE ip.sequencial_item_pedido = p_sequencial_item_pedido;
+END $$;
 
 CREATE OR REPLACE FUNCTION kovra_ven.item_pedido_lote_antes_gravar() RETURNS trigger
 LANGUAGE plpgsql AS $$
