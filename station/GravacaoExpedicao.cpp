@@ -663,9 +663,11 @@ ResultadoGravacao GravacaoExpedicao::gravarItemPedidoLote(ContextoAceitacao& c, 
     if (propria) {
       propria->confirmar();
     } else {
-      // The write is kept (a client-controlled flow keeps it in its open transaction).
-      if (Database1().emTransacao()) ponto->liberar();
+      // The write is kept: committed with the reading's transaction (which releases the savepoint,
+      // no RELEASE of its own), or kept in the transaction that stays open (a client-controlled
+      // flow's, or one nobody at the station owns).
       if (!lendo) terminarTransacao(true);
+      if (Database1().emTransacao()) ponto->liberar();
     }
   } catch (const ErroBanco& x) {
     if (!caixaJaExpedida(x)) throw;

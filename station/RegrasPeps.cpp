@@ -197,7 +197,21 @@ int comparacaoPeps(const FatosPeps& f) {
 FatosPeps carregarFatosPeps(const EntradaPeps& e) {
   const qint64 produtoLinha = e.sequencialProdutoLinha > 0 ? e.sequencialProdutoLinha : e.sequencialProduto;
   Consulta q;
-  q.add(PRG_ESTACAO + QStringLiteral(" SELECT COALESCE(l.habilita_peps, 0) AS habilita_peps,"));
+  // The oldest stock is looked up in the same statement when the rule compares dates: the outer
+  // levels work out comparacaoPeps on the facts and call the look-up it names (checked against the
+  // plain function below).
+  q.add(PRG_ESTACAO + QStringLiteral(" SELECT f.*,"));
+  q.add(QStringLiteral("        CASE WHEN f.comparacao = 2"));
+  q.add(QStringLiteral("             THEN %1(:EMPRESA, :PRODUTO, f.incluir_devolucao) END AS menor_validade,").arg(Rotina::MenorDataValidadePeps));
+  q.add(QStringLiteral("        CASE WHEN f.comparacao = 1"));
+  q.add(QStringLiteral("             THEN %1(:EMPRESA, :PRODUTO, f.incluir_devolucao,").arg(Rotina::MenorDataProducaoPeps));
+  q.add(QStringLiteral("                     coalesce(date_trunc('day', f.data_criterio), CAST('1899-01-01' AS timestamp)),"));
+  q.add(QStringLiteral("                     f.campanha_linha) END AS menor_producao"));
+  q.add(QStringLiteral("   FROM (SELECT g.*, CASE WHEN g.terceiros THEN 0"));
+  q.add(QStringLiteral("                          WHEN g.habilita_peps NOT IN (1, 2) OR CAST(:BALANCA AS integer) = 1 THEN 0"));
+  q.add(QStringLiteral("                          WHEN g.isenta_peps <> 0 OR g.liberacao THEN 0"));
+  q.add(QStringLiteral("                          ELSE g.habilita_peps END AS comparacao"));
+  q.add(QStringLiteral("   FROM (SELECT COALESCE(l.habilita_peps, 0) AS habilita_peps,"));
   q.add(QStringLiteral("        COALESCE(l.valida_palletizacao_expedicao, 0) AS valida_palletizacao,"));
   q.add(QStringLiteral("        COALESCE(l.dias_alerta_peps, par.dias_alerta_peps, 0) AS dias_alerta,"));
   q.add(QStringLiteral("        COALESCE(l.dias_bloqueio_peps, par.dias_bloqueio_peps, 0) AS dias_bloqueio,"));
@@ -218,7 +232,8 @@ FatosPeps carregarFatosPeps(const EntradaPeps& e) {
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.item_pedido ip ON ip.sequencial_item_pedido = :ITEM"));
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.produto pr ON pr.sequencial_produto = :PRODUTO_LINHA"));
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.linha l ON l.sequencial_linha = pr.sequencial_linha"));
-  q.add(QStringLiteral("   LEFT JOIN kovra_ven.parametros par ON par.codigo_empresa = :EMPRESA"));
+  q.add(QStringLiteral("   LEFT JOIN kovra_ven.parametros par ON par.codigo_empresa = :EMPRESA) g) f"));
+  q.param(QStringLiteral("BALANCA"), e.modoBalanca ? 1 : 0);
   q.param(QStringLiteral("PEDIDO"), e.sequencialPedido);
   q.param(QStringLiteral("PRODUTO"), e.sequencialProduto);
   q.param(QStringLiteral("PRODUTO_LINHA"), produtoLinha);
@@ -243,14 +258,22 @@ FatosPeps carregarFatosPeps(const EntradaPeps& e) {
   const int incluirDevolucao = int(inteiro(q.campo(QStringLiteral("INCLUIR_DEVOLUCAO"))));
   const qint64 campanhaLinha = inteiro(q.campo(QStringLiteral("CAMPANHA_LINHA")));
   const qint64 produtoItem = inteiro(q.campo(QStringLiteral("PRODUTO_ITEM")));
+  const int comparacaoLida = int(inteiro(q.campo(QStringLiteral("COMPARACAO"))));
+  const std::optional<QDate> menorValidadeLida = dataOpcional(q.campo(QStringLiteral("MENOR_VALIDADE")));
+  const std::optional<QDate> menorProducaoLida = dataOpcional(q.campo(QStringLiteral("MENOR_PRODUCAO")));
   q.fechar();
 
   if (f.almoxarifadoTerceiros) return f;  // the whole rule is skipped
+  // The look-up the statement made, when it is the one the rule calls for; else the rule's own.
   switch (comparacaoPeps(f)) {
-    case 2: f.menorValidade = menorDataValidade(e.sequencialProduto, e.codigoEmpresa, incluirDevolucao); break;
+    case 2:
+      f.menorValidade = comparacaoLida == 2 ? menorValidadeLida
+                                            : menorDataValidade(e.sequencialProduto, e.codigoEmpresa, incluirDevolucao);
+      break;
     case 1:
-      f.menorProducao =
-          menorDataProducao(e.sequencialProduto, e.codigoEmpresa, incluirDevolucao, f.dataCriterio, campanhaLinha);
+      f.menorProducao = comparacaoLida == 1 ? menorProducaoLida
+                                            : menorDataProducao(e.sequencialProduto, e.codigoEmpresa, incluirDevolucao,
+                                                                f.dataCriterio, campanhaLinha);
       break;
     default: break;
   }
