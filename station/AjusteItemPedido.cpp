@@ -163,7 +163,7 @@ void AjusteItemPedido::recusar(const Recusa& r) {
 }
 
 namespace {
-// The product's columns of a look-up (SQL_PRODUTO below, table alias `pr`; :PEDIDO the order).
+// The columns produtoDe reads, for a look-up that joins the product as `pr` (:PEDIDO the order).
 const QStringList SqlProduto = {
     QStringLiteral("        pr.codigo_produto, coalesce(pr.peso_bruto, 0) AS peso_bruto,"),
     QStringLiteral("        coalesce(pr.validar_limite_peso, 0) AS validar_limite_peso, pr.tipo_limite_peso,"),
