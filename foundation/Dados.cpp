@@ -782,6 +782,13 @@ ConjuntoDados::~ConjuntoDados() {
 
 void ConjuntoDados::abrir() {
   if (ativo()) return;
+  carregar({});
+}
+
+// Reads the rows and puts them in place in one model reset, on the record whose `campoChave`
+// equals `chave` when there is one (else the first), and tells the record's listeners once. A
+// failed read leaves the list as it was.
+void ConjuntoDados::carregar(const std::optional<std::pair<QString, QVariant>>& chave) {
   if (antesDeAbrir) antesDeAbrir(*this);
   BancoDados& banco = bancoPorNome(nomeBanco);
   QStringList campos;
@@ -804,16 +811,32 @@ void ConjuntoDados::abrir() {
   };
   if (envolverAbertura) envolverAbertura(ler);
   else ler();
+  int atual = linhas.isEmpty() ? -1 : 0;
+  if (chave && !linhas.isEmpty()) {
+    int c = -1;
+    for (int i = 0; i < campos.size() && c < 0; ++i)
+      if (campos[i].compare(chave->first, Qt::CaseInsensitive) == 0) c = i;
+    const QString valor = chave->second.toString();
+    if (c >= 0)
+      for (int i = 0; i < linhas.size(); ++i)
+        if (linhas[i].valores[c].toString() == valor) {
+          atual = i;
+          break;
+        }
+  }
   beginResetModel();
   m_campos = campos;
   m_linhas = std::move(linhas);
   m_excluidas.clear();
   m_estado = Estado::Navegacao;
-  m_atual = m_linhas.isEmpty() ? -1 : 0;
+  m_atual = atual;
   m_eof = m_linhas.isEmpty();
   endResetModel();
-  m_banco = &banco;
-  banco.registrar(this);
+  if (m_banco != &banco) {
+    if (m_banco) m_banco->desregistrar(this);
+    m_banco = &banco;
+    banco.registrar(this);
+  }
   if (depoisDeAbrir) depoisDeAbrir(*this);
   emit registroMudou(m_atual);
 }
@@ -832,11 +855,14 @@ void ConjuntoDados::fechar() {
 }
 
 void ConjuntoDados::reabrir(const QString& campoChave) {
-  QVariant chave;
-  if (!campoChave.isEmpty() && ativo() && m_atual >= 0) chave = campo(campoChave);
-  fechar();
-  abrir();
-  if (chave.isValid() && !vazio()) localizar(campoChave, chave);
+  if (!ativo()) {
+    abrir();
+    return;
+  }
+  // Whatever was being edited is dropped, as closing drops it.
+  std::optional<std::pair<QString, QVariant>> chave;
+  if (!campoChave.isEmpty() && m_atual >= 0) chave.emplace(campoChave, campo(campoChave));
+  carregar(chave);
 }
 
 void ConjuntoDados::irPara(int linha) {

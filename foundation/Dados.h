@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "foundation/Erros.h"
 
@@ -337,8 +338,9 @@ class ConjuntoDados : public QAbstractTableModel {
   void abrir();
   void fechar();
   bool ativo() const { return m_estado != Estado::Inativo; }
-  // Closes and opens again; with a key field, returns to the record with the same key when the
-  // list is not empty.
+  // Reads the rows again; with a key field, stands on the record with the same key when there is
+  // one (else on the first). The rows change in one model reset and the record's listeners hear
+  // of it once, at the record it ends on (never at the first row on the way).
   void reabrir(const QString& campoChave = {});
 
   int quantidade() const { return int(m_linhas.size()); }
@@ -394,6 +396,7 @@ class ConjuntoDados : public QAbstractTableModel {
     QSet<int> blobs;
   };
   void exigirNavegacao(const char* operacao) const;
+  void carregar(const std::optional<std::pair<QString, QVariant>>& chave);
   void executarAtualizacao(const QString& sql, const Linha& l);
   BancoDados* m_banco = nullptr;
   QStringList m_campos;
