@@ -490,11 +490,14 @@ struct InstrucoesSessao {
   std::list<std::pair<QString, QString>> usadas;  // (statement text, name), most recent first
   std::unordered_map<QString, std::list<std::pair<QString, QString>>::iterator> porTexto;
   QStringList aLiberar;  // names released the next time the session is outside a transaction
+  // The columns of a statement's result, by statement name (names are never used twice).
+  std::unordered_map<QString, std::shared_ptr<const void>> colunas;
 
   void esvaziar() {
     usadas.clear();
     porTexto.clear();
     aLiberar.clear();
+    colunas.clear();
   }
 };
 
@@ -561,6 +564,7 @@ QString instrucaoPreparada(const QSqlDatabase& db, PGconn* pg, const QString& te
   r.usadas.emplace_front(texto, nome);
   r.porTexto.emplace(texto, r.usadas.begin());
   while (int(r.usadas.size()) > std::max(1, g_limiteInstrucoes.load())) {
+    r.colunas.erase(r.usadas.back().second);
     r.aLiberar << r.usadas.back().second;
     r.porTexto.erase(r.usadas.back().first);
     r.usadas.pop_back();
@@ -580,6 +584,7 @@ void perderInstrucoes(const QSqlDatabase& db, bool liberar) {
     r.aLiberar.clear();
   r.usadas.clear();
   r.porTexto.clear();
+  r.colunas.clear();
 }
 
 // Whether the driver takes the value as NULL (as its own bound values are judged).
@@ -659,6 +664,7 @@ Consulta& Consulta::param(const QString& nome, const QVariant& valor) {
 
 bool Consulta::rodar() {
   fechar();
+  m_instrucao.clear();
   const SqlPosicional s = converterParametros(sql());
   m_q = std::make_unique<QSqlQuery>(m_db);
   m_q->setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -684,7 +690,10 @@ bool Consulta::rodar() {
   for (int tentativa = 0;; ++tentativa) {
     const bool foraDeTransacao = PQtransactionStatus(pg) == PQTRANS_IDLE;
     const QString nome = instrucaoPreparada(m_db, pg, s.texto);
-    if (m_q->exec(textoExecucao(nome, valores, m_db.driver()))) return true;
+    if (m_q->exec(textoExecucao(nome, valores, m_db.driver()))) {
+      m_instrucao = nome;
+      return true;
+    }
     const QString codigo = m_q->lastError().nativeErrorCode();
     // 0A000: "cached plan must not change result type" (a schema change altered what the
     // statement returns); 26000: the session lost the statement (DISCARD ALL, DEALLOCATE ALL).
@@ -699,7 +708,6 @@ bool Consulta::rodar() {
 
 void Consulta::abrir() {
   if (!rodar()) lancarErroBanco(m_q->lastError());
-  m_registro.clear();
   m_ativa = true;
   m_eof = !m_q->next();
   m_vazio = m_eof;
@@ -707,7 +715,6 @@ void Consulta::abrir() {
 
 void Consulta::executar() {
   if (!rodar()) lancarErroBanco(m_q->lastError());
-  m_registro.clear();
   m_ativa = m_q->isSelect();
   if (m_ativa) {
     m_eof = !m_q->next();
@@ -720,7 +727,7 @@ void Consulta::fechar() {
     m_q->finish();
     m_q.reset();
   }
-  m_registro.clear();
+  m_colunas.reset();
   m_ativa = false;
   m_eof = true;
   m_vazio = true;
@@ -730,15 +737,36 @@ void Consulta::proximo() {
   if (m_q && !m_eof) m_eof = !m_q->next();
 }
 
+const Consulta::Colunas& Consulta::colunas() const {
+  if (m_colunas) return *m_colunas;
+  std::shared_ptr<const void>* guardadas = nullptr;
+  if (!m_instrucao.isEmpty())
+    if (auto it = t_instrucoes.find(m_db.connectionName()); it != t_instrucoes.end())
+      guardadas = &it->second.colunas[m_instrucao];
+  if (guardadas && *guardadas) {
+    m_colunas = std::static_pointer_cast<const Colunas>(*guardadas);
+    return *m_colunas;
+  }
+  // The driver may ask the server for a column's table the first time it meets that table: once
+  // per statement, not at every execution.
+  auto c = std::make_shared<Colunas>();
+  const QSqlRecord r = m_q->record();
+  for (int i = 0; i < r.count(); ++i) {
+    c->nomes << r.fieldName(i).toUpper();
+    if (!c->indice.contains(c->nomes.back())) c->indice.insert(c->nomes.back(), i);  // the first of a name
+  }
+  if (guardadas) *guardadas = c;
+  m_colunas = std::move(c);
+  return *m_colunas;
+}
+
 QVariant Consulta::campo(const QString& nome) const {
   if (!m_q) throw Erro(QStringLiteral("Consulta fechada."));
-  // The columns are read at the first field asked for by name, not at every execution: the driver
-  // may ask the server for a column's table the first time it meets that table.
-  if (m_registro.isEmpty()) const_cast<Consulta*>(this)->m_registro = m_q->record();
-  const int i = m_registro.indexOf(nome);
-  if (i < 0) throw Erro(QStringLiteral("Campo %1 não encontrado.").arg(nome.toUpper()));
+  const Colunas& c = colunas();
+  auto it = c.indice.constFind(nome.toUpper());
+  if (it == c.indice.constEnd()) throw Erro(QStringLiteral("Campo %1 não encontrado.").arg(nome.toUpper()));
   if (m_eof) return {};
-  return m_q->value(i);
+  return m_q->value(it.value());
 }
 
 QVariant Consulta::campo(int indice) const {
@@ -747,11 +775,8 @@ QVariant Consulta::campo(int indice) const {
 }
 
 QStringList Consulta::campos() const {
-  QStringList r;
-  if (!m_q) return r;
-  if (m_registro.isEmpty()) const_cast<Consulta*>(this)->m_registro = m_q->record();
-  for (int i = 0; i < m_registro.count(); ++i) r << m_registro.fieldName(i).toUpper();
-  return r;
+  if (!m_q) return {};
+  return colunas().nomes;
 }
 
 QSqlRecord Consulta::registro() const { return m_q ? m_q->record() : QSqlRecord(); }

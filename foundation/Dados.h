@@ -285,9 +285,17 @@ class Consulta {
   QStringList m_linhas;
   QHash<QString, QVariant> m_params;
   std::unique_ptr<QSqlQuery> m_q;
-  // The result's columns, read once per execution (QSqlQuery::record() builds them anew on every
-  // call, and a reading asks for its fields one by one).
-  QSqlRecord m_registro;
+  // The prepared statement the result came from (empty for a statement run as it is).
+  QString m_instrucao;
+  // The result's column names (upper case) and their positions: kept with the prepared statement,
+  // whose result has the same columns at every execution (QSqlQuery::record() builds them anew on
+  // every call, field by field).
+  struct Colunas {
+    QStringList nomes;
+    QHash<QString, int> indice;
+  };
+  const Colunas& colunas() const;
+  mutable std::shared_ptr<const Colunas> m_colunas;
   bool m_ativa = false, m_eof = true, m_vazio = true;
 };
 
