@@ -89,6 +89,14 @@ SqlPosicional converterParametros(const QString& sql) {
   return r;
 }
 
+// The conversion of a statement text, kept: the station runs the same few texts label after label.
+const SqlPosicional& posicional(const QString& sql) {
+  thread_local std::unordered_map<QString, SqlPosicional> convertidos;
+  if (auto it = convertidos.find(sql); it != convertidos.end()) return it->second;
+  if (convertidos.size() >= 1024) convertidos.clear();
+  return convertidos.emplace(sql, converterParametros(sql)).first->second;
+}
+
 PGconn* conexaoPg(const QSqlDatabase& db) {
   if (!db.isValid() || !db.driver()) return nullptr;
   QVariant v = db.driver()->handle();
@@ -665,7 +673,7 @@ Consulta& Consulta::param(const QString& nome, const QVariant& valor) {
 bool Consulta::rodar() {
   fechar();
   m_instrucao.clear();
-  const SqlPosicional s = converterParametros(sql());
+  const SqlPosicional s = posicional(sql());  // shared copies of the kept conversion
   m_q = std::make_unique<QSqlQuery>(m_db);
   m_q->setNumericalPrecisionPolicy(QSql::HighPrecision);
   // Without parameters the statement runs as it is (utility statements such as SET or
