@@ -89,6 +89,14 @@ SqlPosicional converterParametros(const QString& sql) {
   return r;
 }
 
+// The conversion of a statement text, kept: the station runs the same few texts label after label.
+const SqlPosicional& posicional(const QString& sql) {
+  thread_local std::unordered_map<QString, SqlPosicional> convertidos;
+  if (auto it = convertidos.find(sql); it != convertidos.end()) return it->second;
+  if (convertidos.size() >= 1024) convertidos.clear();
+  return convertidos.emplace(sql, converterParametros(sql)).first->second;
+}
+
 PGconn* conexaoPg(const QSqlDatabase& db) {
   if (!db.isValid() || !db.driver()) return nullptr;
   QVariant v = db.driver()->handle();
@@ -492,11 +500,14 @@ struct InstrucoesSessao {
   std::list<std::pair<QString, QString>> usadas;  // (statement text, name), most recent first
   std::unordered_map<QString, std::list<std::pair<QString, QString>>::iterator> porTexto;
   QStringList aLiberar;  // names released the next time the session is outside a transaction
+  // The columns of a statement's result, by statement name (names are never used twice).
+  std::unordered_map<QString, std::shared_ptr<const void>> colunas;
 
   void esvaziar() {
     usadas.clear();
     porTexto.clear();
     aLiberar.clear();
+    colunas.clear();
   }
 };
 
@@ -563,6 +574,7 @@ QString instrucaoPreparada(const QSqlDatabase& db, PGconn* pg, const QString& te
   r.usadas.emplace_front(texto, nome);
   r.porTexto.emplace(texto, r.usadas.begin());
   while (int(r.usadas.size()) > std::max(1, g_limiteInstrucoes.load())) {
+    r.colunas.erase(r.usadas.back().second);
     r.aLiberar << r.usadas.back().second;
     r.porTexto.erase(r.usadas.back().first);
     r.usadas.pop_back();
@@ -582,6 +594,7 @@ void perderInstrucoes(const QSqlDatabase& db, bool liberar) {
     r.aLiberar.clear();
   r.usadas.clear();
   r.porTexto.clear();
+  r.colunas.clear();
 }
 
 // Whether the driver takes the value as NULL (as its own bound values are judged).
@@ -661,7 +674,8 @@ Consulta& Consulta::param(const QString& nome, const QVariant& valor) {
 
 bool Consulta::rodar() {
   fechar();
-  const SqlPosicional s = converterParametros(sql());
+  m_instrucao.clear();
+  const SqlPosicional s = posicional(sql());  // shared copies of the kept conversion
   m_q = std::make_unique<QSqlQuery>(m_db);
   m_q->setNumericalPrecisionPolicy(QSql::HighPrecision);
   // Without parameters the statement runs as it is (utility statements such as SET or
@@ -686,7 +700,10 @@ bool Consulta::rodar() {
   for (int tentativa = 0;; ++tentativa) {
     const bool foraDeTransacao = PQtransactionStatus(pg) == PQTRANS_IDLE;
     const QString nome = instrucaoPreparada(m_db, pg, s.texto);
-    if (m_q->exec(textoExecucao(nome, valores, m_db.driver()))) return true;
+    if (m_q->exec(textoExecucao(nome, valores, m_db.driver()))) {
+      m_instrucao = nome;
+      return true;
+    }
     const QString codigo = m_q->lastError().nativeErrorCode();
     // 0A000: "cached plan must not change result type" (a schema change altered what the
     // statement returns); 26000: the session lost the statement (DISCARD ALL, DEALLOCATE ALL).
@@ -701,7 +718,6 @@ bool Consulta::rodar() {
 
 void Consulta::abrir() {
   if (!rodar()) lancarErroBanco(m_q->lastError());
-  m_registro.clear();
   m_ativa = true;
   m_eof = !m_q->next();
   m_vazio = m_eof;
@@ -709,7 +725,6 @@ void Consulta::abrir() {
 
 void Consulta::executar() {
   if (!rodar()) lancarErroBanco(m_q->lastError());
-  m_registro.clear();
   m_ativa = m_q->isSelect();
   if (m_ativa) {
     m_eof = !m_q->next();
@@ -722,7 +737,7 @@ void Consulta::fechar() {
     m_q->finish();
     m_q.reset();
   }
-  m_registro.clear();
+  m_colunas.reset();
   m_ativa = false;
   m_eof = true;
   m_vazio = true;
@@ -732,15 +747,36 @@ void Consulta::proximo() {
   if (m_q && !m_eof) m_eof = !m_q->next();
 }
 
+const Consulta::Colunas& Consulta::colunas() const {
+  if (m_colunas) return *m_colunas;
+  std::shared_ptr<const void>* guardadas = nullptr;
+  if (!m_instrucao.isEmpty())
+    if (auto it = t_instrucoes.find(m_db.connectionName()); it != t_instrucoes.end())
+      guardadas = &it->second.colunas[m_instrucao];
+  if (guardadas && *guardadas) {
+    m_colunas = std::static_pointer_cast<const Colunas>(*guardadas);
+    return *m_colunas;
+  }
+  // The driver may ask the server for a column's table the first time it meets that table: once
+  // per statement, not at every execution.
+  auto c = std::make_shared<Colunas>();
+  const QSqlRecord r = m_q->record();
+  for (int i = 0; i < r.count(); ++i) {
+    c->nomes << r.fieldName(i).toUpper();
+    if (!c->indice.contains(c->nomes.back())) c->indice.insert(c->nomes.back(), i);  // the first of a name
+  }
+  if (guardadas) *guardadas = c;
+  m_colunas = std::move(c);
+  return *m_colunas;
+}
+
 QVariant Consulta::campo(const QString& nome) const {
   if (!m_q) throw Erro(QStringLiteral("Consulta fechada."));
-  // The columns are read at the first field asked for by name, not at every execution: the driver
-  // may ask the server for a column's table the first time it meets that table.
-  if (m_registro.isEmpty()) const_cast<Consulta*>(this)->m_registro = m_q->record();
-  const int i = m_registro.indexOf(nome);
-  if (i < 0) throw Erro(QStringLiteral("Campo %1 não encontrado.").arg(nome.toUpper()));
+  const Colunas& c = colunas();
+  auto it = c.indice.constFind(nome.toUpper());
+  if (it == c.indice.constEnd()) throw Erro(QStringLiteral("Campo %1 não encontrado.").arg(nome.toUpper()));
   if (m_eof) return {};
-  return m_q->value(i);
+  return m_q->value(it.value());
 }
 
 QVariant Consulta::campo(int indice) const {
@@ -749,11 +785,8 @@ QVariant Consulta::campo(int indice) const {
 }
 
 QStringList Consulta::campos() const {
-  QStringList r;
-  if (!m_q) return r;
-  if (m_registro.isEmpty()) const_cast<Consulta*>(this)->m_registro = m_q->record();
-  for (int i = 0; i < m_registro.count(); ++i) r << m_registro.fieldName(i).toUpper();
-  return r;
+  if (!m_q) return {};
+  return colunas().nomes;
 }
 
 QSqlRecord Consulta::registro() const { return m_q ? m_q->record() : QSqlRecord(); }
@@ -784,6 +817,13 @@ ConjuntoDados::~ConjuntoDados() {
 
 void ConjuntoDados::abrir() {
   if (ativo()) return;
+  carregar({});
+}
+
+// Reads the rows and puts them in place in one model reset, on the record whose `campoChave`
+// equals `chave` when there is one (else the first), and tells the record's listeners once. A
+// failed read leaves the list as it was.
+void ConjuntoDados::carregar(const std::optional<std::pair<QString, QVariant>>& chave) {
   if (antesDeAbrir) antesDeAbrir(*this);
   BancoDados& banco = bancoPorNome(nomeBanco);
   QStringList campos;
@@ -806,16 +846,32 @@ void ConjuntoDados::abrir() {
   };
   if (envolverAbertura) envolverAbertura(ler);
   else ler();
+  int atual = linhas.isEmpty() ? -1 : 0;
+  if (chave && !linhas.isEmpty()) {
+    int c = -1;
+    for (int i = 0; i < campos.size() && c < 0; ++i)
+      if (campos[i].compare(chave->first, Qt::CaseInsensitive) == 0) c = i;
+    const QString valor = chave->second.toString();
+    if (c >= 0)
+      for (int i = 0; i < linhas.size(); ++i)
+        if (linhas[i].valores[c].toString() == valor) {
+          atual = i;
+          break;
+        }
+  }
   beginResetModel();
   m_campos = campos;
   m_linhas = std::move(linhas);
   m_excluidas.clear();
   m_estado = Estado::Navegacao;
-  m_atual = m_linhas.isEmpty() ? -1 : 0;
+  m_atual = atual;
   m_eof = m_linhas.isEmpty();
   endResetModel();
-  m_banco = &banco;
-  banco.registrar(this);
+  if (m_banco != &banco) {
+    if (m_banco) m_banco->desregistrar(this);
+    m_banco = &banco;
+    banco.registrar(this);
+  }
   if (depoisDeAbrir) depoisDeAbrir(*this);
   emit registroMudou(m_atual);
 }
@@ -834,11 +890,14 @@ void ConjuntoDados::fechar() {
 }
 
 void ConjuntoDados::reabrir(const QString& campoChave) {
-  QVariant chave;
-  if (!campoChave.isEmpty() && ativo() && m_atual >= 0) chave = campo(campoChave);
-  fechar();
-  abrir();
-  if (chave.isValid() && !vazio()) localizar(campoChave, chave);
+  if (!ativo()) {
+    abrir();
+    return;
+  }
+  // Whatever was being edited is dropped, as closing drops it.
+  std::optional<std::pair<QString, QVariant>> chave;
+  if (!campoChave.isEmpty() && m_atual >= 0) chave.emplace(campoChave, campo(campoChave));
+  carregar(chave);
 }
 
 void ConjuntoDados::irPara(int linha) {

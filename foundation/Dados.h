@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "foundation/Erros.h"
 
@@ -284,9 +285,17 @@ class Consulta {
   QStringList m_linhas;
   QHash<QString, QVariant> m_params;
   std::unique_ptr<QSqlQuery> m_q;
-  // The result's columns, read once per execution (QSqlQuery::record() builds them anew on every
-  // call, and a reading asks for its fields one by one).
-  QSqlRecord m_registro;
+  // The prepared statement the result came from (empty for a statement run as it is).
+  QString m_instrucao;
+  // The result's column names (upper case) and their positions: kept with the prepared statement,
+  // whose result has the same columns at every execution (QSqlQuery::record() builds them anew on
+  // every call, field by field).
+  struct Colunas {
+    QStringList nomes;
+    QHash<QString, int> indice;
+  };
+  const Colunas& colunas() const;
+  mutable std::shared_ptr<const Colunas> m_colunas;
   bool m_ativa = false, m_eof = true, m_vazio = true;
 };
 
@@ -337,8 +346,9 @@ class ConjuntoDados : public QAbstractTableModel {
   void abrir();
   void fechar();
   bool ativo() const { return m_estado != Estado::Inativo; }
-  // Closes and opens again; with a key field, returns to the record with the same key when the
-  // list is not empty.
+  // Reads the rows again; with a key field, stands on the record with the same key when there is
+  // one (else on the first). The rows change in one model reset and the record's listeners hear
+  // of it once, at the record it ends on (never at the first row on the way).
   void reabrir(const QString& campoChave = {});
 
   int quantidade() const { return int(m_linhas.size()); }
@@ -394,6 +404,7 @@ class ConjuntoDados : public QAbstractTableModel {
     QSet<int> blobs;
   };
   void exigirNavegacao(const char* operacao) const;
+  void carregar(const std::optional<std::pair<QString, QVariant>>& chave);
   void executarAtualizacao(const QString& sql, const Linha& l);
   BancoDados* m_banco = nullptr;
   QStringList m_campos;

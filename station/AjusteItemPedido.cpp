@@ -760,8 +760,8 @@ void AjusteItemPedido::avisarPedidoCompleto(qint64 pedido) {
   EstadoEstacao& e = m_estado;
   if (!e.textoCarcaca.trimmed().isEmpty()) return;
   ConjuntoDados* pedidos = m_dados.Q_Pedidos;
-  pedidos->reabrir(QStringLiteral("SEQUENCIAL_PEDIDO"));
-  if (!pedidos->localizar(QStringLiteral("SEQUENCIAL_PEDIDO"), pedido)) return;
+  m_dados.reabrirPedidos();
+  if (m_dados.pedidoAtual() != pedido && !pedidos->localizar(QStringLiteral("SEQUENCIAL_PEDIDO"), pedido)) return;
   if (inteiro(pedidos->campo(QStringLiteral("EXPEDIDO"))) != 1) return;
   if (pedidos->registroAtual() + 1 < pedidos->quantidade()) pedidos->irPara(pedidos->registroAtual() + 1);
   m_gravacao.somPedido();
@@ -782,8 +782,10 @@ void AjusteItemPedido::aposGravar(ContextoAceitacao& c) {
     e.imprimeEtiquetaCliente = false;
   // A2.
   m_dados.Q_Itens->localizar(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), c.sequencialItemPedido);
-  // A3. Whether the label is now shipped, by the database.
-  {
+  // A3. Whether the label is now shipped, by the database: a label this reading has just written
+  // is on its row (committed, or in this session's transaction), so the question is asked only
+  // when the reading wrote nothing.
+  if (!e.gravou) {
     Consulta q;
     q.add(P + QStringLiteral(" SELECT EXISTS (SELECT 1 FROM kovra_ven.item_pedido_lote WHERE numero_caixa = :CAIXA)"));
     q.param(QStringLiteral("CAIXA"), c.numeroCaixa);

@@ -44,6 +44,10 @@ DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
   Q_Totais->setObjectName(QStringLiteral("Q_Totais"));
   Q_Veiculo->setObjectName(QStringLiteral("Q_Veiculo"));
   Q_LinhasProducao->setObjectName(QStringLiteral("Q_LinhasProducao"));
+  // A read of the lines, by whichever step, serves a load that waits for the reading's end.
+  connect(Q_Itens, &QAbstractItemModel::modelReset, this, [this] {
+    if (Q_Itens->ativo()) m_itensPendentes = false;
+  });
 
   // Orders of the manifest: not re-deliveries, not cancelled; a mixed manifest ("M") lists only its
   // orders loaded here ("L"). The sort marker is replaced before each opening.
@@ -385,28 +389,42 @@ void DadosEstacao::releerParametroBalanca() {
 // --- Lists -----------------------------------------------------------------------------------
 
 void DadosEstacao::abrirPedidos() {
+  m_pedidosPendentes = false;
   Q_Pedidos->fechar();
   Q_Pedidos->abrir();
 }
 
-void DadosEstacao::reabrirPedidos() { Q_Pedidos->reabrir(QStringLiteral("SEQUENCIAL_PEDIDO")); }
+void DadosEstacao::reabrirPedidos() {
+  m_pedidosPendentes = false;
+  Q_Pedidos->reabrir(QStringLiteral("SEQUENCIAL_PEDIDO"));
+}
+
+void DadosEstacao::atualizarPedidos() {
+  if (m_adiamentos > 0) m_pedidosPendentes = true;
+  else reabrirPedidos();
+}
 
 void DadosEstacao::carregarItensPedido() {
   if (!m_estado.LendoMultiplasEtiquetas && !m_estado.vLendoPalletTendal) {
-    const bool ativo = Q_Itens->ativo();
-    if (ativo) Q_Itens->reabrir(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
-    else Q_Itens->abrir();
+    if (m_adiamentos > 0) {
+      m_itensPendentes = true;
+    } else {
+      m_itensPendentes = false;
+      if (Q_Itens->ativo()) Q_Itens->reabrir(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
+      else Q_Itens->abrir();
+    }
   }
   atualizarTotaisRomaneio();
 }
 
 void DadosEstacao::fecharItens() {
+  m_itensPendentes = false;
   Q_Itens->fechar();
   Q_Composicao->fechar();
 }
 
 void DadosEstacao::atualizarTotaisRomaneio() {
-  if (m_totaisAdiados > 0) {
+  if (m_adiamentos > 0) {
     m_totaisPendentes = true;
     return;
   }
@@ -415,16 +433,23 @@ void DadosEstacao::atualizarTotaisRomaneio() {
   Q_Totais->abrir();
 }
 
-AdiamentoTotais::AdiamentoTotais(DadosEstacao& dados) : m_dados(dados) { ++m_dados.m_totaisAdiados; }
+void DadosEstacao::concluirAdiamento() {
+  // Each read below clears its own pending flag and any it does on the way (the order list's
+  // change loads the lines, and the lines the totals).
+  if (m_pedidosPendentes) reabrirPedidos();
+  if (m_itensPendentes) carregarItensPedido();
+  if (m_totaisPendentes) atualizarTotaisRomaneio();
+}
 
-AdiamentoTotais::~AdiamentoTotais() {
-  if (--m_dados.m_totaisAdiados > 0 || !m_dados.m_totaisPendentes) return;
-  // A failure here (the connection lost) leaves the totals pending for the next reading; the
-  // reading itself already ended, and its own errors were already raised.
+AdiamentoListas::AdiamentoListas(DadosEstacao& dados) : m_dados(dados) { ++m_dados.m_adiamentos; }
+
+AdiamentoListas::~AdiamentoListas() {
+  if (--m_dados.m_adiamentos > 0) return;
+  // A failure here (the connection lost) is not the reading's: it already ended, and raised its
+  // own errors; the lists stay as they were shown.
   try {
-    m_dados.atualizarTotaisRomaneio();
+    m_dados.concluirAdiamento();
   } catch (...) {
-    m_dados.m_totaisPendentes = true;
   }
 }
 
@@ -457,12 +482,6 @@ qint64 DadosEstacao::itemAtual() const {
 QString DadosEstacao::situacaoPedidoAtual() const {
   if (!Q_Pedidos->ativo() || Q_Pedidos->vazio()) return {};
   return Q_Pedidos->campo(QStringLiteral("SITUACAO")).toString();
-}
-
-bool DadosEstacao::categoriaGeraConsistenciaEntrada(qint64 categoria) {
-  return inteiro(valorUnico(P + QStringLiteral(" SELECT coalesce(gera_consistencia_entrada, 0) FROM kovra_ven.categoria_pedido"
-                                               " WHERE sequencial_categoria_pedido = :CATEGORIA"),
-                            {{QStringLiteral("CATEGORIA"), categoria}})) != 0;
 }
 
 bool DadosEstacao::existeEmpresaDoCliente(const QString& cgc) {

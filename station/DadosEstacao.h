@@ -41,16 +41,19 @@ class DadosEstacao : public QObject {
   void releerParametroBalanca();
 
   // --- Lists ---
+  // Within a reading (see AdiamentoListas) the order list, the lines and the totals that the
+  // reading's steps ask for are read once, when the reading has ended; a step that needs fresh
+  // rows at once reopens the list itself, and that read serves what waits.
   void abrirPedidos();
-  // Reopens the orders keeping the current one.
+  // Reopens the orders keeping the current one, at once.
   void reabrirPedidos();
+  // The order list again: at once, or within a reading at its end.
+  void atualizarPedidos();
   // `carregarItensPedido`: the selected order's lines (not while a multi-label or hook-rail pallet
   // reading is in progress), then the manifest totals.
   void carregarItensPedido();
   void fecharItens();
-  // The manifest totals (net and gross weight, quantity, labels: a sum over every shipped row of
-  // the manifest, so its cost grows with the load). Within a reading (see AdiamentoTotais) it is
-  // asked for again at the reading's end, once, however many of the reading's steps asked.
+  // The manifest totals (net and gross weight, quantity, labels).
   void atualizarTotaisRomaneio();
   void abrirVeiculo();
   void abrirComposicao();
@@ -62,24 +65,27 @@ class DadosEstacao : public QObject {
   QString situacaoPedidoAtual() const;
 
   // --- Checks of the order change ---
-  bool categoriaGeraConsistenciaEntrada(qint64 categoria);
   bool existeEmpresaDoCliente(const QString& cgc);
 
  private:
-  friend class AdiamentoTotais;
+  friend class AdiamentoListas;
+  void concluirAdiamento();
   EstadoEstacao& m_estado;
-  int m_totaisAdiados = 0;  // readings in progress (nested scopes)
+  int m_adiamentos = 0;  // readings in progress (nested scopes)
+  bool m_pedidosPendentes = false;
+  bool m_itensPendentes = false;
   bool m_totaisPendentes = false;
 };
 
-// For its scope (one label's reading), the manifest totals that the reading's steps ask for are
-// read once when it ends, after the reading's transaction has committed or rolled back. Nests.
-class AdiamentoTotais {
+// For its scope (one label's reading), the order list, the lines and the manifest totals that the
+// reading's steps ask for are read once when it ends, after the reading's transaction has
+// committed or rolled back; a step that reopens a list itself serves what waits for it. Nests.
+class AdiamentoListas {
  public:
-  explicit AdiamentoTotais(DadosEstacao& dados);
-  ~AdiamentoTotais();
-  AdiamentoTotais(const AdiamentoTotais&) = delete;
-  AdiamentoTotais& operator=(const AdiamentoTotais&) = delete;
+  explicit AdiamentoListas(DadosEstacao& dados);
+  ~AdiamentoListas();
+  AdiamentoListas(const AdiamentoListas&) = delete;
+  AdiamentoListas& operator=(const AdiamentoListas&) = delete;
 
  private:
   DadosEstacao& m_dados;

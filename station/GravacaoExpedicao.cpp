@@ -706,7 +706,7 @@ void GravacaoExpedicao::retornoSonoro() {
 // 14. The order list again on the current order (not when a shipped label is about to print its
 // customer label); the vehicle figures when the panel validates the truck's capacity.
 void GravacaoExpedicao::atualizarListas() {
-  if (!(m_estado.gravou && m_estado.imprimeEtiquetaCliente)) m_dados.reabrirPedidos();
+  if (!(m_estado.gravou && m_estado.imprimeEtiquetaCliente)) m_dados.atualizarPedidos();
   if (m_estado.abertura.utilizaValidacaoCapacidadeCarga) m_dados.abrirVeiculo();
 }
 

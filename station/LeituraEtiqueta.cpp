@@ -56,8 +56,9 @@ bool LeituraEtiqueta::ler(const QString& texto, Porta porta) {
   const QString codigo = texto.trimmed();
   if (codigo.isEmpty()) return false;
   const QScopedValueRollback<bool> lendo(m_lendo, true);
-  // The manifest totals once, when the reading (and its transaction) has ended.
-  const AdiamentoTotais totais(m_dados);
+  // The order list, the lines and the manifest totals once, when the reading (and its transaction)
+  // has ended.
+  const AdiamentoListas listas(m_dados);
   m_caixas.clear();
   m_permanece.clear();
 

@@ -4,6 +4,7 @@
 #include "foundation/Programas.h"
 #include "foundation/Dialogos.h"
 #include "foundation/U_Datamodule_Library.h"
+#include "foundation/Valores.h"
 #include "panel/U_ExpedicaoNovo.h"
 #include "panel/U_MensagemExpedicaoNovo.h"
 #include "station/RegrasEstacao.h"
@@ -187,8 +188,8 @@ bool NucleoEstacao::aoMudarPedido() {
     dados.fecharItens();
     return false;
   }
-  const qint64 categoria = pedidos->campo(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO")).toLongLong();
-  if (dados.categoriaGeraConsistenciaEntrada(categoria) &&
+  // The category's consistency flag comes with the order's row.
+  if (inteiro(pedidos->campo(QStringLiteral("GERA_CONSISTENCIA_ENTRADA"))) != 0 &&
       !dados.existeEmpresaDoCliente(pedidos->campo(QStringLiteral("CGC")).toString())) {
     pedidoRecusado = pedido;
     dados.fecharItens();

@@ -184,6 +184,18 @@ TEST_F(Instrucoes, ASchemaChangeIsFollowed) {
   execAdmin("ALTER TABLE kovra.teste_instrucoes ADD COLUMN b text DEFAULT 'x'");
   EXPECT_EQ(colunas(), QStringList({"A", "B"}));
   EXPECT_EQ(idasEVoltas(db, [&] { EXPECT_EQ(colunas(), QStringList({"A", "B"})); }), 1);
+  // The columns are kept with the statement: a field asked for by name, in any case, is the new
+  // column's, and costs no round trip of its own.
+  EXPECT_EQ(idasEVoltas(db, [&] {
+              Consulta q;
+              q.add("SELECT * FROM kovra.teste_instrucoes WHERE a = :A");
+              q.param("A", 1);
+              q.abrir();
+              EXPECT_EQ(q.campo("b").toString(), "x");
+              EXPECT_EQ(q.campo("A").toInt(), 1);
+              EXPECT_THROW(q.campo("c"), Erro);
+            }),
+            1);
   // A table dropped and created again with the same columns: the server plans it again.
   execAdmin("DROP TABLE kovra.teste_instrucoes; CREATE TABLE kovra.teste_instrucoes (a int, b text);"
             "INSERT INTO kovra.teste_instrucoes VALUES (1, 'y'); GRANT ALL ON kovra.teste_instrucoes TO kovra_user");

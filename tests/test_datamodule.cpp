@@ -388,11 +388,36 @@ TEST_F(DataModule, DeclaredQueryCachedUpdatesAndPosition) {
   a.next();
   EXPECT_EQ(a.value(0).toString(), "1a,2b,3C,5e");
 
-  // Refresh keeps the position on the same key.
+  // Refresh keeps the position on the same key, and its listeners hear of it once, there (a list
+  // of orders that told of its first row on the way would run the first order's checks).
   q.localizar("ID", 3);
+  int resets = 0;
+  QList<int> registros;
+  QObject::connect(&q, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  QObject::connect(&q, &ConjuntoDados::registroMudou, [&](int linha) { registros << linha; });
   q.reabrir("ID");
   EXPECT_EQ(q.campo("ID").toInt(), 3);
   EXPECT_EQ(q.quantidade(), 4);
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(registros, QList<int>({2}));
+  // A key that is gone: the first row. A refresh that fails leaves the rows shown as they were.
+  execAdmin("DELETE FROM kovra.lista_teste WHERE id = 3");
+  registros.clear();
+  q.reabrir("ID");
+  EXPECT_EQ(q.campo("ID").toInt(), 1);
+  EXPECT_EQ(registros, QList<int>({0}));
+  execAdmin("INSERT INTO kovra.lista_teste VALUES (3, 'C')");
+  q.irPara(1);
+  const QStringList sql = q.SQL;
+  q.SQL = {"SELECT id, nome FROM kovra.lista_teste_que_nao_existe"};
+  EXPECT_THROW(q.reabrir("ID"), ErroBanco);
+  EXPECT_TRUE(q.ativo());
+  EXPECT_EQ(q.quantidade(), 3);
+  EXPECT_EQ(q.campo("ID").toInt(), 2);
+  q.SQL = sql;
+  q.reabrir("ID");
+  EXPECT_EQ(q.quantidade(), 4);
+  EXPECT_EQ(q.campo("ID").toInt(), 2);
   EXPECT_EQ(RegistroAlterado(&q), false);
   q.fechar();
   EXPECT_FALSE(RegistroAlterado(&q));

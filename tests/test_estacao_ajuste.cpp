@@ -7,6 +7,7 @@
 
 #include "foundation/Dados.h"
 #include "foundation/Dialogos.h"
+#include "foundation/Valores.h"
 #include "station/AjusteItemPedido.h"
 #include "station/MensagensAceitacao.h"
 #include "tests/support/PlantaExpedicao.h"
@@ -301,4 +302,40 @@ TEST(AjusteRegras, ProductLimits) {
   m.pesoMinimoPedido = *Decimal::ler("20.5");
   EXPECT_EQ(recusaLimitesProduto(m, Decimal(20), Decimal(21))->mensagem, "O PESO MÍNIMO PARA ESTE PRODUTO É 20,50 KG!");
   EXPECT_FALSE(recusaLimitesProduto(m, Decimal(21), Decimal(21)));
+}
+
+TEST_F(Ajuste, AShippedLabelReadsEachListOnceAndTheListsShowIt) {
+  NucleoEstacao& e = abrir();
+  irParaItem(Literal::ItemPatinho);
+  const qint64 etiquetasAntes = inteiro(e.dados.Q_Totais->campo(QStringLiteral("ETIQUETAS")));
+  // Every read of a list is one model reset; every order change reloads the order's lines.
+  int pedidos = 0, mudancasPedido = 0, itens = 0, totaisLidos = 0;
+  QObject::connect(e.dados.Q_Pedidos, &QAbstractItemModel::modelReset, [&] { ++pedidos; });
+  QObject::connect(e.dados.Q_Pedidos, &ConjuntoDados::registroMudou, [&] { ++mudancasPedido; });
+  QObject::connect(e.dados.Q_Itens, &QAbstractItemModel::modelReset, [&] { ++itens; });
+  QObject::connect(e.dados.Q_Totais, &QAbstractItemModel::modelReset, [&] { totaisLidos += e.dados.Q_Totais->ativo(); });
+
+  EXPECT_TRUE(e.leitura.lerCodigoDigitado(rotulo(201, Literal::EanPatinho)));
+  roteiro->conferir();
+  EXPECT_EQ(totais(Literal::ItemPatinho), "1|25.201|0");
+  EXPECT_EQ(pedidos, 1);
+  EXPECT_EQ(mudancasPedido, 1);
+  EXPECT_EQ(itens, 1);
+  EXPECT_EQ(totaisLidos, 1);
+  // What the screen shows is what the database holds after the write.
+  EXPECT_EQ(e.dados.pedidoAtual(), Literal::Pedido);
+  EXPECT_EQ(e.dados.itemAtual(), Literal::ItemPatinho);
+  EXPECT_EQ(e.dados.Q_Itens->campo(QStringLiteral("PESADO")).toString(), "25.201");
+  EXPECT_EQ(inteiro(e.dados.Q_Totais->campo(QStringLiteral("ETIQUETAS"))), etiquetasAntes + 1);
+
+  // The same box again at once: refused without a word, nothing written; the lists are read once
+  // at most, and still agree.
+  pedidos = mudancasPedido = itens = totaisLidos = 0;
+  e.leitura.lerCodigoDigitado(rotulo(201, Literal::EanPatinho));
+  roteiro->conferir();
+  EXPECT_LE(pedidos, 1);
+  EXPECT_LE(itens, 1);
+  EXPECT_LE(totaisLidos, 1);
+  EXPECT_EQ(e.dados.itemAtual(), Literal::ItemPatinho);
+  EXPECT_EQ(inteiro(e.dados.Q_Totais->campo(QStringLiteral("ETIQUETAS"))), etiquetasAntes + 1);
 }
