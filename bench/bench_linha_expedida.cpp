@@ -49,6 +49,7 @@ void prepararLinha(int linha, int linhasExistentes) {
     UPDATE kovra_ven.item_pedido SET quantidade_expedido = %2,
            quantidade_peso = (SELECT coalesce(sum(peso), 0) FROM kovra_ven.item_pedido_lote WHERE sequencial_item_pedido = %1)
      WHERE sequencial_item_pedido = %1;
+    SELECT kovra_ven.refazer_figuras_romaneio(%1);
     ANALYZE kovra_ven.item_pedido_lote, kovra_pcp.lote_entrada, kovra_ven.item_pedido;
   )").arg(linha).arg(linhasExistentes).arg(kUnidadesPorLinha));
 }

@@ -8,6 +8,9 @@
 --  totais_da_linha            an order line's shipped totals differ from the sum of its rows: its
 --                             quantity counts the rows, or their pieces when the line's product
 --                             counts pieces; its weight is the sum of their weights
+--  figuras_do_romaneio        an order line's share of its manifest's totals differs from its rows:
+--                             labels, pieces (by each row's own product) and tare (the row's, else
+--                             its stock unit's)
 --  linha_acima_da_quantidade  a unit line holds more than its ordered quantity
 --  linha_acima_do_maximo      a weight line holds more than its maximum: the ordered kg plus one
 --                             box (the product's nominal gross weight; none when it ships a
@@ -29,7 +32,15 @@ WITH linha AS (
     LEFT JOIN kovra_ven.produto p ON p.sequencial_produto = ip.sequencial_produto),
 soma AS (
   SELECT sequencial_item_pedido, count(*) AS linhas, coalesce(sum(quantidade), 0) AS pecas, coalesce(sum(peso), 0) AS peso
-    FROM kovra_ven.item_pedido_lote GROUP BY sequencial_item_pedido)
+    FROM kovra_ven.item_pedido_lote GROUP BY sequencial_item_pedido),
+figuras AS (
+  SELECT r.sequencial_item_pedido, count(*) AS etiquetas,
+         sum(CASE WHEN coalesce(pr.apuracao_quantidade_expedida, 0) <> 0 THEN coalesce(r.quantidade, 0) ELSE 1 END) AS pecas,
+         sum(coalesce(nullif(r.tara, 0), le.tara_total, 0)) AS tara
+    FROM kovra_ven.item_pedido_lote r
+    LEFT JOIN kovra_ven.produto pr ON pr.sequencial_produto = r.sequencial_produto
+    LEFT JOIN kovra_pcp.lote_entrada le ON le.id_item_pedido_lote = r.id_item_pedido_lote
+   GROUP BY r.sequencial_item_pedido)
 SELECT 'caixa_expedida_duas_vezes' AS regra, numero_caixa || ' (empresa ' || codigo_empresa || ')' AS chave,
        count(*) || ' rows: ' || string_agg(id_item_pedido_lote::text || ' on line ' || sequencial_item_pedido, ', '
                                           ORDER BY id_item_pedido_lote) AS achado
@@ -43,6 +54,13 @@ SELECT 'totais_da_linha', l.sequencial_item_pedido::text,
   FROM linha l LEFT JOIN soma s USING (sequencial_item_pedido)
  WHERE l.quantidade_expedido <> CASE WHEN l.conta_pecas THEN coalesce(s.pecas, 0) ELSE coalesce(s.linhas, 0) END
     OR l.quantidade_peso <> coalesce(s.peso, 0)
+UNION ALL
+SELECT 'figuras_do_romaneio', ip.sequencial_item_pedido::text,
+       format('kept %s labels / %s pieces / %s kg tare, rows %s / %s / %s', ip.etiquetas_expedidas,
+              ip.quantidade_romaneio, ip.tara_expedida, coalesce(f.etiquetas, 0), coalesce(f.pecas, 0), coalesce(f.tara, 0))
+  FROM kovra_ven.item_pedido ip LEFT JOIN figuras f USING (sequencial_item_pedido)
+ WHERE ip.etiquetas_expedidas <> coalesce(f.etiquetas, 0) OR ip.quantidade_romaneio <> coalesce(f.pecas, 0)
+    OR ip.tara_expedida <> coalesce(f.tara, 0)
 UNION ALL
 SELECT 'linha_acima_da_quantidade', l.sequencial_item_pedido::text,
        format('%s shipped, %s ordered, no acceptance or release logged', l.quantidade_expedido, l.quantidade)

@@ -401,6 +401,8 @@ PontoSalvamento::~PontoSalvamento() {
 void PontoSalvamento::liberar() {
   if (m_encerrado) return;
   m_encerrado = true;
+  // A transaction committed meanwhile released it already.
+  if (m_banco->marcaTransacao() != m_marca || !m_banco->emTransacao()) return;
   Consulta(m_banco->conexao()).add(QStringLiteral("RELEASE SAVEPOINT kovra_ponto")).executar();
 }
 

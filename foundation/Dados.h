@@ -154,7 +154,7 @@ class PontoSalvamento {
   ~PontoSalvamento();
   PontoSalvamento(const PontoSalvamento&) = delete;
   PontoSalvamento& operator=(const PontoSalvamento&) = delete;
-  void liberar();   // keeps what was done since the savepoint
+  void liberar();   // keeps what was done since the savepoint (nothing to do once its transaction committed)
   void desfazer();  // undoes it (idempotent); the transaction goes on
 
  private:

@@ -10,12 +10,15 @@ $$;
 
 -- The identity of the calling session. Computed, never cached in a setting a user could change.
 -- It runs as kovra_sessoes because the start time of a session is shown only to its own role and
--- to readers of the server's statistics, and the module's sessions run as kovra_user.
+-- to readers of the server's statistics, and the module's sessions run as kovra_user. PL/pgSQL, so
+-- its statement is planned once per session, not at every statement that reads a session-private
+-- table.
 CREATE OR REPLACE FUNCTION kovra.id_sessao() RETURNS text
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-  SELECT kovra.id_sessao_de(a.pid, a.backend_start)
-    FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a
-$$;
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  RETURN (SELECT kovra.id_sessao_de(a.pid, a.backend_start)
+            FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a);
+END $$;
 
 -- SYSDATE: the server clock at the moment of the call, to the second (not the transaction start).
 CREATE OR REPLACE FUNCTION kovra.sysdate() RETURNS timestamp(0)

@@ -153,6 +153,12 @@ ALTER TABLE kovra_ven.item_pedido
   ADD COLUMN IF NOT EXISTS quantidade_expedido           numeric NOT NULL DEFAULT 0,
   ADD COLUMN IF NOT EXISTS quantidade_faturar            numeric,
   ADD COLUMN IF NOT EXISTS quantidade_peso               numeric NOT NULL DEFAULT 0,
+  -- The line's share of its manifest's totals, kept row by row with the totals above
+  -- (41_gatilhos.sql): shipped-label rows, their pieces (QUANTIDADE when the row's own product counts
+  -- shipped pieces, else 1) and their tare (the row's TARA, else its stock unit's TARA_TOTAL).
+  ADD COLUMN IF NOT EXISTS etiquetas_expedidas           bigint NOT NULL DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS quantidade_romaneio           numeric NOT NULL DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS tara_expedida                 numeric NOT NULL DEFAULT 0,
   ADD COLUMN IF NOT EXISTS tipo_unidade_medida           text,
   ADD COLUMN IF NOT EXISTS valor_unitario                numeric,
   ADD COLUMN IF NOT EXISTS expedido                      smallint DEFAULT 0,

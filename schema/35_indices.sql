@@ -41,6 +41,10 @@ CREATE INDEX IF NOT EXISTS item_pedido_lote_caixa ON kovra_ven.item_pedido_lote 
 CREATE INDEX IF NOT EXISTS item_pedido_lote_id_lote ON kovra_ven.item_pedido_lote (id_lote);
 CREATE INDEX IF NOT EXISTS item_pedido_lote_capote ON kovra_ven.item_pedido_lote (id_item_pedido_lote_capote)
   WHERE id_item_pedido_lote_capote IS NOT NULL;
+-- The rows imported from a warehouse file, by line: whether an order holds any is asked at every
+-- label, and must not walk the order's rows.
+CREATE INDEX IF NOT EXISTS item_pedido_lote_importado ON kovra_ven.item_pedido_lote (sequencial_item_pedido)
+  WHERE importado = 1;
 CREATE INDEX IF NOT EXISTS item_pedido_lote_estorno_item ON kovra_ven.item_pedido_lote_estorno (sequencial_item_pedido);
 CREATE INDEX IF NOT EXISTS item_pedido_lote_estorno_caixa ON kovra_ven.item_pedido_lote_estorno (numero_caixa);
 CREATE INDEX IF NOT EXISTS item_pedido_log_item ON kovra_ven.item_pedido_log (sequencial_item_pedido);

@@ -137,6 +137,8 @@ BEGIN
            WHERE l.sequencial_item_pedido = p_sequencial_item_pedido::bigint) t
    WHERE ip.sequencial_item_pedido = p_sequencial_item_pedido::bigint
      AND (ip.quantidade_expedido IS DISTINCT FROM t.quantidade OR ip.quantidade_peso IS DISTINCT FROM t.peso);
+  -- The line's share of its manifest's totals (41_gatilhos.sql).
+  PERFORM kovra_ven.refazer_figuras_romaneio(p_sequencial_item_pedido::bigint);
 END $$;
 
 -- KOVRA_VEN.PKG_ITEM_PEDIDO_LOTE.SET_RECEPCAO_TRIANGULAR: marks, for the rest of the transaction,

@@ -109,35 +109,64 @@ $$;
 -- Before a row is written or removed its order line is locked (lines in key order when a row
 -- moves between two), so every writer on a line takes the line first and the stock unit after:
 -- two stations on one line queue on the line instead of deadlocking.
+-- (PL/pgSQL, so the statement's plan is kept for the session instead of being made at every row.)
 CREATE OR REPLACE FUNCTION kovra_ven.travar_item_pedido(p_um bigint, p_outro bigint DEFAULT NULL) RETURNS void
-LANGUAGE sql AS $$
-  SELECT 1 FROM kovra_ven.item_pedido
+LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM 1 FROM kovra_ven.item_pedido
    WHERE sequencial_item_pedido IN (p_um, p_outro)
    ORDER BY sequencial_item_pedido
-     FOR NO KEY UPDATE
-$$;
+     FOR NO KEY UPDATE;
+END $$;
+
+-- What one shipped-label row adds to its manifest's totals besides its weight: its pieces (its
+-- QUANTIDADE when the row's own product counts shipped pieces, APURACAO_QUANTIDADE_EXPEDIDA <> 0,
+-- else 1) and its tare (its TARA when not 0, else the TARA_TOTAL of the stock unit linked to it,
+-- else 0). The manifest's totals are the sums of its lines' kept figures, so reading them costs the
+-- same on the 10,000th box of a truck as on the first, without a per-manifest row that every
+-- station loading the truck would have to lock.
+CREATE OR REPLACE FUNCTION kovra_ven.quantidade_romaneio_linha(r kovra_ven.item_pedido_lote) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  RETURN CASE WHEN coalesce((SELECT p.apuracao_quantidade_expedida FROM kovra_ven.produto p
+                              WHERE p.sequencial_produto = r.sequencial_produto), 0) <> 0
+              THEN coalesce(r.quantidade, 0) ELSE 1 END;
+END $$;
+CREATE OR REPLACE FUNCTION kovra_ven.tara_romaneio_linha(r kovra_ven.item_pedido_lote) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  IF coalesce(r.tara, 0) <> 0 THEN
+    RETURN r.tara;
+  END IF;
+  RETURN coalesce((SELECT le.tara_total FROM kovra_pcp.lote_entrada le
+                    WHERE le.id_item_pedido_lote = r.id_item_pedido_lote ORDER BY le.id_lote_entrada LIMIT 1), 0);
+END $$;
 
 -- Adds one shipped-label row to its line's totals (p_sinal 1) or takes it off (-1): the row counts
 -- as its QUANTIDADE when the line's product counts shipped pieces (APURACAO_QUANTIDADE_EXPEDIDA =
--- 1), else as 1, and weighs its PESO. A line left without rows gets exact zeros. The caller holds
--- the line's lock.
+-- 1), else as 1, and weighs its PESO; the manifest figures (labels, pieces, tare) follow with it.
+-- A line left without rows gets exact zeros. The caller holds the line's lock.
+DROP FUNCTION IF EXISTS kovra_ven.acumular_totais_item_pedido(bigint, integer, numeric, numeric);
 CREATE OR REPLACE FUNCTION kovra_ven.acumular_totais_item_pedido(p_sequencial_item_pedido bigint, p_sinal integer,
-    p_quantidade numeric, p_peso numeric) RETURNS void
-LANGUAGE sql AS $$
+    p_quantidade numeric, p_peso numeric, p_quantidade_romaneio numeric, p_tara numeric) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
   UPDATE kovra_ven.item_pedido ip
      SET quantidade_expedido =
-           CASE WHEN p_sinal < 0 AND NOT EXISTS (SELECT 1 FROM kovra_ven.item_pedido_lote l
-                                                  WHERE l.sequencial_item_pedido = p_sequencial_item_pedido) THEN 0
+           CASE WHEN v.vazia THEN 0
                 ELSE coalesce(ip.quantidade_expedido, 0) + p_sinal *
                        CASE WHEN (SELECT coalesce(p.apuracao_quantidade_expedida, 0) FROM kovra_ven.produto p
                                    WHERE p.sequencial_produto = ip.sequencial_produto) = 1
                             THEN coalesce(p_quantidade, 0) ELSE 1 END END,
-         quantidade_peso =
-           CASE WHEN p_sinal < 0 AND NOT EXISTS (SELECT 1 FROM kovra_ven.item_pedido_lote l
-                                                  WHERE l.sequencial_item_pedido = p_sequencial_item_pedido) THEN 0
-                ELSE coalesce(ip.quantidade_peso, 0) + p_sinal * coalesce(p_peso, 0) END
-   WHERE ip.sequencial_item_pedido = p_sequencial_item_pedido
-$$;
+         quantidade_peso = CASE WHEN v.vazia THEN 0 ELSE coalesce(ip.quantidade_peso, 0) + p_sinal * coalesce(p_peso, 0) END,
+         etiquetas_expedidas = CASE WHEN v.vazia THEN 0 ELSE ip.etiquetas_expedidas + p_sinal END,
+         quantidade_romaneio =
+           CASE WHEN v.vazia THEN 0 ELSE ip.quantidade_romaneio + p_sinal * coalesce(p_quantidade_romaneio, 0) END,
+         tara_expedida = CASE WHEN v.vazia THEN 0 ELSE ip.tara_expedida + p_sinal * coalesce(p_tara, 0) END
+    FROM (SELECT p_sinal < 0 AND NOT EXISTS (SELECT 1 FROM kovra_ven.item_pedido_lote l
+                                              WHERE l.sequencial_item_pedido = p_sequencial_item_pedido) AS vazia) v
+   WHERE ip.sequencial_item_pedido = p_sequencial_item_pedido;
+END $$;
 
 CREATE OR REPLACE FUNCTION kovra_ven.item_pedido_lote_antes_gravar() RETURNS trigger
 LANGUAGE plpgsql AS $$
@@ -177,16 +206,25 @@ END $$;
 CREATE OR REPLACE FUNCTION kovra_ven.item_pedido_lote_depois_gravar() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
+  -- This trigger fires before item_pedido_lote_vincular (triggers fire in name order): a row being
+  -- removed or changed still has its stock unit; a new row gets its unit's tare when the unit is
+  -- linked (lote_entrada_tara_romaneio).
   IF TG_OP = 'INSERT' THEN
-    PERFORM kovra_ven.acumular_totais_item_pedido(NEW.sequencial_item_pedido, 1, NEW.quantidade, NEW.peso);
+    PERFORM kovra_ven.acumular_totais_item_pedido(NEW.sequencial_item_pedido, 1, NEW.quantidade, NEW.peso,
+      kovra_ven.quantidade_romaneio_linha(NEW), kovra_ven.tara_romaneio_linha(NEW));
   ELSIF TG_OP = 'DELETE' THEN
-    PERFORM kovra_ven.acumular_totais_item_pedido(OLD.sequencial_item_pedido, -1, OLD.quantidade, OLD.peso);
+    PERFORM kovra_ven.acumular_totais_item_pedido(OLD.sequencial_item_pedido, -1, OLD.quantidade, OLD.peso,
+      kovra_ven.quantidade_romaneio_linha(OLD), kovra_ven.tara_romaneio_linha(OLD));
   ELSE
     -- Both lines are locked already (by the trigger before), in key order.
     IF NEW.sequencial_item_pedido IS DISTINCT FROM OLD.sequencial_item_pedido
-       OR NEW.peso IS DISTINCT FROM OLD.peso OR NEW.quantidade IS DISTINCT FROM OLD.quantidade THEN
-      PERFORM kovra_ven.acumular_totais_item_pedido(OLD.sequencial_item_pedido, -1, OLD.quantidade, OLD.peso);
-      PERFORM kovra_ven.acumular_totais_item_pedido(NEW.sequencial_item_pedido, 1, NEW.quantidade, NEW.peso);
+       OR NEW.peso IS DISTINCT FROM OLD.peso OR NEW.quantidade IS DISTINCT FROM OLD.quantidade
+       OR NEW.tara IS DISTINCT FROM OLD.tara OR NEW.sequencial_produto IS DISTINCT FROM OLD.sequencial_produto
+       OR NEW.id_item_pedido_lote IS DISTINCT FROM OLD.id_item_pedido_lote THEN
+      PERFORM kovra_ven.acumular_totais_item_pedido(OLD.sequencial_item_pedido, -1, OLD.quantidade, OLD.peso,
+        kovra_ven.quantidade_romaneio_linha(OLD), kovra_ven.tara_romaneio_linha(OLD));
+      PERFORM kovra_ven.acumular_totais_item_pedido(NEW.sequencial_item_pedido, 1, NEW.quantidade, NEW.peso,
+        kovra_ven.quantidade_romaneio_linha(NEW), kovra_ven.tara_romaneio_linha(NEW));
     END IF;
   END IF;
   RETURN NULL;
@@ -236,6 +274,56 @@ DROP TRIGGER IF EXISTS item_pedido_lote_vincular ON kovra_ven.item_pedido_lote;
 CREATE TRIGGER item_pedido_lote_vincular AFTER INSERT OR UPDATE OR DELETE ON kovra_ven.item_pedido_lote
   FOR EACH ROW EXECUTE FUNCTION kovra_ven.item_pedido_lote_vincular();
 
+-- A stock unit's tare counts in its shipped row's manifest figures (the row's line's
+-- TARA_EXPEDIDA) while the unit is linked to a row whose own TARA is 0 or empty: linking, unlinking
+-- or a new TARA_TOTAL moves the line's figure by the difference. It runs with the rights of whoever
+-- changed the unit: the linking routine's role (kovra_vinculos, which may write that one column of
+-- the lines), or a plant user changing a shipped unit's tare. Inside the linking the line is locked
+-- already (a row is written under its line's lock).
+CREATE OR REPLACE FUNCTION kovra_pcp.lote_entrada_tara_romaneio() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_linha bigint;
+  v_tara numeric;
+  v_antes bigint := CASE WHEN TG_OP <> 'INSERT' THEN OLD.id_item_pedido_lote END;
+  v_depois bigint := CASE WHEN TG_OP <> 'DELETE' THEN NEW.id_item_pedido_lote END;
+  v_tara_antes numeric := CASE WHEN TG_OP <> 'INSERT' THEN coalesce(OLD.tara_total, 0) ELSE 0 END;
+  v_tara_depois numeric := CASE WHEN TG_OP <> 'DELETE' THEN coalesce(NEW.tara_total, 0) ELSE 0 END;
+BEGIN
+  IF v_antes IS NOT NULL THEN
+    SELECT l.sequencial_item_pedido, l.tara INTO v_linha, v_tara
+      FROM kovra_ven.item_pedido_lote l WHERE l.id_item_pedido_lote = v_antes;
+    IF FOUND AND coalesce(v_tara, 0) = 0 THEN
+      UPDATE kovra_ven.item_pedido
+         SET tara_expedida = tara_expedida - v_tara_antes
+             + CASE WHEN v_depois IS NOT DISTINCT FROM v_antes THEN v_tara_depois ELSE 0 END
+       WHERE sequencial_item_pedido = v_linha
+         AND v_tara_antes <> CASE WHEN v_depois IS NOT DISTINCT FROM v_antes THEN v_tara_depois ELSE 0 END;
+    END IF;
+  END IF;
+  IF v_depois IS NOT NULL AND v_depois IS DISTINCT FROM v_antes AND v_tara_depois <> 0 THEN
+    SELECT l.sequencial_item_pedido, l.tara INTO v_linha, v_tara
+      FROM kovra_ven.item_pedido_lote l WHERE l.id_item_pedido_lote = v_depois;
+    IF FOUND AND coalesce(v_tara, 0) = 0 THEN
+      UPDATE kovra_ven.item_pedido SET tara_expedida = tara_expedida + v_tara_depois
+       WHERE sequencial_item_pedido = v_linha;
+    END IF;
+  END IF;
+  RETURN NULL;
+END $$;
+GRANT UPDATE (tara_expedida) ON kovra_ven.item_pedido TO kovra_vinculos;
+DROP TRIGGER IF EXISTS lote_entrada_tara_romaneio ON kovra_pcp.lote_entrada;
+CREATE TRIGGER lote_entrada_tara_romaneio AFTER UPDATE OF id_item_pedido_lote, tara_total ON kovra_pcp.lote_entrada
+  FOR EACH ROW WHEN (OLD.id_item_pedido_lote IS DISTINCT FROM NEW.id_item_pedido_lote
+                     OR NEW.id_item_pedido_lote IS NOT NULL AND NEW.tara_total IS DISTINCT FROM OLD.tara_total)
+  EXECUTE FUNCTION kovra_pcp.lote_entrada_tara_romaneio();
+DROP TRIGGER IF EXISTS lote_entrada_tara_romaneio_incluir ON kovra_pcp.lote_entrada;
+CREATE TRIGGER lote_entrada_tara_romaneio_incluir AFTER INSERT ON kovra_pcp.lote_entrada
+  FOR EACH ROW WHEN (NEW.id_item_pedido_lote IS NOT NULL) EXECUTE FUNCTION kovra_pcp.lote_entrada_tara_romaneio();
+DROP TRIGGER IF EXISTS lote_entrada_tara_romaneio_remover ON kovra_pcp.lote_entrada;
+CREATE TRIGGER lote_entrada_tara_romaneio_remover AFTER DELETE ON kovra_pcp.lote_entrada
+  FOR EACH ROW WHEN (OLD.id_item_pedido_lote IS NOT NULL) EXECUTE FUNCTION kovra_pcp.lote_entrada_tara_romaneio();
+
 -- The totals count pieces or rows by the line's product: when a line changes product, or a
 -- product starts or stops counting pieces, the lines concerned are summed again (rare changes of
 -- the catalogue, never on the shipping path).
@@ -259,8 +347,13 @@ LANGUAGE plpgsql AS $$
 DECLARE
   v_linha bigint;
 BEGIN
+  -- The lines of the product, and the lines holding rows of it (their manifest pieces).
   FOR v_linha IN SELECT ip.sequencial_item_pedido FROM kovra_ven.item_pedido ip
-                  WHERE ip.sequencial_produto = NEW.sequencial_produto ORDER BY ip.sequencial_item_pedido LOOP
+                  WHERE ip.sequencial_produto = NEW.sequencial_produto
+                 UNION
+                 SELECT l.sequencial_item_pedido FROM kovra_ven.item_pedido_lote l
+                  WHERE l.sequencial_produto = NEW.sequencial_produto
+                 ORDER BY 1 LOOP
     PERFORM kovra_ven.pkg_item_pedido_lote__atualiza_item_pedido(v_linha);
   END LOOP;
   RETURN NULL;
@@ -280,5 +373,46 @@ BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_constraint WHERE conname = 'item_pedido_pedido_fk') THEN
     ALTER TABLE kovra_ven.item_pedido ADD CONSTRAINT item_pedido_pedido_fk
       FOREIGN KEY (sequencial_pedido) REFERENCES kovra_ven.pedido (sequencial_pedido);
+  END IF;
+END $$;
+
+-- The manifest figures of a line (of every line when p_sequencial_item_pedido is null) summed
+-- again from its rows: the one-off filling of an older database and the full recount of
+-- KOVRA_VEN.PKG_ITEM_PEDIDO_LOTE.ATUALIZA_ITEM_PEDIDO.
+CREATE OR REPLACE FUNCTION kovra_ven.refazer_figuras_romaneio(p_sequencial_item_pedido bigint DEFAULT NULL) RETURNS void
+LANGUAGE sql AS $$
+  UPDATE kovra_ven.item_pedido ip
+     SET etiquetas_expedidas = t.etiquetas, quantidade_romaneio = t.quantidade, tara_expedida = t.tara
+    FROM (SELECT i.sequencial_item_pedido, coalesce(x.etiquetas, 0) AS etiquetas,
+                 coalesce(x.quantidade, 0) AS quantidade, coalesce(x.tara, 0) AS tara
+            FROM kovra_ven.item_pedido i
+            LEFT JOIN (SELECT l.sequencial_item_pedido, count(*) AS etiquetas,
+                              sum(CASE WHEN coalesce(pr.apuracao_quantidade_expedida, 0) <> 0
+                                       THEN coalesce(l.quantidade, 0) ELSE 1 END) AS quantidade,
+                              sum(coalesce(nullif(l.tara, 0), le.tara_total, 0)) AS tara
+                         FROM kovra_ven.item_pedido_lote l
+                         LEFT JOIN kovra_ven.produto pr ON pr.sequencial_produto = l.sequencial_produto
+                         LEFT JOIN LATERAL (SELECT u.tara_total FROM kovra_pcp.lote_entrada u
+                                             WHERE u.id_item_pedido_lote = l.id_item_pedido_lote
+                                             ORDER BY u.id_lote_entrada LIMIT 1) le ON true
+                        WHERE p_sequencial_item_pedido IS NULL OR l.sequencial_item_pedido = p_sequencial_item_pedido
+                        GROUP BY l.sequencial_item_pedido) x ON x.sequencial_item_pedido = i.sequencial_item_pedido
+           WHERE p_sequencial_item_pedido IS NULL OR i.sequencial_item_pedido = p_sequencial_item_pedido) t
+   WHERE ip.sequencial_item_pedido = t.sequencial_item_pedido
+     AND (ip.etiquetas_expedidas, ip.quantidade_romaneio, ip.tara_expedida)
+         IS DISTINCT FROM (t.etiquetas, t.quantidade, t.tara)
+$$;
+
+-- The manifest figures of the lines (etiquetas_expedidas, quantidade_romaneio, tara_expedida) are
+-- filled once for a database whose lines had rows before the figures were kept; the column's
+-- comment marks it done.
+DO $$
+BEGIN
+  IF col_description('kovra_ven.item_pedido'::regclass,
+                     (SELECT a.attnum FROM pg_attribute a WHERE a.attrelid = 'kovra_ven.item_pedido'::regclass
+                         AND a.attname = 'tara_expedida')) IS NULL THEN
+    PERFORM kovra_ven.refazer_figuras_romaneio();
+    COMMENT ON COLUMN kovra_ven.item_pedido.tara_expedida IS
+      'Tare of the line''s shipped-label rows (kept by the triggers of 41_gatilhos.sql)';
   END IF;
 END $$;

@@ -74,7 +74,8 @@ GRANT UPDATE (peso_bruto, data_peso_bruto, peso_liquido, peso_bruto_conferencia,
 -- their reasons, label-printer graphics sent.
 GRANT INSERT, UPDATE, DELETE ON kovra_ven.item_pedido_lote TO kovra_user;
 GRANT INSERT ON kovra_ven.item_pedido_lote_estorno TO kovra_user;
-GRANT UPDATE (expedido, expedido_encerramento, quantidade_expedido, quantidade_peso) ON kovra_ven.item_pedido TO kovra_user;
+GRANT UPDATE (expedido, expedido_encerramento, quantidade_expedido, quantidade_peso, etiquetas_expedidas,
+              quantidade_romaneio, tara_expedida) ON kovra_ven.item_pedido TO kovra_user;
 GRANT INSERT ON kovra_ven.item_pedido_log TO kovra_user;
 GRANT UPDATE (liberacao) ON kovra_ven.item_pedido_log TO kovra_user;
 -- A stock unit's link to its shipped-label row (EXPEDIDO, ID_ITEM_PEDIDO_LOTE,

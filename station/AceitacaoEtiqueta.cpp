@@ -111,6 +111,13 @@ struct AceitacaoEtiqueta::Fatos {
   std::optional<UltimoPallet> ultimoPallet;
   qint64 idItemPrateleira = 0;
   QString lugarPrateleira;
+  // The box's newest non-cancelled unit in the company hangs on a hook rail (step 6).
+  bool pertenceGancheira = false;
+  // The laboratory analysis that holds the box back, when one does (step 9): its result ("P"
+  // pending, "N" not released), production order, type and destination.
+  std::optional<QStringList> analise;
+  // The already-shipped guard (step 11).
+  std::optional<RemessaAnterior> remessaAnterior;
 };
 
 AceitacaoEtiqueta::AceitacaoEtiqueta(EstadoEstacao& estado, DadosEstacao& dados, PassosEstacao& passos,
@@ -171,33 +178,33 @@ void AceitacaoEtiqueta::encerrarParalisacao() {
 }
 
 // Step 9: a box of a production order whose laboratory analysis, required by the destination of
-// the order's container, is pending or not released.
-void AceitacaoEtiqueta::analiseLaboratorial(const QString& numeroCaixa) {
-  Consulta q;
-  q.add(P + QStringLiteral(" SELECT al.resultado, coalesce(tp.id_tabela_pcp::text, '') AS op, at.descricao AS tipo,"));
-  q.add(QStringLiteral("        coalesce(da.descricao, da.sigla, '') AS destino"));
-  q.add(QStringLiteral("   FROM kovra_ven.container c"));
-  q.add(QStringLiteral("   JOIN kovra_ven.invoice inv ON inv.id_invoice = c.id_invoice"));
-  q.add(QStringLiteral("   JOIN kovra_ven.ordem_venda ov ON ov.id_ordem_venda = inv.id_ordem_venda"));
-  q.add(QStringLiteral("   LEFT JOIN kovra_pec.destino_abate da ON da.id_destino_abate = ov.id_destino_abate"));
-  q.add(QStringLiteral("   JOIN LATERAL (SELECT le.id_tabela_pcp FROM kovra_pcp.lote_entrada le"));
-  q.add(QStringLiteral("                  WHERE le.numero_caixa = :CAIXA AND le.codigo_empresa = :EMPRESA"));
-  q.add(QStringLiteral("                    AND coalesce(le.cancelado, 0) = 0 ORDER BY le.id_lote_entrada DESC LIMIT 1) tp ON true"));
-  q.add(QStringLiteral("   JOIN kovra_pcp.analise_laboratorial_op alo ON alo.id_tabela_pcp = tp.id_tabela_pcp"));
-  q.add(QStringLiteral("   JOIN kovra_pcp.analise_laboratorial al ON al.id_analise_laboratorial = alo.id_analise_laboratorial"));
-  q.add(QStringLiteral("   JOIN kovra_pcp.analise_tipo at ON at.id_analise_tipo = al.id_analise_tipo"));
-  q.add(QStringLiteral("   JOIN kovra_pcp.analise_tipo_destino atd ON atd.id_analise_tipo = al.id_analise_tipo"));
-  q.add(QStringLiteral("                                          AND atd.id_destino_abate = ov.id_destino_abate"));
-  q.add(QStringLiteral("  WHERE c.sequencial_pedido = :PEDIDO AND ov.id_destino_abate IS NOT NULL"));
-  q.add(QStringLiteral("    AND al.resultado IN ('N', 'P')"));
-  q.add(QStringLiteral("  ORDER BY al.resultado DESC, al.id_analise_laboratorial LIMIT 1"));
-  q.param(QStringLiteral("CAIXA"), numeroCaixa);
-  q.param(QStringLiteral("EMPRESA"), m_estado.abertura.empresa);
-  q.param(QStringLiteral("PEDIDO"), m_dados.pedidoAtual());
-  q.abrir();
-  if (q.eof()) return;
-  const QString op = q.campo(1).toString(), tipo = q.campo(2).toString(), destino = q.campo(3).toString();
-  if (q.campo(0).toString() == QLatin1String("P")) recusar(Recusa{M::analisePendente(op, tipo, destino), 14, true});
+// the order's container, is pending or not released (the first such analysis, pending ones first;
+// :CAIXA, :EMPRESA, :PEDIDO). Read with the reading's other facts.
+namespace {
+QStringList consultaAnaliseLaboratorial() {
+  return {QStringLiteral("SELECT al.resultado, coalesce(tp.id_tabela_pcp::text, '') AS op, at.descricao AS tipo,"),
+          QStringLiteral("        coalesce(da.descricao, da.sigla, '') AS destino"),
+          QStringLiteral("   FROM kovra_ven.container c"),
+          QStringLiteral("   JOIN kovra_ven.invoice inv ON inv.id_invoice = c.id_invoice"),
+          QStringLiteral("   JOIN kovra_ven.ordem_venda ov ON ov.id_ordem_venda = inv.id_ordem_venda"),
+          QStringLiteral("   LEFT JOIN kovra_pec.destino_abate da ON da.id_destino_abate = ov.id_destino_abate"),
+          QStringLiteral("   JOIN LATERAL (SELECT le.id_tabela_pcp FROM kovra_pcp.lote_entrada le"),
+          QStringLiteral("                  WHERE le.numero_caixa = :CAIXA AND le.codigo_empresa = :EMPRESA"),
+          QStringLiteral("                    AND coalesce(le.cancelado, 0) = 0 ORDER BY le.id_lote_entrada DESC LIMIT 1) tp ON true"),
+          QStringLiteral("   JOIN kovra_pcp.analise_laboratorial_op alo ON alo.id_tabela_pcp = tp.id_tabela_pcp"),
+          QStringLiteral("   JOIN kovra_pcp.analise_laboratorial al ON al.id_analise_laboratorial = alo.id_analise_laboratorial"),
+          QStringLiteral("   JOIN kovra_pcp.analise_tipo at ON at.id_analise_tipo = al.id_analise_tipo"),
+          QStringLiteral("   JOIN kovra_pcp.analise_tipo_destino atd ON atd.id_analise_tipo = al.id_analise_tipo"),
+          QStringLiteral("                                          AND atd.id_destino_abate = ov.id_destino_abate"),
+          QStringLiteral("  WHERE c.sequencial_pedido = :PEDIDO AND ov.id_destino_abate IS NOT NULL"),
+          QStringLiteral("    AND al.resultado IN ('N', 'P')"),
+          QStringLiteral("  ORDER BY al.resultado DESC, al.id_analise_laboratorial LIMIT 1")};
+}
+}  // namespace
+
+void AceitacaoEtiqueta::analiseLaboratorial(const QStringList& analise) {
+  const QString op = analise.value(1), tipo = analise.value(2), destino = analise.value(3);
+  if (analise.value(0) == QLatin1String("P")) recusar(Recusa{M::analisePendente(op, tipo, destino), 14, true});
   recusar(Recusa{M::analiseNaoLiberada(op, tipo, destino), 14, true});
 }
 
@@ -372,8 +379,9 @@ void AceitacaoEtiqueta::regraDaLeitura(F&& regra) {
   }
 }
 
-// Step 31. PEPS and FIFO campaigns (a box in a third party's warehouse skips them).
-void AceitacaoEtiqueta::regrasPeps() {
+// Step 31. PEPS and FIFO campaigns (a box in a third party's warehouse skips them). Returns whether
+// the line's product line validates palletization (step 30's parameter, read with the rule's facts).
+bool AceitacaoEtiqueta::regrasPeps() {
   const ContextoAceitacao& c = m_contexto;
   EntradaPeps p;
   p.numeroCaixa = c.numeroCaixa;
@@ -387,7 +395,9 @@ void AceitacaoEtiqueta::regrasPeps() {
   p.dataProducao = c.dataProducao;
   p.dataValidade = c.dataValidade;
   p.modoBalanca = m_estado.modoBalanca();
-  regraDaLeitura([&] { verificarRegrasPeps(m_estado, p); });
+  bool validaPalletizacao = false;
+  regraDaLeitura([&] { validaPalletizacao = verificarRegrasPeps(m_estado, p).validaPalletizacao; });
+  return validaPalletizacao;
 }
 
 // Step 33. The destination-market rules of a line that names a market.
@@ -472,7 +482,12 @@ void AceitacaoEtiqueta::etapas() {
     q.add(QStringLiteral("          AS liberacao_vencidos,"));
     q.add(QStringLiteral("        b.id_lote_entrada AS bloqueado, bh.mensagem_erro,"));
     q.add(QStringLiteral("        plg.operacao AS pallet_operacao, plg.id_pallet AS pallet_log,"));
-    q.add(QStringLiteral("        sh.id_item_prateleira"));
+    q.add(QStringLiteral("        sh.id_item_prateleira,"));
+    q.add(QStringLiteral("        coalesce(gch.id_gancheira, 0) AS gancheira,"));
+    q.add(QStringLiteral("        an.resultado AS analise_resultado, an.op AS analise_op, an.tipo AS analise_tipo,"));
+    q.add(QStringLiteral("        an.destino AS analise_destino,"));
+    q.add(QStringLiteral("        ra.sequencial_pedido AS ra_pedido, ra.sequencial_romaneio AS ra_romaneio,"));
+    q.add(QStringLiteral("        ra.data_movimentacao AS ra_data, ra.antigo AS ra_antigo, ra.nome_terminal AS ra_terminal"));
     q.add(QStringLiteral("   FROM (SELECT 1) um"));
     q.add(QStringLiteral("   LEFT JOIN kovra_ven.pedido p ON p.sequencial_pedido = :PEDIDO"));
     q.add(QStringLiteral("   LEFT JOIN kovra_fin.cliente cl ON cl.codigo_cliente = p.codigo_cliente"));
@@ -508,10 +523,38 @@ void AceitacaoEtiqueta::etapas() {
     q.add(QStringLiteral("                       ORDER BY g.data DESC NULLS LAST, g.id_pallet_log DESC LIMIT 1) plg ON true"));
     q.add(QStringLiteral("   LEFT JOIN LATERAL (SELECT s.id_item_prateleira FROM kovra_pcp.item_prateleira s"));
     q.add(QStringLiteral("                       WHERE s.id_lote_entrada = l.id_lote_entrada LIMIT 1) sh ON true"));
+    // The hook rail of the box's newest non-cancelled unit (step 6), the analysis that holds it back
+    // (step 9), its live shipment (step 11).
+    q.add(QStringLiteral("   LEFT JOIN LATERAL (SELECT x.id_gancheira FROM kovra_pcp.lote_entrada x"));
+    q.add(QStringLiteral("                       WHERE x.numero_caixa = :CAIXA AND x.codigo_empresa = :EMPRESA"));
+    q.add(QStringLiteral("                         AND coalesce(x.cancelado, 0) = 0"));
+    q.add(QStringLiteral("                       ORDER BY x.id_lote_entrada DESC LIMIT 1) gch ON true"));
+    q.add(QStringLiteral("   LEFT JOIN LATERAL ("));
+    for (const QString& linha : consultaAnaliseLaboratorial()) q.add(linha);
+    q.add(QStringLiteral("   ) an ON true"));
+    q.add(QStringLiteral("   LEFT JOIN LATERAL ("));
+    for (const QString& linha : consultaRemessaAnterior()) q.add(linha);
+    q.add(QStringLiteral("   ) ra ON true"));
     q.param(QStringLiteral("PEDIDO"), pedido);
     q.param(QStringLiteral("CAIXA"), c.numeroCaixa);
     q.param(QStringLiteral("EMPRESA"), e.abertura.empresa);
+    q.param(QStringLiteral("ARMAZEM"), e.remessaArmazenagem ? 1 : 0);
     q.abrir();
+    f.pertenceGancheira = inteiro(q.campo(QStringLiteral("GANCHEIRA"))) != 0;
+    if (!q.campoNulo(QStringLiteral("ANALISE_RESULTADO")))
+      f.analise = QStringList{q.campo(QStringLiteral("ANALISE_RESULTADO")).toString(),
+                              q.campo(QStringLiteral("ANALISE_OP")).toString(),
+                              q.campo(QStringLiteral("ANALISE_TIPO")).toString(),
+                              q.campo(QStringLiteral("ANALISE_DESTINO")).toString()};
+    if (!q.campoNulo(QStringLiteral("RA_PEDIDO"))) {
+      RemessaAnterior r;
+      r.sequencialPedido = q.campo(QStringLiteral("RA_PEDIDO")).toString();
+      r.sequencialRomaneio = q.campo(QStringLiteral("RA_ROMANEIO")).toString();
+      r.dataMovimentacao = q.campo(QStringLiteral("RA_DATA")).toDateTime();
+      r.maisDeDezSegundos = q.campo(QStringLiteral("RA_ANTIGO")).toBool();
+      r.nomeTerminal = q.campo(QStringLiteral("RA_TERMINAL")).toString();
+      f.remessaAnterior = r;
+    }
     f.agora = q.campo(QStringLiteral("AGORA")).toDateTime();
     f.fechado = inteiro(q.campo(QStringLiteral("FECHADO"))) != 0;
     f.notaSaidaDevolucao = inteiro(q.campo(QStringLiteral("SQ_NOTA_SAIDA_DEVOLUCAO")));
@@ -599,7 +642,7 @@ void AceitacaoEtiqueta::etapas() {
     recusar(Recusa{M::PedidoNaoFechado, 14});
   }
   // 6.
-  if (!e.pesandoGancheira && etiquetaPertenceGancheira(c.numeroCaixa)) {
+  if (!e.pesandoGancheira && f.pertenceGancheira) {
     e.etiqueta_lida = false;
     recusar(Recusa{M::PertenceGancheira, 12});
   }
@@ -611,14 +654,14 @@ void AceitacaoEtiqueta::etapas() {
   // 8.
   encerrarParalisacao();
   // 9.
-  analiseLaboratorial(c.numeroCaixa);
+  if (f.analise) analiseLaboratorial(*f.analise);
   // 10. The pieces of the box.
   if (!e.ExpedicaoManual && !e.ExpedicaoPesando) {
     const Decimal q = Decimal::ou(QString::number(campos.quantidade, 'f', 0));
     e.xquantidade = q > Decimal() ? q : Decimal(1);
   }
   // 11. Shipped on another order: within 10 seconds a repeated reading, refused without a word.
-  if (const auto anterior = m_gravacao.remessaAnterior(c.numeroCaixa)) {
+  if (const auto& anterior = f.remessaAnterior) {
     e.vErro = true;
     if (anterior->silenciosa(e.nomeTerminal)) {
       m_gravacao.rejeitarLeitura();
@@ -628,6 +671,7 @@ void AceitacaoEtiqueta::etapas() {
                                  anterior->dataMovimentacao.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))),
                    12});
   }
+  c.remessaVerificada = true;
   // 12. Already on this order.
   if (!f.expedidoNestePedido.isEmpty()) {
     e.vErro = true;
@@ -780,28 +824,14 @@ void AceitacaoEtiqueta::etapas() {
   // --- The order line ---
   // 29.
   escolherLinha();
-  // 30. The line parameters of the product (of the line's product for a composition), the
-  // warehouse.
-  const qint64 produtoDaLinha = c.linhaComposicao && c.linha ? c.linha->sequencialProduto : c.sequencialProduto;
-  qint64 validaPalletizacao = 0;
-  {
-    Consulta q;
-    q.add(P + QStringLiteral(" SELECT coalesce(l.valida_palletizacao_expedicao, 0), coalesce(l.habilita_peps, 0)"));
-    q.add(QStringLiteral("   FROM kovra_ven.produto pr JOIN kovra_ven.linha l ON l.sequencial_linha = pr.sequencial_linha"));
-    q.add(QStringLiteral("  WHERE pr.sequencial_produto = :PRODUTO"));
-    q.param(QStringLiteral("PRODUTO"), produtoDaLinha);
-    q.abrir();
-    if (!q.eof()) {
-      validaPalletizacao = inteiro(q.campo(0));
-      e.habilita_peps = inteiro(q.campo(1)) == 1;
-    }
-  }
+  // 30. The warehouse. The line parameters of the product (of the line's product for a
+  // composition) are read with the first-in-first-out rule's facts.
   if (c.almoxarifado == 0 && e.modoBalanca() && m_dados.Q_LinhasProducao->ativo() && !m_dados.Q_LinhasProducao->vazio())
     c.almoxarifado = inteiro(m_dados.Q_LinhasProducao->campo(QStringLiteral("CODIGO_ALMOXARIFADO_PRODUCAO")));
   // 31.
-  regrasPeps();
+  const bool validaPalletizacao = regrasPeps();
   // 32.
-  if (validaPalletizacao == 1) {
+  if (validaPalletizacao) {
     if (auto r = recusaPalletizacao(f.lote.has_value(), f.ultimoPallet, c.numeroCaixa)) recusar(*r);
   }
   // 33.

@@ -15,6 +15,7 @@
 // The decisions that need no database are plain functions below, tested with tables of cases.
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "foundation/Decimal.h"
@@ -94,14 +95,15 @@ class AceitacaoEtiqueta {
   [[noreturn]] void recusar(const Recusa& r);
   void limpezaFinal();
   void encerrarParalisacao();
-  void analiseLaboratorial(const QString& numeroCaixa);
+  // Step 9's refusal of the analysis that holds the box back: result, production order, type, destination.
+  [[noreturn]] void analiseLaboratorial(const QStringList& analise);
   bool recepcaoDaDevolucao(const QString& numeroCaixa, qint64 notaSaida);
   void produtoSemLote(const Fatos& f);
   void prateleira(const Fatos& f);
   void escolherLinha();
   template <class F>
   void regraDaLeitura(F&& regra);
-  void regrasPeps();
+  bool regrasPeps();
   void regrasMercado();
 
   EstadoEstacao& m_estado;

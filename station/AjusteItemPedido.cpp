@@ -1,5 +1,8 @@
 #include "station/AjusteItemPedido.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include "forms/C_PesquisaGlobal.h"
 #include "forms/U_Verifica_Senha.h"
 #include "foundation/Dados.h"
@@ -159,21 +162,20 @@ void AjusteItemPedido::recusar(const Recusa& r) {
   throw LeituraEncerrada{};
 }
 
-AjusteItemPedido::Produto AjusteItemPedido::lerProduto(qint64 sequencialProduto) {
-  Consulta q;
-  q.add(P + QStringLiteral(" SELECT pr.sequencial_produto, pr.codigo_produto, coalesce(pr.peso_bruto, 0) AS peso_bruto,"));
-  q.add(QStringLiteral("        coalesce(pr.validar_limite_peso, 0) AS validar_limite_peso, pr.tipo_limite_peso,"));
-  q.add(QStringLiteral("        pr.peso_exped_minimo, pr.peso_exped_maximo, coalesce(pr.emitir_etiqueta, 0) AS emitir_etiqueta,"));
-  q.add(QStringLiteral("        (SELECT i.peso_minimo_expedicao FROM kovra_ven.item_pedido i"));
-  q.add(QStringLiteral("          WHERE i.sequencial_pedido = :PEDIDO AND i.sequencial_produto = pr.sequencial_produto"));
-  q.add(QStringLiteral("          ORDER BY i.sequencial_item_pedido LIMIT 1) AS peso_minimo_pedido"));
-  q.add(QStringLiteral("   FROM kovra_ven.produto pr WHERE pr.sequencial_produto = :PRODUTO"));
-  q.param(QStringLiteral("PRODUTO"), sequencialProduto);
-  q.param(QStringLiteral("PEDIDO"), m_dados.pedidoAtual());
-  q.abrir();
+namespace {
+// The columns produtoDe reads, for a look-up that joins the product as `pr` (:PEDIDO the order).
+const QStringList SqlProduto = {
+    QStringLiteral("        pr.codigo_produto, coalesce(pr.peso_bruto, 0) AS peso_bruto,"),
+    QStringLiteral("        coalesce(pr.validar_limite_peso, 0) AS validar_limite_peso, pr.tipo_limite_peso,"),
+    QStringLiteral("        pr.peso_exped_minimo, pr.peso_exped_maximo, coalesce(pr.emitir_etiqueta, 0) AS emitir_etiqueta,"),
+    QStringLiteral("        (SELECT i.peso_minimo_expedicao FROM kovra_ven.item_pedido i"),
+    QStringLiteral("          WHERE i.sequencial_pedido = :PEDIDO AND i.sequencial_produto = pr.sequencial_produto"),
+    QStringLiteral("          ORDER BY i.sequencial_item_pedido LIMIT 1) AS peso_minimo_pedido")};
+}  // namespace
+
+AjusteItemPedido::Produto AjusteItemPedido::produtoDe(const Consulta& q, qint64 sequencialProduto) const {
   Produto p;
   p.sequencialProduto = sequencialProduto;
-  if (q.eof()) return p;
   p.codigoProduto = q.campo(QStringLiteral("CODIGO_PRODUTO")).toString();
   p.pesoBruto = Decimal::ou(q.campo(QStringLiteral("PESO_BRUTO")));
   p.limites.validarLimitePeso = inteiro(q.campo(QStringLiteral("VALIDAR_LIMITE_PESO"))) == 1;
@@ -184,6 +186,22 @@ AjusteItemPedido::Produto AjusteItemPedido::lerProduto(qint64 sequencialProduto)
   p.limites.pesoMinimoPedido = Decimal::ou(q.campo(QStringLiteral("PESO_MINIMO_PEDIDO")));
   p.emitirEtiqueta = inteiro(q.campo(QStringLiteral("EMITIR_ETIQUETA"))) == 1;
   return p;
+}
+
+AjusteItemPedido::Produto AjusteItemPedido::lerProduto(qint64 sequencialProduto) {
+  Consulta q;
+  q.add(P + QStringLiteral(" SELECT pr.sequencial_produto,"));
+  for (const QString& l : SqlProduto) q.add(l);
+  q.add(QStringLiteral("   FROM kovra_ven.produto pr WHERE pr.sequencial_produto = :PRODUTO"));
+  q.param(QStringLiteral("PRODUTO"), sequencialProduto);
+  q.param(QStringLiteral("PEDIDO"), m_dados.pedidoAtual());
+  q.abrir();
+  if (q.eof()) {
+    Produto p;
+    p.sequencialProduto = sequencialProduto;
+    return p;
+  }
+  return produtoDe(q, sequencialProduto);
 }
 
 LimitesPeso AjusteItemPedido::limitesDe(const Produto& p) {
@@ -277,20 +295,36 @@ bool AjusteItemPedido::presencaNoPedido(ContextoAceitacao& c) {
 }
 
 // O2 and O3: the sales-order contract, the obsolete production-order criterion, the line's
-// minimum weight and date, the shipping criteria.
-void AjusteItemPedido::verificarCriterios(ContextoAceitacao& c) {
+// minimum weight and date, the shipping criteria. The line, its criteria and the label's product
+// (for O4) are read in one statement; the product is returned.
+AjusteItemPedido::Produto AjusteItemPedido::verificarCriterios(ContextoAceitacao& c) {
   EstadoEstacao& e = m_estado;
   Consulta q;
-  q.add(P + QStringLiteral(" SELECT coalesce(i.permite_carregar_producao_dia, 0) AS permite_carregar_producao_dia,"));
+  q.add(P + QStringLiteral(" SELECT i.sequencial_item_pedido,"));
+  q.add(QStringLiteral("        coalesce(i.permite_carregar_producao_dia, 0) AS permite_carregar_producao_dia,"));
   q.add(QStringLiteral("        coalesce(i.desativar_contrato, 0) AS desativar_contrato, i.id_contrato, i.id_tabela_pcp,"));
   q.add(QStringLiteral("        i.peso_minimo_expedicao, i.data_validade, coalesce(i.quantidade_expedido, 0) AS quantidade_expedido,"));
-  q.add(QStringLiteral("        i.id_ordem_venda, da.descricao AS destino, i.id_destino_abate"));
-  q.add(QStringLiteral("   FROM kovra_ven.item_pedido i"));
+  q.add(QStringLiteral("        i.id_ordem_venda, da.descricao AS destino, i.id_destino_abate,"));
+  // The line's shipping criteria in their order: criterion, first and last date, lot, boxes.
+  q.add(QStringLiteral("        (SELECT json_agg(json_build_array(ce.criterio, to_char(ce.data_inicial, 'YYYY-MM-DD'),"));
+  q.add(QStringLiteral("                                          to_char(ce.data_final, 'YYYY-MM-DD'), ce.numero_lote,"));
+  q.add(QStringLiteral("                                          coalesce(ce.quantidade, 0)::text) ORDER BY ce.id_criterio_expedicao)"));
+  q.add(QStringLiteral("           FROM kovra_ven.criterio_expedicao ce"));
+  q.add(QStringLiteral("          WHERE ce.sequencial_item_pedido = i.sequencial_item_pedido) AS criterios,"));
+  q.add(QStringLiteral("        pr.sequencial_produto,"));
+  for (const QString& l : SqlProduto) q.add(l);
+  q.add(QStringLiteral("   FROM (SELECT 1) um"));
+  q.add(QStringLiteral("   LEFT JOIN kovra_ven.item_pedido i ON i.sequencial_item_pedido = :ITEM"));
   q.add(QStringLiteral("   LEFT JOIN kovra_pec.destino_abate da ON da.id_destino_abate = i.id_destino_abate"));
-  q.add(QStringLiteral("  WHERE i.sequencial_item_pedido = :ITEM"));
+  q.add(QStringLiteral("   LEFT JOIN kovra_ven.produto pr ON pr.sequencial_produto = :PRODUTO"));
   q.param(QStringLiteral("ITEM"), c.sequencialItemPedido);
+  q.param(QStringLiteral("PRODUTO"), c.sequencialProduto);
+  q.param(QStringLiteral("PEDIDO"), m_dados.pedidoAtual());
   q.abrir();
-  if (q.eof()) return;
+  Produto produto;
+  produto.sequencialProduto = c.sequencialProduto;
+  if (!q.campoNulo(QStringLiteral("SEQUENCIAL_PRODUTO"))) produto = produtoDe(q, c.sequencialProduto);
+  if (q.campoNulo(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"))) return produto;
   EntradaContrato contrato;
   contrato.contratoExportacao = e.contrato_exportacao;
   contrato.desativarContrato = inteiro(q.campo(QStringLiteral("DESATIVAR_CONTRATO"))) != 0;
@@ -316,15 +350,13 @@ void AjusteItemPedido::verificarCriterios(ContextoAceitacao& c) {
   ec.expedidoLinha = Decimal::ou(q.campo(QStringLiteral("QUANTIDADE_EXPEDIDO")));
   ec.permiteProducaoDia = inteiro(q.campo(QStringLiteral("PERMITE_CARREGAR_PRODUCAO_DIA"))) != 0;
   ec.validarProducaoExpedicao = e.parametros.venda.inteiro(QStringLiteral("VALIDAR_PRODUCAO_EXPEDICAO")) == 1;
-  Consulta k;
-  k.add(P + QStringLiteral(" SELECT criterio, data_inicial, data_final, numero_lote, coalesce(quantidade, 0)"));
-  k.add(QStringLiteral("   FROM kovra_ven.criterio_expedicao WHERE sequencial_item_pedido = :ITEM"));
-  k.add(QStringLiteral("  ORDER BY id_criterio_expedicao"));
-  k.param(QStringLiteral("ITEM"), c.sequencialItemPedido);
-  k.abrir();
-  for (; !k.eof(); k.proximo())
-    ec.criterios << CriterioExpedicao{k.campo(0).toString().trimmed(), k.campo(1).toDate(), k.campo(2).toDate(),
-                                      k.campo(3).toString(), Decimal::ou(k.campo(4))};
+  const QJsonArray criterios = QJsonDocument::fromJson(q.campo(QStringLiteral("CRITERIOS")).toString().toUtf8()).array();
+  for (const QJsonValue& v : criterios) {
+    const QJsonArray k = v.toArray();
+    ec.criterios << CriterioExpedicao{k.at(0).toString().trimmed(), QDate::fromString(k.at(1).toString(), Qt::ISODate),
+                                      QDate::fromString(k.at(2).toString(), Qt::ISODate), k.at(3).toString(),
+                                      Decimal::ou(k.at(4).toString())};
+  }
   if (e.ExpedicaoManual) {
     // A product of an outside party typed at the manual entry may be loaded on its production day.
     Consulta t;
@@ -336,6 +368,7 @@ void AjusteItemPedido::verificarCriterios(ContextoAceitacao& c) {
     ec.produtoTerceiro = !t.eof() && inteiro(t.campo(0)) == 1;
   }
   if (auto r = recusaCriterios(ec)) recusar(*r);
+  return produto;
 }
 
 void AjusteItemPedido::ajustarComum(ContextoAceitacao& c) {
@@ -345,9 +378,8 @@ void AjusteItemPedido::ajustarComum(ContextoAceitacao& c) {
     m_gravacao.finalizarTransacao(false);
     throw LeituraEncerrada{};
   }
-  verificarCriterios(c);
-  // O4. The weight against the product's nominal weight and limits.
-  const Produto p = lerProduto(c.sequencialProduto);
+  // O4 (after O2 and O3). The weight against the product's nominal weight and limits.
+  const Produto p = verificarCriterios(c);
   const LimitesPeso limites = limitesDe(p);
   verificarLimites(p);
   const FaixaPeso faixa = faixaPeso(limites, e.peso, c.lote && c.lote->permiteExpedirSobra);

@@ -25,6 +25,7 @@ namespace kovra {
 
 struct EstadoEstacao;
 class DadosEstacao;
+class Consulta;
 struct PassosEstacao;
 class GravacaoExpedicao;
 
@@ -113,13 +114,14 @@ class AjusteItemPedido {
  private:
   struct Produto;
   Produto lerProduto(qint64 sequencialProduto);
+  Produto produtoDe(const Consulta& q, qint64 sequencialProduto) const;
   void verificarCapacidade(const Decimal& peso);
   LimitesPeso limitesDe(const Produto& p);
   void verificarLimites(const Produto& p);
   void ajustarComposicao(ContextoAceitacao& c);
   void ajustarComum(ContextoAceitacao& c);
   bool presencaNoPedido(ContextoAceitacao& c);
-  void verificarCriterios(ContextoAceitacao& c);
+  Produto verificarCriterios(ContextoAceitacao& c);
   void acimaDoMaximo(ContextoAceitacao& c, const Produto& p);
   void decidirEGravar(ContextoAceitacao& c);
   void liberarLinhaCompleta(ContextoAceitacao& c, bool comPesoFora);

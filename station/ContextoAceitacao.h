@@ -82,6 +82,10 @@ struct ContextoAceitacao {
   std::optional<LinhaPedido> linha;  // the chosen line
   bool similarTomado = false;     // the line came from the similar-products look-up
   bool linhaComposicao = false;   // the line is shipped by its components
+  // The already-shipped guard ran in this reading and found no live shipment of the box: the writer
+  // does not ask again (a box shipped meanwhile by another station is refused by the database, with
+  // the same words).
+  bool remessaVerificada = false;
   // The shipped weight a hook-rail carcass takes at the scale: stored on its stock unit together
   // with the label, never before (a refused reading leaves nothing).
   std::optional<Decimal> pesoExpedidoPendente;

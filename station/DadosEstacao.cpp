@@ -117,10 +117,11 @@ DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
         QStringLiteral("             ELSE trunc(i.quantidade / nullif(pr.peso_liquido, 0)) END AS quantidade_und_pedido,"),
         QStringLiteral("        CASE WHEN i.tipo_unidade_medida = 'U' THEN i.quantidade * coalesce(pr.peso_liquido, 0)"),
         QStringLiteral("             ELSE i.quantidade END AS quantidade_peso_pedido,"),
-        QStringLiteral("        (SELECT count(*) FROM kovra_ven.item_pedido_log lg"),
-        QStringLiteral("          WHERE lg.sequencial_item_pedido = i.sequencial_item_pedido AND lg.liberacao = 1) AS liberado,"),
-        QStringLiteral("        (SELECT count(*) FROM kovra_ven.item_pedido_lote ipl"),
-        QStringLiteral("          WHERE ipl.sequencial_item_pedido = i.sequencial_item_pedido) AS tem_item_lote,"),
+        // Whether the line has a release; its shipped labels as the line keeps them (no count of its rows).
+        QStringLiteral("        CASE WHEN EXISTS (SELECT 1 FROM kovra_ven.item_pedido_log lg"),
+        QStringLiteral("                           WHERE lg.sequencial_item_pedido = i.sequencial_item_pedido AND lg.liberacao = 1)"),
+        QStringLiteral("             THEN 1 ELSE 0 END AS liberado,"),
+        QStringLiteral("        i.etiquetas_expedidas AS tem_item_lote,"),
         QStringLiteral("        coalesce(pr.romaneio_composicao, 0) AS composicao,"),
         QStringLiteral("        CASE WHEN coalesce(pr.romaneio_composicao, 0) = 0 AND EXISTS ("),
         QStringLiteral("               SELECT 1 FROM kovra_ven.composicao k"),
@@ -190,18 +191,17 @@ DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
     q.param(QStringLiteral("ROMANEIO"), m_estado.abertura.sequencialRomaneio);
     q.param(QStringLiteral("BRUTO"), m_estado.abertura.parametrosPainel.inteiro(QStringLiteral("IMPRIME_PESO_BRUTO_ROMANEIO")));
     q.SQL = {
-        P + QStringLiteral(" SELECT coalesce(sum(ipl.peso), 0) AS peso_liquido,"),
+        // The sums of the manifest's lines: each line keeps its rows' weight (QUANTIDADE_PESO) and its
+        // share of these totals row by row (schema/41_gatilhos.sql), so the cost follows the number
+        // of lines, not of boxes on the truck.
+        P + QStringLiteral(" SELECT coalesce(sum(i.quantidade_peso), 0) AS peso_liquido,"),
         QStringLiteral("        CASE WHEN CAST(:BRUTO AS integer) <> 0"),
-        QStringLiteral("             THEN coalesce(sum(coalesce(ipl.peso, 0) + coalesce(nullif(ipl.tara, 0), le.tara_total, 0)), 0)"),
+        QStringLiteral("             THEN coalesce(sum(i.quantidade_peso + i.tara_expedida), 0)"),
         QStringLiteral("        END AS peso_bruto,"),
-        QStringLiteral("        coalesce(sum(CASE WHEN coalesce(pr.apuracao_quantidade_expedida, 0) <> 0"),
-        QStringLiteral("                          THEN coalesce(ipl.quantidade, 0) ELSE 1 END), 0) AS quantidade,"),
-        QStringLiteral("        count(ipl.id_item_pedido_lote) AS etiquetas"),
+        QStringLiteral("        coalesce(sum(i.quantidade_romaneio), 0) AS quantidade,"),
+        QStringLiteral("        CAST(coalesce(sum(i.etiquetas_expedidas), 0) AS bigint) AS etiquetas"),
         QStringLiteral("   FROM kovra_ven.pedido p"),
         QStringLiteral("   JOIN kovra_ven.item_pedido i ON i.sequencial_pedido = p.sequencial_pedido"),
-        QStringLiteral("   JOIN kovra_ven.item_pedido_lote ipl ON ipl.sequencial_item_pedido = i.sequencial_item_pedido"),
-        QStringLiteral("   LEFT JOIN kovra_ven.produto pr ON pr.sequencial_produto = ipl.sequencial_produto"),
-        QStringLiteral("   LEFT JOIN kovra_pcp.lote_entrada le ON le.id_item_pedido_lote = ipl.id_item_pedido_lote"),
         QStringLiteral("  WHERE p.sequencial_romaneio = :ROMANEIO")};
   };
 

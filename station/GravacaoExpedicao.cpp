@@ -182,21 +182,27 @@ void GravacaoExpedicao::encerrarItemPedido(qint64 itemPedido) {
 
 // --- Look-ups -------------------------------------------------------------------------------------
 
+QStringList consultaRemessaAnterior() {
+  return {QStringLiteral("SELECT p.sequencial_pedido, p.sequencial_romaneio, ipl.data_movimentacao,"),
+          QStringLiteral("        kovra.sysdate() - ipl.data_movimentacao > interval '10 seconds' AS antigo, ipl.nome_terminal"),
+          QStringLiteral("   FROM kovra_ven.item_pedido_lote ipl"),
+          QStringLiteral("   JOIN kovra_ven.item_pedido ip ON ip.sequencial_item_pedido = ipl.sequencial_item_pedido"),
+          QStringLiteral("   JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido AND p.codigo_empresa = :EMPRESA"),
+          QStringLiteral("   JOIN kovra_pcp.lote_entrada le ON le.id_item_pedido_lote = ipl.id_item_pedido_lote"),
+          QStringLiteral("                                 AND coalesce(le.expedido, 0) = 1"),
+          QStringLiteral("  WHERE ipl.numero_caixa = :CAIXA AND ipl.id_item_recepcao_produto IS NULL"),
+          QStringLiteral("    AND NOT EXISTS (SELECT 1 FROM kovra_pcp.lote_entrada x"),
+          QStringLiteral("                     WHERE x.numero_caixa = :CAIXA AND x.codigo_empresa = :EMPRESA"),
+          QStringLiteral("                       AND coalesce(x.expedido, 0) = 0 AND coalesce(x.cancelado, 0) = 0"),
+          QStringLiteral("                       AND (x.item_pedido_lote_armazenagem IS NULL OR :ARMAZEM = 0))"),
+          QStringLiteral("  ORDER BY le.data_etiqueta DESC NULLS LAST, ipl.id_item_pedido_lote DESC LIMIT 1")};
+}
+
 std::optional<RemessaAnterior> GravacaoExpedicao::remessaAnterior(const QString& numeroCaixa) {
   Consulta q;
-  q.add(P + QStringLiteral(" SELECT p.sequencial_pedido, p.sequencial_romaneio, ipl.data_movimentacao,"));
-  q.add(QStringLiteral("        kovra.sysdate() - ipl.data_movimentacao > interval '10 seconds' AS antigo, ipl.nome_terminal"));
-  q.add(QStringLiteral("   FROM kovra_ven.item_pedido_lote ipl"));
-  q.add(QStringLiteral("   JOIN kovra_ven.item_pedido ip ON ip.sequencial_item_pedido = ipl.sequencial_item_pedido"));
-  q.add(QStringLiteral("   JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido AND p.codigo_empresa = :EMPRESA"));
-  q.add(QStringLiteral("   JOIN kovra_pcp.lote_entrada le ON le.id_item_pedido_lote = ipl.id_item_pedido_lote"));
-  q.add(QStringLiteral("                                 AND coalesce(le.expedido, 0) = 1"));
-  q.add(QStringLiteral("  WHERE ipl.numero_caixa = :CAIXA AND ipl.id_item_recepcao_produto IS NULL"));
-  q.add(QStringLiteral("    AND NOT EXISTS (SELECT 1 FROM kovra_pcp.lote_entrada x"));
-  q.add(QStringLiteral("                     WHERE x.numero_caixa = :CAIXA AND x.codigo_empresa = :EMPRESA"));
-  q.add(QStringLiteral("                       AND coalesce(x.expedido, 0) = 0 AND coalesce(x.cancelado, 0) = 0"));
-  q.add(QStringLiteral("                       AND (x.item_pedido_lote_armazenagem IS NULL OR :ARMAZEM = 0))"));
-  q.add(QStringLiteral("  ORDER BY le.data_etiqueta DESC NULLS LAST, ipl.id_item_pedido_lote DESC LIMIT 1"));
+  const QStringList sql = consultaRemessaAnterior();
+  q.add(P + QStringLiteral(" ") + sql.first());
+  for (qsizetype i = 1; i < sql.size(); ++i) q.add(sql[i]);
   q.param(QStringLiteral("CAIXA"), numeroCaixa);
   q.param(QStringLiteral("EMPRESA"), m_estado.abertura.empresa);
   q.param(QStringLiteral("ARMAZEM"), m_estado.remessaArmazenagem ? 1 : 0);
@@ -521,42 +527,28 @@ bool GravacaoExpedicao::gravarLinhas(ContextoAceitacao& c, int aceita, const Opc
 ResultadoGravacao GravacaoExpedicao::gravarItemPedidoLote(ContextoAceitacao& c, int aceita, int encerra,
                                                           const OpcoesGravacao& o) {
   EstadoEstacao& e = m_estado;
-  // 1. The line and its order as they are now.
-  const std::optional<LinhaPedido> linha = lerLinha(c.sequencialItemPedido);
-  // 2. The already-shipped guard (a repeat reading within 10 seconds is refused silently).
-  if (const auto anterior = remessaAnterior(c.numeroCaixa)) {
-    rejeitarLeitura();
-    if (!anterior->silenciosa(e.nomeTerminal))
-      mostrarMensagemExpedicao(
-          M::jaExpedido(anterior->sequencialPedido, anterior->sequencialRomaneio,
-                        anterior->dataMovimentacao.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))),
-          12);
-    e.vErro = true;
-    return ResultadoGravacao::Recusada;
-  }
-  // 3 to 5. The order's state.
-  if (linha) {
-    std::optional<Recusa> r;
-    if (linha->situacaoSefaz == QLatin1String("B")) r = Recusa{M::SefazRestricao, 14};
-    else if (linha->situacaoPedido == QLatin1String("C")) r = Recusa{M::PedidoCancelado, 28};
-    else if (e.v_forma_faturamento == QLatin1String("P") && linha->pedidoExpedido && !e.ArquivoImportacao)
-      r = Recusa{M::liberadoFaturamento(linha->numeroPedido), 20, true};
-    if (r) {
-      recusar(*r);
+  // 2. The already-shipped guard (a repeat reading within 10 seconds is refused silently), unless
+  // the reading ran it already.
+  if (!c.remessaVerificada) {
+    if (const auto anterior = remessaAnterior(c.numeroCaixa)) {
+      rejeitarLeitura();
+      if (!anterior->silenciosa(e.nomeTerminal))
+        mostrarMensagemExpedicao(
+            M::jaExpedido(anterior->sequencialPedido, anterior->sequencialRomaneio,
+                          anterior->dataMovimentacao.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))),
+            12);
+      e.vErro = true;
       return ResultadoGravacao::Recusada;
     }
   }
-  // A pallet label while "Leitura de Pallets" is off is refused before anything is written.
-  if (!e.leituraDePallets && e.CodBarra.trimmed().startsWith(QLatin1Char('P'), Qt::CaseInsensitive)) {
-    recusar(Recusa{MensagemEstacao::HabilitarPallets, 20});
-    return ResultadoGravacao::Recusada;
-  }
 
   const bool lendo = lendoGancheira();
-  // 6. From here on every way out refreshes the lists.
+  // 6. From the order's checks on, every way out refreshes the lists.
   struct Retorno {
     GravacaoExpedicao* g;
+    bool ativo = false;
     ~Retorno() {
+      if (!ativo) return;
       try {
         g->atualizarListas();
       } catch (...) {
@@ -576,17 +568,36 @@ ResultadoGravacao GravacaoExpedicao::gravarItemPedidoLote(ContextoAceitacao& c, 
   };
   QList<qint64> ids;
   try {
-    // The line's lock first (every writer on a line takes it before the stock unit), then the
-    // line's figures as they are under it.
+    // The line's lock first (every writer on a line takes it before the stock unit), then, once, the
+    // line and its order as they are under it.
     {
       Consulta t;
       t.add(P + QStringLiteral(" SELECT %1(:ITEM, 1)").arg(Rotina::AtualizaItemPedido));
       t.param(QStringLiteral("ITEM"), c.sequencialItemPedido);
       t.abrir();
     }
+    // 1.
+    const std::optional<LinhaPedido> linha = lerLinha(c.sequencialItemPedido);
+    // 3 to 5. The order's state (a refusal ends the transaction, its lock with it).
+    if (linha) {
+      std::optional<Recusa> r;
+      if (linha->situacaoSefaz == QLatin1String("B")) r = Recusa{M::SefazRestricao, 14};
+      else if (linha->situacaoPedido == QLatin1String("C")) r = Recusa{M::PedidoCancelado, 28};
+      else if (e.v_forma_faturamento == QLatin1String("P") && linha->pedidoExpedido && !e.ArquivoImportacao)
+        r = Recusa{M::liberadoFaturamento(linha->numeroPedido), 20, true};
+      if (r) {
+        recusar(*r);
+        return ResultadoGravacao::Recusada;
+      }
+    }
+    // A pallet label while "Leitura de Pallets" is off is refused before anything is written.
+    if (!e.leituraDePallets && e.CodBarra.trimmed().startsWith(QLatin1Char('P'), Qt::CaseInsensitive)) {
+      recusar(Recusa{MensagemEstacao::HabilitarPallets, 20});
+      return ResultadoGravacao::Recusada;
+    }
+    retorno.ativo = true;
     if (o.revalidar) {
-      const std::optional<LinhaPedido> agora = lerLinha(c.sequencialItemPedido);
-      const std::optional<int> r = agora ? o.revalidar(*agora) : std::nullopt;
+      const std::optional<int> r = linha ? o.revalidar(*linha) : std::nullopt;
       if (!r) {
         voltarPonto();
         return ResultadoGravacao::Redecidir;
@@ -652,9 +663,11 @@ ResultadoGravacao GravacaoExpedicao::gravarItemPedidoLote(ContextoAceitacao& c, 
     if (propria) {
       propria->confirmar();
     } else {
-      // The write is kept (a client-controlled flow keeps it in its open transaction).
-      if (Database1().emTransacao()) ponto->liberar();
+      // The write is kept: committed with the reading's transaction (which releases the savepoint,
+      // no RELEASE of its own), or kept in the transaction that stays open (a client-controlled
+      // flow's, or one nobody at the station owns).
       if (!lendo) terminarTransacao(true);
+      if (Database1().emTransacao()) ponto->liberar();
     }
   } catch (const ErroBanco& x) {
     if (!caixaJaExpedida(x)) throw;

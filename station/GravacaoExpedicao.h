@@ -66,6 +66,12 @@ struct RemessaAnterior {
   bool silenciosa(const QString& terminal) const { return !maisDeDezSegundos && nomeTerminal == terminal; }
 };
 
+// The already-shipped guard's look-up (without its program comment): the newest live shipment of
+// the box :CAIXA in the company :EMPRESA, while no unit of it waits in stock (:ARMAZEM 1: a unit
+// kept for a storage shipment does not count), as one row of SEQUENCIAL_PEDIDO,
+// SEQUENCIAL_ROMANEIO, DATA_MOVIMENTACAO, ANTIGO (older than 10 seconds) and NOME_TERMINAL.
+QStringList consultaRemessaAnterior();
+
 // Order lines with their figures (shipped, remaining, range, order state), for a condition on
 // `i` (KOVRA_VEN.ITEM_PEDIDO) with its bound parameters; `similar`: the ordered quantity is the
 // line's QUANTIDADE_FATURAR (the similar-products look-up).

@@ -1,6 +1,8 @@
 #include "station/RegrasPeps.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include "foundation/Dados.h"
 #include "panel/U_MensagemExpedicaoNovo.h"
@@ -85,9 +87,10 @@ qint64 campanhaDaLinha(qint64 sequencialItemPedido, qint64 sequencialPedido, qin
   return q.eof() ? 0 : inteiro(q.campo(0));
 }
 
-QList<CampanhaFifo> campanhasCorrentes(const QString& numeroCaixa, qint64 produto, qint64 empresa) {
-  // A box of a campaign's range that may still leave: in stock, of the product in the company, on
-  // no order, not expired, not a production leftover (as the reservation counts them).
+// The current campaigns of a product (the SQL expression `produto`) with the facts the check
+// needs about the box :NUMERO_CAIXA of the company :EMPRESA, in campaign order (without the
+// program comment): ID_CAMPANHA_FIFO, DESCRICAO, RESERVADA, NA_CAMPANHA, CAIXAS.
+QStringList sqlCampanhas(const QString& produto) {
   const QStringList caixaDaFaixa = {
       QStringLiteral("  FROM kovra_pcp.lote_entrada le"),
       QStringLiteral(" WHERE le.sequencial_produto = i.sequencial_produto AND le.codigo_empresa = cf.codigo_empresa"),
@@ -102,57 +105,70 @@ QList<CampanhaFifo> campanhasCorrentes(const QString& numeroCaixa, qint64 produt
       QStringLiteral("           BETWEEN date_trunc('day', i.data_validade_inicial) AND date_trunc('day', i.data_validade_final)"),
       QStringLiteral("        OR upper(cf.tipo_faixa) = 'P' AND date_trunc('day', le.data_impressa)"),
       QStringLiteral("           BETWEEN date_trunc('day', i.data_producao_inicial) AND date_trunc('day', i.data_producao_final))")};
-  Consulta q;
+  QStringList q;
   // The box's own stock units are read first, by their number alone (its index).
-  q.add(PRG_ESTACAO + QStringLiteral(" WITH unidades AS MATERIALIZED ("));
-  q.add(QStringLiteral("   SELECT * FROM kovra_pcp.lote_entrada u WHERE u.numero_caixa = :NUMERO_CAIXA AND u.codigo_empresa = :EMPRESA),"));
-  q.add(QStringLiteral(" caixa AS ("));
-  q.add(QStringLiteral("   SELECT le.data_validade, le.data_impressa FROM unidades le"));
-  q.add(QStringLiteral("    WHERE le.sequencial_produto = :PRODUTO"));
-  q.add(QStringLiteral("      AND COALESCE(le.expedido, 0) = 0 AND COALESCE(le.cancelado, 0) = 0"));
-  q.add(QStringLiteral("      AND le.id_item_pedido_lote IS NULL"));
-  q.add(QStringLiteral("      AND le.data_validade >= date_trunc('day', kovra.sysdate())"));
-  q.add(QStringLiteral("      AND NOT EXISTS (SELECT 1 FROM kovra_pcp.parametro_lote pl"));
-  q.add(QStringLiteral("                       WHERE pl.id_parametro_lote = le.id_parametro_lote"));
-  q.add(QStringLiteral("                         AND (COALESCE(pl.sobra_producao, 0) <> 0 OR COALESCE(pl.permiti_expedir_sobra, 0) <> 0)))"));
-  q.add(QStringLiteral(" SELECT cf.id_campanha_fifo, cf.descricao, r.reservada, n.na_campanha,"));
+  q << QStringLiteral("WITH unidades AS MATERIALIZED (");
+  q << QStringLiteral("   SELECT * FROM kovra_pcp.lote_entrada u WHERE u.numero_caixa = :NUMERO_CAIXA AND u.codigo_empresa = :EMPRESA),");
+  q << QStringLiteral(" caixa AS (");
+  q << QStringLiteral("   SELECT le.data_validade, le.data_impressa FROM unidades le");
+  q << QStringLiteral("    WHERE le.sequencial_produto = ") + produto;
+  q << QStringLiteral("      AND COALESCE(le.expedido, 0) = 0 AND COALESCE(le.cancelado, 0) = 0");
+  q << QStringLiteral("      AND le.id_item_pedido_lote IS NULL");
+  q << QStringLiteral("      AND le.data_validade >= date_trunc('day', kovra.sysdate())");
+  q << QStringLiteral("      AND NOT EXISTS (SELECT 1 FROM kovra_pcp.parametro_lote pl");
+  q << QStringLiteral("                       WHERE pl.id_parametro_lote = le.id_parametro_lote");
+  q << QStringLiteral("                         AND (COALESCE(pl.sobra_producao, 0) <> 0 OR COALESCE(pl.permiti_expedir_sobra, 0) <> 0)))");
+  q << QStringLiteral(" SELECT cf.id_campanha_fifo, cf.descricao, r.reservada, n.na_campanha,");
   // The available boxes of the range are counted only for a box in the campaign, and only up to one
   // more than the reserved quantity: that is all the decision needs to know.
-  q.add(QStringLiteral("        CASE WHEN n.na_campanha THEN (SELECT count(*) FROM (SELECT 1"));
-  for (const QString& l : caixaDaFaixa) q.add(l);
-  q.add(QStringLiteral("                 LIMIT GREATEST(r.reservada, 0)::bigint + 1) x) ELSE 0 END AS caixas"));
-  q.add(QStringLiteral("   FROM kovra_ven.campanha_fifo cf"));
-  q.add(QStringLiteral("   JOIN kovra_ven.campanha_fifo_item i ON i.id_campanha_fifo = cf.id_campanha_fifo"));
-  q.add(QStringLiteral("   CROSS JOIN LATERAL (SELECT COALESCE(i.quantidade_disponivel, 0)"));
-  q.add(QStringLiteral("          - (SELECT count(*) FROM kovra_ven.item_pedido ip"));
-  q.add(QStringLiteral("               JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido"));
-  q.add(QStringLiteral("               JOIN kovra_ven.item_pedido_lote l ON l.sequencial_item_pedido = ip.sequencial_item_pedido"));
-  q.add(QStringLiteral("              WHERE ip.id_campanha_fifo = cf.id_campanha_fifo"));
-  q.add(QStringLiteral("                AND COALESCE(p.situacao, ' ') NOT IN ('F', 'C', 'R')) AS reservada) r"));
-  q.add(QStringLiteral("   CROSS JOIN LATERAL (SELECT EXISTS (SELECT 1 FROM caixa le WHERE"));
-  q.add(QStringLiteral("        upper(COALESCE(cf.tipo_faixa, 'C')) = 'C'"));
-  q.add(QStringLiteral("        OR upper(cf.tipo_faixa) = 'F' AND date_trunc('day', le.data_validade)"));
-  q.add(QStringLiteral("           BETWEEN date_trunc('day', i.data_validade_inicial) AND date_trunc('day', i.data_validade_final)"));
-  q.add(QStringLiteral("        OR upper(cf.tipo_faixa) = 'P' AND date_trunc('day', le.data_impressa)"));
-  q.add(QStringLiteral("           BETWEEN date_trunc('day', i.data_producao_inicial) AND date_trunc('day', i.data_producao_final))"));
-  q.add(QStringLiteral("        AS na_campanha) n"));
-  q.add(QStringLiteral("  WHERE cf.codigo_empresa = :EMPRESA AND i.sequencial_produto = :PRODUTO"));
-  q.add(QStringLiteral("    AND cf.data_vigencia_final >= date_trunc('day', kovra.sysdate())"));
-  q.add(QStringLiteral("  ORDER BY cf.id_campanha_fifo"));
+  q << QStringLiteral("        CASE WHEN n.na_campanha THEN (SELECT count(*) FROM (SELECT 1");
+  for (const QString& l : caixaDaFaixa) q << l;
+  q << QStringLiteral("                 LIMIT GREATEST(r.reservada, 0)::bigint + 1) x) ELSE 0 END AS caixas");
+  q << QStringLiteral("   FROM kovra_ven.campanha_fifo cf");
+  q << QStringLiteral("   JOIN kovra_ven.campanha_fifo_item i ON i.id_campanha_fifo = cf.id_campanha_fifo");
+  q << QStringLiteral("   CROSS JOIN LATERAL (SELECT COALESCE(i.quantidade_disponivel, 0)");
+  q << QStringLiteral("          - (SELECT count(*) FROM kovra_ven.item_pedido ip");
+  q << QStringLiteral("               JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido");
+  q << QStringLiteral("               JOIN kovra_ven.item_pedido_lote l ON l.sequencial_item_pedido = ip.sequencial_item_pedido");
+  q << QStringLiteral("              WHERE ip.id_campanha_fifo = cf.id_campanha_fifo");
+  q << QStringLiteral("                AND COALESCE(p.situacao, ' ') NOT IN ('F', 'C', 'R')) AS reservada) r");
+  q << QStringLiteral("   CROSS JOIN LATERAL (SELECT EXISTS (SELECT 1 FROM caixa le WHERE");
+  q << QStringLiteral("        upper(COALESCE(cf.tipo_faixa, 'C')) = 'C'");
+  q << QStringLiteral("        OR upper(cf.tipo_faixa) = 'F' AND date_trunc('day', le.data_validade)");
+  q << QStringLiteral("           BETWEEN date_trunc('day', i.data_validade_inicial) AND date_trunc('day', i.data_validade_final)");
+  q << QStringLiteral("        OR upper(cf.tipo_faixa) = 'P' AND date_trunc('day', le.data_impressa)");
+  q << QStringLiteral("           BETWEEN date_trunc('day', i.data_producao_inicial) AND date_trunc('day', i.data_producao_final))");
+  q << QStringLiteral("        AS na_campanha) n");
+  q << QStringLiteral("  WHERE cf.codigo_empresa = :EMPRESA AND i.sequencial_produto = ") + produto;
+  q << QStringLiteral("    AND cf.data_vigencia_final >= date_trunc('day', kovra.sysdate())");
+  q << QStringLiteral("  ORDER BY cf.id_campanha_fifo");
+  return q;
+}
+
+CampanhaFifo campanhaDe(qint64 id, const QString& descricao, const QVariant& reservada, bool naCampanha, qint64 caixas) {
+  CampanhaFifo c;
+  c.id = id;
+  c.descricao = descricao;
+  c.quantidadeReservada = Decimal::ou(reservada);
+  c.caixaNaCampanha = naCampanha;
+  c.quantidadeCaixas = caixas;
+  return c;
+}
+
+QList<CampanhaFifo> campanhasCorrentes(const QString& numeroCaixa, qint64 produto, qint64 empresa) {
+  Consulta q;
+  const QStringList sql = sqlCampanhas(QStringLiteral(":PRODUTO"));
+  q.add(PRG_ESTACAO + QStringLiteral(" ") + sql.first());
+  for (qsizetype i = 1; i < sql.size(); ++i) q.add(sql[i]);
   q.param(QStringLiteral("EMPRESA"), empresa);
   q.param(QStringLiteral("PRODUTO"), produto);
   q.param(QStringLiteral("NUMERO_CAIXA"), numeroCaixa);
   q.abrir();
   QList<CampanhaFifo> r;
-  for (; !q.eof(); q.proximo()) {
-    CampanhaFifo c;
-    c.id = inteiro(q.campo(QStringLiteral("ID_CAMPANHA_FIFO")));
-    c.descricao = q.campo(QStringLiteral("DESCRICAO")).toString();
-    c.quantidadeReservada = Decimal::ou(q.campo(QStringLiteral("RESERVADA")));
-    c.caixaNaCampanha = q.campo(QStringLiteral("NA_CAMPANHA")).toBool();
-    c.quantidadeCaixas = inteiro(q.campo(QStringLiteral("CAIXAS")));
-    r << c;
-  }
+  for (; !q.eof(); q.proximo())
+    r << campanhaDe(inteiro(q.campo(QStringLiteral("ID_CAMPANHA_FIFO"))), q.campo(QStringLiteral("DESCRICAO")).toString(),
+                    q.campo(QStringLiteral("RESERVADA")), q.campo(QStringLiteral("NA_CAMPANHA")).toBool(),
+                    inteiro(q.campo(QStringLiteral("CAIXAS"))));
   return r;
 }
 
@@ -197,7 +213,34 @@ int comparacaoPeps(const FatosPeps& f) {
 FatosPeps carregarFatosPeps(const EntradaPeps& e) {
   const qint64 produtoLinha = e.sequencialProdutoLinha > 0 ? e.sequencialProdutoLinha : e.sequencialProduto;
   Consulta q;
-  q.add(PRG_ESTACAO + QStringLiteral(" SELECT COALESCE(l.habilita_peps, 0) AS habilita_peps,"));
+  // The oldest stock is looked up in the same statement when the rule compares dates: the outer
+  // levels work out comparacaoPeps on the facts and call the look-up it names (checked against the
+  // plain function below).
+  q.add(PRG_ESTACAO + QStringLiteral(" SELECT f.*,"));
+  q.add(QStringLiteral("        CASE WHEN f.comparacao = 2"));
+  q.add(QStringLiteral("             THEN %1(:EMPRESA, :PRODUTO, f.incluir_devolucao) END AS menor_validade,").arg(Rotina::MenorDataValidadePeps));
+  q.add(QStringLiteral("        CASE WHEN f.comparacao = 1"));
+  q.add(QStringLiteral("             THEN %1(:EMPRESA, :PRODUTO, f.incluir_devolucao,").arg(Rotina::MenorDataProducaoPeps));
+  q.add(QStringLiteral("                     coalesce(date_trunc('day', f.data_criterio), CAST('1899-01-01' AS timestamp)),"));
+  q.add(QStringLiteral("                     f.campanha_linha) END AS menor_producao,"));
+  // The current campaigns of the line's product (else the label's), when the rule will check them:
+  // no campaign sold by the line, and no release of the order for a line under PEPS.
+  q.add(QStringLiteral("        CASE WHEN f.campanha_linha <= 0 AND NOT (f.habilita_peps IN (1, 2)"));
+  q.add(QStringLiteral("                  AND CAST(:BALANCA AS integer) <> 1 AND f.isenta_peps = 0 AND f.liberacao)"));
+  q.add(QStringLiteral("             THEN (SELECT coalesce(json_agg(json_build_array(cx.id_campanha_fifo, cx.descricao,"));
+  q.add(QStringLiteral("                                              cx.reservada::text, cx.na_campanha, cx.caixas)"));
+  q.add(QStringLiteral("                                   ORDER BY cx.id_campanha_fifo), '[]'::json)"));
+  q.add(QStringLiteral("                     FROM ("));
+  for (const QString& l : sqlCampanhas(QStringLiteral("CASE WHEN coalesce(f.produto_item, 0) > 0 THEN f.produto_item"
+                                                       " ELSE CAST(:PRODUTO AS bigint) END")))
+    q.add(l);
+  q.add(QStringLiteral("                     ) cx) END AS campanhas"));
+  q.add(QStringLiteral("   FROM (SELECT g.*, CASE WHEN g.terceiros THEN 0"));
+  q.add(QStringLiteral("                          WHEN g.habilita_peps NOT IN (1, 2) OR CAST(:BALANCA AS integer) = 1 THEN 0"));
+  q.add(QStringLiteral("                          WHEN g.isenta_peps <> 0 OR g.liberacao THEN 0"));
+  q.add(QStringLiteral("                          ELSE g.habilita_peps END AS comparacao"));
+  q.add(QStringLiteral("   FROM (SELECT COALESCE(l.habilita_peps, 0) AS habilita_peps,"));
+  q.add(QStringLiteral("        COALESCE(l.valida_palletizacao_expedicao, 0) AS valida_palletizacao,"));
   q.add(QStringLiteral("        COALESCE(l.dias_alerta_peps, par.dias_alerta_peps, 0) AS dias_alerta,"));
   q.add(QStringLiteral("        COALESCE(l.dias_bloqueio_peps, par.dias_bloqueio_peps, 0) AS dias_bloqueio,"));
   q.add(QStringLiteral("        COALESCE(par.incluir_devolucao_peps, 0) AS incluir_devolucao,"));
@@ -217,7 +260,9 @@ FatosPeps carregarFatosPeps(const EntradaPeps& e) {
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.item_pedido ip ON ip.sequencial_item_pedido = :ITEM"));
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.produto pr ON pr.sequencial_produto = :PRODUTO_LINHA"));
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.linha l ON l.sequencial_linha = pr.sequencial_linha"));
-  q.add(QStringLiteral("   LEFT JOIN kovra_ven.parametros par ON par.codigo_empresa = :EMPRESA"));
+  q.add(QStringLiteral("   LEFT JOIN kovra_ven.parametros par ON par.codigo_empresa = :EMPRESA) g) f"));
+  q.param(QStringLiteral("BALANCA"), e.modoBalanca ? 1 : 0);
+  q.param(QStringLiteral("NUMERO_CAIXA"), e.numeroCaixa);
   q.param(QStringLiteral("PEDIDO"), e.sequencialPedido);
   q.param(QStringLiteral("PRODUTO"), e.sequencialProduto);
   q.param(QStringLiteral("PRODUTO_LINHA"), produtoLinha);
@@ -229,6 +274,7 @@ FatosPeps carregarFatosPeps(const EntradaPeps& e) {
   FatosPeps f;
   f.sequencialProduto = e.sequencialProduto;
   f.habilitaPeps = int(inteiro(q.campo(QStringLiteral("HABILITA_PEPS"))));
+  f.validaPalletizacao = inteiro(q.campo(QStringLiteral("VALIDA_PALLETIZACAO"))) == 1;
   f.diasAlerta = Decimal::ou(q.campo(QStringLiteral("DIAS_ALERTA")));
   f.diasBloqueio = Decimal::ou(q.campo(QStringLiteral("DIAS_BLOQUEIO")));
   f.modoBalanca = e.modoBalanca;
@@ -241,23 +287,45 @@ FatosPeps carregarFatosPeps(const EntradaPeps& e) {
   const int incluirDevolucao = int(inteiro(q.campo(QStringLiteral("INCLUIR_DEVOLUCAO"))));
   const qint64 campanhaLinha = inteiro(q.campo(QStringLiteral("CAMPANHA_LINHA")));
   const qint64 produtoItem = inteiro(q.campo(QStringLiteral("PRODUTO_ITEM")));
+  const int comparacaoLida = int(inteiro(q.campo(QStringLiteral("COMPARACAO"))));
+  const std::optional<QDate> menorValidadeLida = dataOpcional(q.campo(QStringLiteral("MENOR_VALIDADE")));
+  const std::optional<QDate> menorProducaoLida = dataOpcional(q.campo(QStringLiteral("MENOR_PRODUCAO")));
+  const QVariant campanhasLidas = q.campo(QStringLiteral("CAMPANHAS"));
   q.fechar();
 
   if (f.almoxarifadoTerceiros) return f;  // the whole rule is skipped
+  // The look-up the statement made, when it is the one the rule calls for; else the rule's own.
   switch (comparacaoPeps(f)) {
-    case 2: f.menorValidade = menorDataValidade(e.sequencialProduto, e.codigoEmpresa, incluirDevolucao); break;
+    case 2:
+      f.menorValidade = comparacaoLida == 2 ? menorValidadeLida
+                                            : menorDataValidade(e.sequencialProduto, e.codigoEmpresa, incluirDevolucao);
+      break;
     case 1:
-      f.menorProducao =
-          menorDataProducao(e.sequencialProduto, e.codigoEmpresa, incluirDevolucao, f.dataCriterio, campanhaLinha);
+      f.menorProducao = comparacaoLida == 1 ? menorProducaoLida
+                                            : menorDataProducao(e.sequencialProduto, e.codigoEmpresa, incluirDevolucao,
+                                                                f.dataCriterio, campanhaLinha);
       break;
     default: break;
   }
   // A release of the order skips every check, the campaign's too.
   const bool semCampanha = (f.habilitaPeps == 1 || f.habilitaPeps == 2) && !f.modoBalanca && !f.clienteIsento &&
                            f.liberacaoPeps;
-  if (!semCampanha)
-    f.campanha = fatosCampanha(e.numeroCaixa, produtoItem > 0 ? produtoItem : e.sequencialProduto, campanhaLinha,
-                               e.codigoEmpresa);
+  if (!semCampanha) {
+    if (campanhaLinha <= 0 && !campanhasLidas.isNull()) {
+      // The campaigns the statement read (the same look-up as campanhasCorrentes).
+      f.campanha.campanhaLinha = campanhaLinha;
+      const QJsonArray lidas = QJsonDocument::fromJson(campanhasLidas.toString().toUtf8()).array();
+      for (const QJsonValue& v : lidas) {
+        const QJsonArray c = v.toArray();
+        f.campanha.campanhas << campanhaDe(c.at(0).toVariant().toLongLong(), c.at(1).toString(),
+                                           QVariant(c.at(2).toString()), c.at(3).toBool(),
+                                           c.at(4).toVariant().toLongLong());
+      }
+    } else {
+      f.campanha = fatosCampanha(e.numeroCaixa, produtoItem > 0 ? produtoItem : e.sequencialProduto, campanhaLinha,
+                                 e.codigoEmpresa);
+    }
+  }
   return f;
 }
 
@@ -324,7 +392,8 @@ DecisaoPeps verificarRegrasPeps(const EntradaPeps& e) {
 
 DecisaoPeps verificarRegrasPeps(EstadoEstacao& estado, const EntradaPeps& e) {
   const FatosPeps fatos = carregarFatosPeps(e);
-  const DecisaoPeps d = decidirPeps(fatos);
+  DecisaoPeps d = decidirPeps(fatos);
+  d.validaPalletizacao = fatos.validaPalletizacao;
   estado.habilita_peps = fatos.habilitaPeps == 1;
   if (d.codigoProdutoMsg != 0) {
     estado.codigo_produto_msg = d.codigoProdutoMsg;

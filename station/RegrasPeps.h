@@ -96,6 +96,9 @@ struct FatosPeps {
   // The oldest eligible stock (date parts), looked up only when the rule compares dates.
   std::optional<QDate> menorValidade, menorProducao;
   FatosCampanhaFifo campanha;
+  // The line's product line validates palletization at shipping (VALIDA_PALLETIZACAO_EXPEDICAO),
+  // read with these facts for the palletization step that follows the rule.
+  bool validaPalletizacao = false;
 };
 // Which date comparison the rule makes for these facts: 1 production, 2 validity, 0 none (only the
 // campaign check, or nothing at all).
@@ -106,6 +109,8 @@ struct DecisaoPeps : DecisaoRegra {
   // codigo_produto_msg and data_base_msg: set when older stock was found (the details list).
   qint64 codigoProdutoMsg = 0;
   QDate dataBaseMsg;
+  // verificarRegrasPeps(estado, …): the facts' validaPalletizacao, for the step after the rule.
+  bool validaPalletizacao = false;
 };
 DecisaoPeps decidirPeps(const FatosPeps& f);
 DecisaoPeps verificarRegrasPeps(const EntradaPeps& e);

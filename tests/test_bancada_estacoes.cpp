@@ -173,6 +173,10 @@ TEST_F(BancadaEstacoes, TheCheckFindsEachKindOfViolation) {
                       " WHERE sequencial_item_pedido = %1;")
            .arg(linhaU),
        true},
+      // A row written past the triggers leaves the line's share of the manifest totals behind; one
+      // written through them does not.
+      {"figuras_do_romaneio", semGatilhos + expedir(linhaU, a), true},
+      {"figuras_do_romaneio", expedir(linhaU, a), false},
       {"linha_acima_da_quantidade",
        QStringLiteral("UPDATE kovra_ven.item_pedido SET quantidade = quantidade_expedido + 1 WHERE sequencial_item_pedido = %1;").arg(linhaU) +
            expedir(linhaU, a) + expedir(linhaU, b),

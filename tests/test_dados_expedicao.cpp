@@ -396,6 +396,98 @@ TEST_F(DadosExpedicao, LineTotalsFollowEveryWriteExactly) {
   }
 }
 
+// The manifest's totals (net and gross weight, pieces, labels) are sums of figures each line keeps
+// row by row. After every kind of write on rows, stock units and products they equal the sums over
+// the manifest's rows that the station used to compute (the gross weight takes the row's tare, else
+// its stock unit's total tare; the pieces follow the row's own product).
+TEST_F(DadosExpedicao, ManifestTotalsKeptOnTheLinesEqualTheSumsOfTheirRows) {
+  Sessao a("estacao_a");
+  execAdmin(R"(
+    UPDATE kovra_ven.pedido SET sequencial_romaneio = 7;
+    UPDATE kovra_pcp.lote_entrada SET tara_total = 0.5 WHERE numero_caixa IN ('00000001', '00000002');
+    INSERT INTO kovra_pcp.lote_entrada (codigo_empresa, numero_caixa, sequencial_produto, peso, quantidade, tara_total)
+      VALUES (1, 'C1', 11, 7.125, 6, 1.2), (1, 'C2', 11, 0.875, 4, NULL);
+  )");
+  // The sums over the rows, line by line, as the manifest totals were read before, against the
+  // figures the lines keep.
+  const QString diferencas = R"(
+    SELECT coalesce(string_agg(ip.sequencial_item_pedido || ':' || ip.quantidade_peso || '/' || ip.tara_expedida || '/'
+                               || ip.quantidade_romaneio || '/' || ip.etiquetas_expedidas || '<>' || t.liquido || '/'
+                               || t.bruto || '/' || t.quantidade || '/' || t.etiquetas, ' '), '')
+      FROM kovra_ven.item_pedido ip
+      CROSS JOIN LATERAL (
+        SELECT coalesce(sum(ipl.peso), 0) AS liquido,
+               coalesce(sum(coalesce(ipl.peso, 0) + coalesce(nullif(ipl.tara, 0), le.tara_total, 0)), 0) AS bruto,
+               coalesce(sum(CASE WHEN coalesce(pr.apuracao_quantidade_expedida, 0) <> 0
+                                 THEN coalesce(ipl.quantidade, 0) ELSE 1 END), 0) AS quantidade,
+               count(ipl.id_item_pedido_lote) AS etiquetas
+          FROM kovra_ven.item_pedido_lote ipl
+          LEFT JOIN kovra_ven.produto pr ON pr.sequencial_produto = ipl.sequencial_produto
+          LEFT JOIN kovra_pcp.lote_entrada le ON le.id_item_pedido_lote = ipl.id_item_pedido_lote
+         WHERE ipl.sequencial_item_pedido = ip.sequencial_item_pedido) t
+     WHERE ip.quantidade_peso <> t.liquido OR ip.quantidade_peso + ip.tara_expedida <> t.bruto
+        OR ip.quantidade_romaneio <> t.quantidade OR ip.etiquetas_expedidas <> t.etiquetas)";
+  // The manifest's totals as the station reads them now: net/gross/pieces/labels.
+  const QString totais = R"(
+    SELECT trim_scale(coalesce(sum(i.quantidade_peso), 0)) || '/'
+           || trim_scale(coalesce(sum(i.quantidade_peso + i.tara_expedida), 0)) || '/'
+           || trim_scale(coalesce(sum(i.quantidade_romaneio), 0)) || '/' || coalesce(sum(i.etiquetas_expedidas), 0)
+      FROM kovra_ven.pedido p JOIN kovra_ven.item_pedido i ON i.sequencial_pedido = p.sequencial_pedido
+     WHERE p.sequencial_romaneio = 7)";
+  struct Passo {
+    bool administrador;  // the catalogue and the bookkeeping are the administrator's
+    const char* sql;
+    const char* esperado;
+  };
+  const Passo passos[] = {
+      // rows with no tare (the unit's counts), their own tare, a product that counts pieces
+      {false,
+       "INSERT INTO kovra_ven.item_pedido_lote (sequencial_item_pedido, id_lote, numero_caixa, sequencial_produto, peso,"
+       " quantidade, tara) VALUES (1, '00000001', '00000001', 10, 10.001, 1, NULL),"
+       " (1, '00000002', '00000002', 10, 10.002, 3, 0.8), (3, 'C1', 'C1', 11, 7.125, 6, 0)",
+       "27.128/29.628/8/3"},
+      // a shipped unit's total tare changes: it counts only where the row has no tare of its own
+      {false,
+       "UPDATE kovra_pcp.lote_entrada SET tara_total = CASE numero_caixa WHEN '00000001' THEN 0.7 ELSE 2 END"
+       " WHERE codigo_empresa = 1 AND numero_caixa IN ('00000001', '00000002')",
+       "27.128/29.828/8/3"},
+      {false, "UPDATE kovra_ven.item_pedido_lote SET tara = 0.25 WHERE numero_caixa = '00000001'", "27.128/29.378/8/3"},
+      // tares cleared (the units' count again) and the rows' product now counts pieces
+      {false,
+       "UPDATE kovra_ven.item_pedido_lote SET tara = 0, sequencial_produto = 11"
+       " WHERE numero_caixa IN ('00000001', '00000002')",
+       "27.128/31.028/10/3"},
+      // another box: the row is linked to another unit, with no tare
+      {false, "UPDATE kovra_ven.item_pedido_lote SET numero_caixa = 'C2', id_lote = 'C2' WHERE numero_caixa = 'C1'",
+       "27.128/29.828/10/3"},
+      // moved to another line of the manifest
+      {false, "UPDATE kovra_ven.item_pedido_lote SET sequencial_item_pedido = 2 WHERE numero_caixa = '00000001'",
+       "27.128/29.828/10/3"},
+      // the product stops counting pieces
+      {true, "UPDATE kovra_ven.produto SET apuracao_quantidade_expedida = 0 WHERE sequencial_produto = 11",
+       "27.128/29.828/3/3"},
+      {false, "DELETE FROM kovra_ven.item_pedido_lote WHERE numero_caixa = '00000002'", "17.126/17.826/2/2"},
+      // figures lost (a database loaded before they were kept): the one-off filling, and the full
+      // recount of a line
+      {true,
+       "UPDATE kovra_ven.item_pedido SET etiquetas_expedidas = 0, quantidade_romaneio = 0, tara_expedida = 0;"
+       " SELECT kovra_ven.refazer_figuras_romaneio()",
+       "17.126/17.826/2/2"},
+      {true,
+       "UPDATE kovra_ven.item_pedido SET etiquetas_expedidas = 9, tara_expedida = 9 WHERE sequencial_item_pedido = 2;"
+       " SELECT kovra_ven.pkg_item_pedido_lote__atualiza_item_pedido(2)",
+       "17.126/17.826/2/2"},
+      // every row gone: exact zeros
+      {false, "DELETE FROM kovra_ven.item_pedido_lote", "0/0/0/0"},
+  };
+  for (const Passo& p : passos) {
+    if (p.administrador) execAdmin(p.sql);
+    else a.exec(p.sql);
+    EXPECT_EQ(a.valor(diferencas).toString(), "") << p.sql;
+    EXPECT_EQ(a.valor(totais).toString(), p.esperado) << p.sql;
+  }
+}
+
 TEST_F(DadosExpedicao, CampaignReservationFillsOnlyTheCallersKey97) {
   execAdmin(R"(
     INSERT INTO kovra_ven.campanha_fifo (id_campanha_fifo, codigo_empresa, descricao, tipo_faixa, data_vigencia_final)

@@ -133,7 +133,8 @@ TEST_F(SegurancaBanco, DefinerRoutinesPinTheirPathAndRunAsSmallOwners) {
       {"kovra_sessoes", {"kovra.clausula_in_dados DELETE", "kovra.kovra_session_dados DELETE",
                          "kovra_ven.item_pedido_lote_quarteio_tmp_dados DELETE"}},
       {"kovra_auditoria", {"kovra.auditoria INSERT"}},
-      {"kovra_vinculos", {"kovra_pcp.lote_entrada UPDATE(expedido,id_item_pedido_lote,sequencial_item_pedido)"}},
+      {"kovra_vinculos", {"kovra_pcp.lote_entrada UPDATE(expedido,id_item_pedido_lote,sequencial_item_pedido)",
+                          "kovra_ven.item_pedido UPDATE(tara_expedida)"}},
   };
   for (const RotinaDefinidora& r : rotinas) {
     SCOPED_TRACE(r.nome.toStdString());
@@ -311,7 +312,8 @@ TEST_F(SegurancaBanco, PlantUsersWriteOnlyWhatTheModuleWrites) {
       "kovra_pcp.quarteio INSERT", "kovra_pcp.quarteio UPDATE(data_estorno,id_lote_entrada,usuario_estorno)",
       "kovra_pec.pesagem UPDATE(data_conferencia_bruto,data_peso_bruto,peso_bruto,peso_bruto_conferencia,"
       "peso_liquido,usuario_conferencia_bruto)",
-      "kovra_ven.item_pedido UPDATE(expedido,expedido_encerramento,quantidade_expedido,quantidade_peso)",
+      "kovra_ven.item_pedido UPDATE(etiquetas_expedidas,expedido,expedido_encerramento,quantidade_expedido,quantidade_peso,"
+      "quantidade_romaneio,tara_expedida)",
       "kovra_ven.item_pedido_log INSERT", "kovra_ven.item_pedido_log UPDATE(liberacao)",
       "kovra_ven.item_pedido_lote DELETE", "kovra_ven.item_pedido_lote INSERT", "kovra_ven.item_pedido_lote UPDATE",
       "kovra_ven.item_pedido_lote_estorno INSERT",
