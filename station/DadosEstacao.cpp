@@ -64,8 +64,8 @@ DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
         QStringLiteral("        CASE WHEN NOT EXISTS (SELECT 1 FROM kovra_ven.item_pedido i"),
         QStringLiteral("                               WHERE i.sequencial_pedido = p.sequencial_pedido AND i.expedido = 0)"),
         QStringLiteral("             THEN 1 ELSE 0 END AS expedidos,"),
-        QStringLiteral("        (SELECT count(*) FROM kovra_ven.item_pedido_lote ipl"),
-        QStringLiteral("           JOIN kovra_ven.item_pedido i ON i.sequencial_item_pedido = ipl.sequencial_item_pedido"),
+        // The order's shipped labels, from the counts its lines keep.
+        QStringLiteral("        (SELECT coalesce(sum(i.etiquetas_expedidas), 0) FROM kovra_ven.item_pedido i"),
         QStringLiteral("          WHERE i.sequencial_pedido = p.sequencial_pedido) AS tem_item_lote,"),
         QStringLiteral("        (SELECT count(*) FROM kovra_ven.item_pedido_log lg"),
         QStringLiteral("           JOIN kovra_ven.item_pedido i ON i.sequencial_item_pedido = lg.sequencial_item_pedido"),
