@@ -91,20 +91,26 @@ qint64 campanhaDaLinha(qint64 sequencialItemPedido, qint64 sequencialPedido, qin
 // needs about the box :NUMERO_CAIXA of the company :EMPRESA, in campaign order (without the
 // program comment): ID_CAMPANHA_FIFO, DESCRICAO, RESERVADA, NA_CAMPANHA, CAIXAS.
 QStringList sqlCampanhas(const QString& produto) {
-  const QStringList caixaDaFaixa = {
-      QStringLiteral("  FROM kovra_pcp.lote_entrada le"),
-      QStringLiteral(" WHERE le.sequencial_produto = i.sequencial_produto AND le.codigo_empresa = cf.codigo_empresa"),
+  // A unit `le` that may still leave: in stock, on no order, not expired, not a production leftover
+  // (as the reservation counts them).
+  const QStringList podeSair = {
       QStringLiteral("   AND COALESCE(le.expedido, 0) = 0 AND COALESCE(le.cancelado, 0) = 0"),
       QStringLiteral("   AND le.id_item_pedido_lote IS NULL"),
       QStringLiteral("   AND le.data_validade >= date_trunc('day', kovra.sysdate())"),
       QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM kovra_pcp.parametro_lote pl"),
       QStringLiteral("                    WHERE pl.id_parametro_lote = le.id_parametro_lote"),
-      QStringLiteral("                      AND (COALESCE(pl.sobra_producao, 0) <> 0 OR COALESCE(pl.permiti_expedir_sobra, 0) <> 0))"),
-      QStringLiteral("   AND (upper(COALESCE(cf.tipo_faixa, 'C')) = 'C'"),
+      QStringLiteral("                      AND (COALESCE(pl.sobra_producao, 0) <> 0 OR COALESCE(pl.permiti_expedir_sobra, 0) <> 0))")};
+  // A unit `le` within the range of the campaign item `i`.
+  const QStringList naFaixa = {
+      QStringLiteral("       (upper(COALESCE(cf.tipo_faixa, 'C')) = 'C'"),
       QStringLiteral("        OR upper(cf.tipo_faixa) = 'F' AND date_trunc('day', le.data_validade)"),
       QStringLiteral("           BETWEEN date_trunc('day', i.data_validade_inicial) AND date_trunc('day', i.data_validade_final)"),
       QStringLiteral("        OR upper(cf.tipo_faixa) = 'P' AND date_trunc('day', le.data_impressa)"),
       QStringLiteral("           BETWEEN date_trunc('day', i.data_producao_inicial) AND date_trunc('day', i.data_producao_final))")};
+  const QStringList caixaDaFaixa =
+      QStringList{QStringLiteral("  FROM kovra_pcp.lote_entrada le"),
+                  QStringLiteral(" WHERE le.sequencial_produto = i.sequencial_produto AND le.codigo_empresa = cf.codigo_empresa")} +
+      podeSair + QStringList{QStringLiteral("   AND")} + naFaixa;
   QStringList q;
   // The box's own stock units are read first, by their number alone (its index).
   q << QStringLiteral("WITH unidades AS MATERIALIZED (");
@@ -112,12 +118,8 @@ QStringList sqlCampanhas(const QString& produto) {
   q << QStringLiteral(" caixa AS (");
   q << QStringLiteral("   SELECT le.data_validade, le.data_impressa FROM unidades le");
   q << QStringLiteral("    WHERE le.sequencial_produto = ") + produto;
-  q << QStringLiteral("      AND COALESCE(le.expedido, 0) = 0 AND COALESCE(le.cancelado, 0) = 0");
-  q << QStringLiteral("      AND le.id_item_pedido_lote IS NULL");
-  q << QStringLiteral("      AND le.data_validade >= date_trunc('day', kovra.sysdate())");
-  q << QStringLiteral("      AND NOT EXISTS (SELECT 1 FROM kovra_pcp.parametro_lote pl");
-  q << QStringLiteral("                       WHERE pl.id_parametro_lote = le.id_parametro_lote");
-  q << QStringLiteral("                         AND (COALESCE(pl.sobra_producao, 0) <> 0 OR COALESCE(pl.permiti_expedir_sobra, 0) <> 0)))");
+  q << podeSair;
+  q << QStringLiteral(")");
   q << QStringLiteral(" SELECT cf.id_campanha_fifo, cf.descricao, r.reservada, n.na_campanha,");
   // The available boxes of the range are counted only for a box in the campaign, and only up to one
   // more than the reserved quantity: that is all the decision needs to know.
@@ -133,12 +135,8 @@ QStringList sqlCampanhas(const QString& produto) {
   q << QStringLiteral("              WHERE ip.id_campanha_fifo = cf.id_campanha_fifo");
   q << QStringLiteral("                AND COALESCE(p.situacao, ' ') NOT IN ('F', 'C', 'R')) AS reservada) r");
   q << QStringLiteral("   CROSS JOIN LATERAL (SELECT EXISTS (SELECT 1 FROM caixa le WHERE");
-  q << QStringLiteral("        upper(COALESCE(cf.tipo_faixa, 'C')) = 'C'");
-  q << QStringLiteral("        OR upper(cf.tipo_faixa) = 'F' AND date_trunc('day', le.data_validade)");
-  q << QStringLiteral("           BETWEEN date_trunc('day', i.data_validade_inicial) AND date_trunc('day', i.data_validade_final)");
-  q << QStringLiteral("        OR upper(cf.tipo_faixa) = 'P' AND date_trunc('day', le.data_impressa)");
-  q << QStringLiteral("           BETWEEN date_trunc('day', i.data_producao_inicial) AND date_trunc('day', i.data_producao_final))");
-  q << QStringLiteral("        AS na_campanha) n");
+  q << naFaixa;
+  q << QStringLiteral("        ) AS na_campanha) n");
   q << QStringLiteral("  WHERE cf.codigo_empresa = :EMPRESA AND i.sequencial_produto = ") + produto;
   q << QStringLiteral("    AND cf.data_vigencia_final >= date_trunc('day', kovra.sysdate())");
   q << QStringLiteral("  ORDER BY cf.id_campanha_fifo");
