@@ -266,6 +266,8 @@ DECLARE
   v_reservado numeric;
   v_hoje timestamp := date_trunc('day', kovra.sysdate());
   v_ids bigint[] := '{}';
+  v_novo numeric[];
+  v_atual numeric[];
 BEGIN
   FOR c IN
     SELECT cf.id_campanha_fifo, upper(coalesce(cf.tipo_faixa, 'C')) AS tipo_faixa, i.quantidade_disponivel,
@@ -302,12 +304,20 @@ BEGIN
          LIMIT v_reservado);
     END IF;
   END LOOP;
+  -- The list as it stands is read once; most calls find it already right (no campaign, or the same
+  -- reservation as for the last label) and write nothing.
+  SELECT coalesce(array_agg(ci.numero ORDER BY ci.numero), '{}') INTO v_atual
+    FROM kovra.clausula_in ci WHERE ci.chave = 97;
+  SELECT coalesce(array_agg(DISTINCT u.id::numeric ORDER BY u.id::numeric), '{}') INTO v_novo FROM unnest(v_ids) u(id);
+  IF v_atual IS NOT DISTINCT FROM v_novo THEN
+    RETURN;
+  END IF;
   -- Both sides are probed as hashed sets, whatever plan the statements get.
   DELETE FROM kovra.clausula_in ci
-   WHERE ci.chave = 97 AND (ci.numero IS NULL OR ci.numero NOT IN (SELECT u.id FROM unnest(v_ids) u(id)));
+   WHERE ci.chave = 97 AND (ci.numero IS NULL OR ci.numero NOT IN (SELECT u.id FROM unnest(v_novo) u(id)));
   INSERT INTO kovra.clausula_in (chave, numero)
-  SELECT DISTINCT 97, u.id FROM unnest(v_ids) u(id)
-   WHERE u.id NOT IN (SELECT ci.numero FROM kovra.clausula_in ci WHERE ci.chave = 97 AND ci.numero IS NOT NULL);
+  SELECT 97, u.id FROM unnest(v_novo) u(id)
+   WHERE u.id NOT IN (SELECT u2.n FROM unnest(v_atual) u2(n) WHERE u2.n IS NOT NULL);
 END $$;
 
 -- The oldest stock of a product for the first-in-first-out rules of the loading station, one call

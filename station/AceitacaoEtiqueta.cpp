@@ -118,6 +118,8 @@ struct AceitacaoEtiqueta::Fatos {
   std::optional<QStringList> analise;
   // The already-shipped guard (step 11).
   std::optional<RemessaAnterior> remessaAnterior;
+  // The manifest has an open stoppage for the reading to end (step 8).
+  bool paralisacaoAberta = false;
 };
 
 AceitacaoEtiqueta::AceitacaoEtiqueta(EstadoEstacao& estado, DadosEstacao& dados, PassosEstacao& passos,
@@ -487,7 +489,9 @@ void AceitacaoEtiqueta::etapas() {
     q.add(QStringLiteral("        an.resultado AS analise_resultado, an.op AS analise_op, an.tipo AS analise_tipo,"));
     q.add(QStringLiteral("        an.destino AS analise_destino,"));
     q.add(QStringLiteral("        ra.sequencial_pedido AS ra_pedido, ra.sequencial_romaneio AS ra_romaneio,"));
-    q.add(QStringLiteral("        ra.data_movimentacao AS ra_data, ra.antigo AS ra_antigo, ra.nome_terminal AS ra_terminal"));
+    q.add(QStringLiteral("        ra.data_movimentacao AS ra_data, ra.antigo AS ra_antigo, ra.nome_terminal AS ra_terminal,"));
+    q.add(QStringLiteral("        EXISTS (SELECT 1 FROM kovra_pcp.paralisacao pz"));
+    q.add(QStringLiteral("                 WHERE pz.sequencial_romaneio = :ROMANEIO AND pz.data_final IS NULL) AS paralisacao_aberta"));
     q.add(QStringLiteral("   FROM (SELECT 1) um"));
     q.add(QStringLiteral("   LEFT JOIN kovra_ven.pedido p ON p.sequencial_pedido = :PEDIDO"));
     q.add(QStringLiteral("   LEFT JOIN kovra_fin.cliente cl ON cl.codigo_cliente = p.codigo_cliente"));
@@ -539,7 +543,9 @@ void AceitacaoEtiqueta::etapas() {
     q.param(QStringLiteral("CAIXA"), c.numeroCaixa);
     q.param(QStringLiteral("EMPRESA"), e.abertura.empresa);
     q.param(QStringLiteral("ARMAZEM"), e.remessaArmazenagem ? 1 : 0);
+    q.param(QStringLiteral("ROMANEIO"), e.abertura.sequencialRomaneio);
     q.abrir();
+    f.paralisacaoAberta = q.campo(QStringLiteral("PARALISACAO_ABERTA")).toBool();
     f.pertenceGancheira = inteiro(q.campo(QStringLiteral("GANCHEIRA"))) != 0;
     if (!q.campoNulo(QStringLiteral("ANALISE_RESULTADO")))
       f.analise = QStringList{q.campo(QStringLiteral("ANALISE_RESULTADO")).toString(),
@@ -651,8 +657,9 @@ void AceitacaoEtiqueta::etapas() {
     if (m_passos.estornarEtiqueta) m_passos.estornarEtiqueta();
     return;
   }
-  // 8.
-  encerrarParalisacao();
+  // 8. Only when the reading's facts found one open: most readings have none to end, and need not
+  // ask the other connection.
+  if (f.paralisacaoAberta) encerrarParalisacao();
   // 9.
   if (f.analise) analiseLaboratorial(*f.analise);
   // 10. The pieces of the box.

@@ -500,6 +500,19 @@ TEST_F(DadosExpedicao, CampaignReservationFillsOnlyTheCallersKey97) {
   a.exec("SELECT kovra_pcp.pkg_lote_entrada__etiquetas_campanha_fifo(1, 10, 0)");
   EXPECT_EQ(a.valor("SELECT count(*) FROM kovra.clausula_in WHERE chave = 97").toInt(), 3);
   EXPECT_EQ(b.valor("SELECT string_agg(numero::text, ',') FROM kovra.clausula_in WHERE chave = 97").toString(), "-1");
+  // The same reservation again writes nothing; a stray entry (or an empty one) is taken out and the
+  // reservation stays whole.
+  const char* lista = "SELECT string_agg(numero::text, ',' ORDER BY numero) FROM kovra.clausula_in WHERE chave = 97";
+  const char* versoes = "SELECT string_agg(d.xmin::text || d.ctid::text, ',' ORDER BY d.numero) "
+                        "FROM kovra.clausula_in_dados d WHERE d.chave = 97";
+  const QString reservados = a.valor(lista).toString();
+  const QString antes = valorAdmin(versoes).toString();
+  a.exec("SELECT kovra_pcp.pkg_lote_entrada__etiquetas_campanha_fifo(1, 10, 0)");
+  EXPECT_EQ(valorAdmin(versoes).toString(), antes);
+  a.exec("INSERT INTO kovra.clausula_in (chave, numero) VALUES (97, 42), (97, NULL)");
+  a.exec("SELECT kovra_pcp.pkg_lote_entrada__etiquetas_campanha_fifo(1, 10, 0)");
+  EXPECT_EQ(a.valor(lista).toString(), reservados);
+  EXPECT_EQ(a.valor("SELECT count(*) FROM kovra.clausula_in WHERE chave = 97").toInt(), 3);
   // A box shipped on a line of the campaign uses up one reserved unit.
   execAdmin("UPDATE kovra_ven.item_pedido SET id_campanha_fifo = 1 WHERE sequencial_item_pedido = 2");
   EXPECT_EQ(a.enviar(2, "00000500", "10.5"), "");

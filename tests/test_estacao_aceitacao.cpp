@@ -157,6 +157,35 @@ TEST_F(Aceitacao, ARepeatedReadingIsSilentForTenSecondsThenNamesTheShipment) {
             "Este produto já foi expedido no Pedido: 1001, Romaneio: 100 em: 01/02/2024 10:11:12!");
 }
 
+// A reading ends the manifest's open stoppage, shipped or refused after the order's own checks;
+// another manifest's stays open, and a reading with none open ends nothing.
+TEST_F(Aceitacao, AReadingEndsTheManifestsOpenStoppage) {
+  NucleoEstacao& e = abrir();
+  const auto parar = [](int id, int romaneio) {
+    execAdmin(QString("INSERT INTO kovra_pcp.paralisacao (id_paralisacao, id_motivo_paralisacao, sequencial_romaneio,"
+                      " data_inicial, usuario) VALUES (%1, 1, %2, localtimestamp - interval '5 minutes', 'KOVRA')")
+                  .arg(id)
+                  .arg(romaneio));
+  };
+  const char* abertas = "SELECT coalesce(string_agg(id_paralisacao::text, ',' ORDER BY id_paralisacao), '-')"
+                        " FROM kovra_pcp.paralisacao WHERE data_final IS NULL";
+  ASSERT_TRUE(e.leitura.lerCodigoDigitado(rotulo(104)));  // none open: nothing to end
+  roteiro->conferir();
+  parar(1, 100);
+  parar(2, 999);
+  ASSERT_TRUE(e.leitura.lerCodigoDigitado(rotulo(105)));
+  roteiro->conferir();
+  EXPECT_EQ(valor(abertas).toString(), "2");
+  EXPECT_EQ(valor("SELECT abs(extract(epoch FROM localtimestamp - data_final)) < 60 FROM kovra_pcp.paralisacao"
+                  " WHERE id_paralisacao = 1").toBool(), true);
+  // The same box again at once: refused without a word, and the new stoppage ends all the same.
+  parar(3, 100);
+  e.leitura.lerCodigoDigitado(rotulo(105));
+  roteiro->conferir();
+  EXPECT_TRUE(e.estado.vErro);
+  EXPECT_EQ(valor(abertas).toString(), "2");
+}
+
 TEST_F(Aceitacao, ABoxAlreadyOnTheOrderIsRefusedWithTheOrderEvenOnAnotherLine) {
   NucleoEstacao& e = abrir();
   // Box 103 is on the picanha line; a unit of the same number is back in stock (a label printed
