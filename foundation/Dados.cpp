@@ -185,6 +185,7 @@ void BancoDados::anexar(const QString& nomeConexaoHost) {
 void BancoDados::desanexar() {
   if (!anexado()) return;
   // The host's session goes on without the module: it keeps none of the module's statements.
+  for (auto* c : std::as_const(m_abertos)) c->soltarResultado();
   esquecerInstrucoesPreparadas(m_conexaoHost);
   m_conexaoHost.clear();
 }
@@ -229,7 +230,11 @@ QSqlDatabase BancoDados::conexao() {
   return db;
 }
 
-void BancoDados::fechar() { removerConexaoPropria(m_conexaoPropria); }
+void BancoDados::fechar() {
+  // The lists keep what they show; their results go with the connection.
+  for (auto* c : std::as_const(m_abertos)) c->soltarResultado();
+  removerConexaoPropria(m_conexaoPropria);
+}
 
 namespace {
 PGTransactionStatusType estadoTransacao(BancoDados& banco) {
@@ -747,6 +752,10 @@ void Consulta::proximo() {
   if (m_q && !m_eof) m_eof = !m_q->next();
 }
 
+void Consulta::irPara(int linha) {
+  if (m_q) m_eof = !m_q->seek(linha);
+}
+
 const Consulta::Colunas& Consulta::colunas() const {
   if (m_colunas) return *m_colunas;
   std::shared_ptr<const void>* guardadas = nullptr;
@@ -828,20 +837,20 @@ void ConjuntoDados::carregar(const std::optional<std::pair<QString, QVariant>>& 
   BancoDados& banco = bancoPorNome(nomeBanco);
   QStringList campos;
   QVector<Linha> linhas;
+  std::shared_ptr<Consulta> q;
   const auto ler = [&] {
-    Consulta q(nomeBanco);
-    for (const QString& l : SQL) q.add(l);
-    for (auto it = parametros.begin(); it != parametros.end(); ++it) q.param(it.key(), it.value());
-    q.abrir();
-    campos = q.campos();
+    q = std::make_shared<Consulta>(nomeBanco);
+    for (const QString& l : SQL) q->add(l);
+    for (auto it = parametros.begin(); it != parametros.end(); ++it) q->param(it.key(), it.value());
+    q->abrir();
+    campos = q->campos();
+    // The rows only: their values are converted when asked for.
     const int nc = int(campos.size());
-    while (!q.eof()) {
+    for (int i = 0; !q->eof(); ++i, q->proximo()) {
       Linha l;
       l.valores.resize(nc);
-      for (int i = 0; i < nc; ++i) l.valores[i] = q.campo(i);
-      l.originais = l.valores;
+      l.origem = i;
       linhas.append(std::move(l));
-      q.proximo();
     }
   };
   if (envolverAbertura) envolverAbertura(ler);
@@ -853,15 +862,20 @@ void ConjuntoDados::carregar(const std::optional<std::pair<QString, QVariant>>& 
       if (campos[i].compare(chave->first, Qt::CaseInsensitive) == 0) c = i;
     const QString valor = chave->second.toString();
     if (c >= 0)
-      for (int i = 0; i < linhas.size(); ++i)
+      for (int i = 0; i < linhas.size(); ++i) {
+        q->irPara(i);
+        linhas[i].valores[c] = q->campo(c);
         if (linhas[i].valores[c].toString() == valor) {
           atual = i;
           break;
         }
+      }
   }
   beginResetModel();
+  if (m_campos != campos) m_indicePorNome.clear();
   m_campos = campos;
   m_linhas = std::move(linhas);
+  m_resultado = m_linhas.isEmpty() ? nullptr : std::move(q);
   m_excluidas.clear();
   m_estado = Estado::Navegacao;
   m_atual = atual;
@@ -880,6 +894,7 @@ void ConjuntoDados::fechar() {
   if (!ativo()) return;
   beginResetModel();
   m_linhas.clear();
+  m_resultado.reset();
   m_excluidas.clear();
   m_estado = Estado::Inativo;
   m_atual = -1;
@@ -887,6 +902,30 @@ void ConjuntoDados::fechar() {
   endResetModel();
   if (m_banco) m_banco->desregistrar(this);
   m_banco = nullptr;
+}
+
+const QVariant& ConjuntoDados::valor(int linha, int coluna) const {
+  Linha& l = m_linhas[linha];
+  QVariant& v = l.valores[coluna];
+  if (l.origem >= 0 && !v.isValid() && m_resultado) {
+    m_resultado->irPara(l.origem);
+    v = m_resultado->campo(coluna);
+  }
+  return v;
+}
+
+void ConjuntoDados::completar(int linha) const {
+  if (linha < 0 || linha >= m_linhas.size() || m_linhas[linha].origem < 0) return;
+  for (int c = 0; c < m_campos.size(); ++c) valor(linha, c);
+  Linha& l = m_linhas[linha];
+  l.originais = l.valores;
+  l.origem = -1;
+}
+
+void ConjuntoDados::soltarResultado() {
+  if (!m_resultado) return;
+  for (int i = 0; i < m_linhas.size(); ++i) completar(i);
+  m_resultado.reset();
 }
 
 void ConjuntoDados::reabrir(const QString& campoChave) {
@@ -923,7 +962,7 @@ void ConjuntoDados::proximo() {
 bool ConjuntoDados::localizar(const QString& nome, const QVariant& valor) {
   const int c = indiceCampo(nome);
   for (int i = 0; i < m_linhas.size(); ++i) {
-    if (m_linhas[i].valores[c].toString() == valor.toString()) {
+    if (this->valor(i, c).toString() == valor.toString()) {
       irPara(i);
       return true;
     }
@@ -932,8 +971,13 @@ bool ConjuntoDados::localizar(const QString& nome, const QVariant& valor) {
 }
 
 int ConjuntoDados::indiceCampo(const QString& nome) const {
+  // Screens and rules ask for the same few names, each spelt one way, over and over.
+  if (auto it = m_indicePorNome.constFind(nome); it != m_indicePorNome.cend()) return *it;
   for (int i = 0; i < m_campos.size(); ++i)
-    if (m_campos[i].compare(nome, Qt::CaseInsensitive) == 0) return i;
+    if (m_campos[i].compare(nome, Qt::CaseInsensitive) == 0) {
+      m_indicePorNome.insert(nome, i);
+      return i;
+    }
   throw Erro(QStringLiteral("Campo %1 não encontrado.").arg(nome.toUpper()));
 }
 
@@ -941,20 +985,21 @@ QVariant ConjuntoDados::campo(const QString& nome) const {
   const int c = indiceCampo(nome);
   if (m_estado == Estado::Edicao || m_estado == Estado::Insercao) return m_edicao.valores[c];
   if (m_atual < 0) return {};
-  return m_linhas[m_atual].valores[c];
+  return valor(m_atual, c);
 }
 
 QVariant ConjuntoDados::campo(int linha, const QString& nome) const {
   const int c = indiceCampo(nome);
   if (linha < 0 || linha >= m_linhas.size()) return {};
   if (linha == m_atual && (m_estado == Estado::Edicao || m_estado == Estado::Insercao)) return m_edicao.valores[c];
-  return m_linhas[linha].valores[c];
+  return valor(linha, c);
 }
 
 QVariant ConjuntoDados::valorAntigo(const QString& nome) const {
   const int c = indiceCampo(nome);
   if (m_estado == Estado::Insercao) return {};
   if (m_atual < 0) return {};
+  completar(m_atual);
   return m_linhas[m_atual].originais[c];
 }
 
@@ -966,6 +1011,7 @@ void ConjuntoDados::editar() {
   exigirNavegacao("editar");
   if (m_estado != Estado::Navegacao) return;
   if (m_atual < 0) throw Erro(QStringLiteral("Nenhum registro para editar."));
+  completar(m_atual);
   m_edicao = m_linhas[m_atual];
   m_estado = Estado::Edicao;
 }
@@ -1039,6 +1085,7 @@ void ConjuntoDados::excluir() {
   }
   m_estado = Estado::Navegacao;
   if (m_atual < 0) throw Erro(QStringLiteral("Nenhum registro para excluir."));
+  completar(m_atual);
   Linha l = m_linhas[m_atual];
   if (atualizacoesEmCache) {
     if (l.alteracao != Alteracao::Inserido) {
@@ -1099,6 +1146,7 @@ void ConjuntoDados::aplicarAtualizacoes() {
 void ConjuntoDados::confirmarAtualizacoes() {
   m_excluidas.clear();
   for (auto& l : m_linhas) {
+    if (l.origem >= 0) continue;  // as read: nothing changed, its originals are its values
     l.alteracao = Alteracao::Nenhuma;
     l.originais = l.valores;
   }
@@ -1110,7 +1158,7 @@ void ConjuntoDados::cancelarAtualizacoes() {
   QVector<Linha> restantes;
   for (auto& l : m_linhas) {
     if (l.alteracao == Alteracao::Inserido) continue;
-    l.valores = l.originais;
+    if (l.origem < 0) l.valores = l.originais;  // a row as read has nothing to undo
     l.alteracao = Alteracao::Nenhuma;
     restantes.append(l);
   }

@@ -869,6 +869,27 @@ void TF_ExpedicaoNovoDetalhe::atualizarTotaisRomaneio() { dados().atualizarTotai
 
 void TF_ExpedicaoNovoDetalhe::mostrarTotais() {
   ConjuntoDados* t = dados().Q_Totais;
+  ConjuntoDados* v = dados().Q_Veiculo;
+  ConjuntoDados* i = dados().Q_Itens;
+  {
+    // What the panel is made of: each list's state and the values shown, with their kind (a NULL
+    // and an empty text differ).
+    QStringList agora;
+    const auto anotar = [&agora](ConjuntoDados* c, std::initializer_list<const char*> campos) {
+      const bool ha = c->ativo() && !c->vazio();
+      agora << (ha ? QStringLiteral("1") : QStringLiteral("0"));
+      if (!ha) return;
+      for (const char* campo : campos) {
+        const QVariant x = c->campo(QLatin1String(campo));
+        agora << (x.isNull() ? QStringLiteral("\\N") : QString::number(x.typeId()) + QLatin1Char(':') + x.toString());
+      }
+    };
+    anotar(t, {"PESO_LIQUIDO", "PESO_BRUTO", "QUANTIDADE", "ETIQUETAS"});
+    anotar(v, {"PLACA", "CAPACIDADE", "CARREGADO", "RESTANTE", "TARA"});
+    anotar(i, {"QUANTIDADE_GERAL_UNIDADE", "QUANTIDADE_GERAL_PESO", "TOTAL_PESADO_UND", "PESO_TOTAL_GERAL"});
+    if (agora == m_totaisMostrados) return;
+    m_totaisMostrados = agora;
+  }
   auto peso = [](const QVariant& v) { return v.isNull() ? QString() : formatarValor(v, QStringLiteral(",0.000")); };
   if (t->ativo() && !t->vazio()) {
     lblPesoLiquido->setText(peso(t->campo(QStringLiteral("PESO_LIQUIDO"))));
@@ -876,7 +897,6 @@ void TF_ExpedicaoNovoDetalhe::mostrarTotais() {
     lblQuantidade->setText(formatarValor(t->campo(QStringLiteral("QUANTIDADE")), QStringLiteral(",0")));
     lblEtiquetas->setText(formatarValor(t->campo(QStringLiteral("ETIQUETAS")), QStringLiteral(",0")));
   }
-  ConjuntoDados* v = dados().Q_Veiculo;
   if (v->ativo() && !v->vazio()) {
     GB_Veiculo->setTitle(QStringLiteral("Placa ") + v->campo(QStringLiteral("PLACA")).toString());
     lblCapacidade->setText(peso(v->campo(QStringLiteral("CAPACIDADE"))));
@@ -884,7 +904,6 @@ void TF_ExpedicaoNovoDetalhe::mostrarTotais() {
     lblRestante->setText(peso(v->campo(QStringLiteral("RESTANTE"))));
     lblTara->setText(peso(v->campo(QStringLiteral("TARA"))));
   }
-  ConjuntoDados* i = dados().Q_Itens;
   if (i->ativo() && !i->vazio())
     lblTotaisItens->setText(
         QStringLiteral("Pedido: %1 Und / %2 Kg    Expedido: %3 Und / %4 Kg")
