@@ -25,6 +25,17 @@ namespace {
 struct SqlPosicional {
   QString texto;      // the statement with $1, $2, ... in place of the named parameters
   QStringList nomes;  // one per placeholder, in order, upper case
+  std::size_t hash = 0;  // of `texto`, worked out once: statements are long and run often
+};
+
+// A statement's text as a key, with its hash worked out beforehand.
+struct TextoInstrucao {
+  QString texto;
+  std::size_t hash;
+  bool operator==(const TextoInstrucao& o) const { return hash == o.hash && texto == o.texto; }
+};
+struct HashGuardado {
+  std::size_t operator()(const TextoInstrucao& t) const { return t.hash; }
 };
 
 bool inicioNome(QChar c) { return c.isLetter() || c == '_'; }
@@ -94,7 +105,9 @@ const SqlPosicional& posicional(const QString& sql) {
   thread_local std::unordered_map<QString, SqlPosicional> convertidos;
   if (auto it = convertidos.find(sql); it != convertidos.end()) return it->second;
   if (convertidos.size() >= 1024) convertidos.clear();
-  return convertidos.emplace(sql, converterParametros(sql)).first->second;
+  SqlPosicional p = converterParametros(sql);
+  p.hash = qHash(p.texto);
+  return convertidos.emplace(sql, std::move(p)).first->second;
 }
 
 PGconn* conexaoPg(const QSqlDatabase& db) {
@@ -503,7 +516,7 @@ struct InstrucoesSessao {
   PGconn* pg = nullptr;  // the session they were prepared on: libpq handle and backend pid
   int pid = 0;
   std::list<std::pair<QString, QString>> usadas;  // (statement text, name), most recent first
-  std::unordered_map<QString, std::list<std::pair<QString, QString>>::iterator> porTexto;
+  std::unordered_map<TextoInstrucao, std::list<std::pair<QString, QString>>::iterator, HashGuardado> porTexto;
   QStringList aLiberar;  // names released the next time the session is outside a transaction
   // The columns of a statement's result, by statement name (names are never used twice).
   std::unordered_map<QString, std::shared_ptr<const void>> colunas;
@@ -564,9 +577,11 @@ void liberarPendentes(InstrucoesSessao& r, PGconn* pg) {
 }
 
 // The name of the statement `texto` prepared on the connection: the one kept, or a new one.
-QString instrucaoPreparada(const QSqlDatabase& db, PGconn* pg, const QString& texto) {
+QString instrucaoPreparada(const QSqlDatabase& db, PGconn* pg, const SqlPosicional& s) {
+  const QString& texto = s.texto;
+  const TextoInstrucao chave{texto, s.hash};
   InstrucoesSessao& r = instrucoesDa(db, pg);
-  if (auto it = r.porTexto.find(texto); it != r.porTexto.end()) {
+  if (auto it = r.porTexto.find(chave); it != r.porTexto.end()) {
     r.usadas.splice(r.usadas.begin(), r.usadas, it->second);
     return it->second->second;
   }
@@ -577,11 +592,11 @@ QString instrucaoPreparada(const QSqlDatabase& db, PGconn* pg, const QString& te
   if (!resultado || PQresultStatus(resultado) != PGRES_COMMAND_OK) lancarErroPg(pg, resultado);
   PQclear(resultado);
   r.usadas.emplace_front(texto, nome);
-  r.porTexto.emplace(texto, r.usadas.begin());
+  r.porTexto.emplace(chave, r.usadas.begin());
   while (int(r.usadas.size()) > std::max(1, g_limiteInstrucoes.load())) {
     r.colunas.erase(r.usadas.back().second);
     r.aLiberar << r.usadas.back().second;
-    r.porTexto.erase(r.usadas.back().first);
+    r.porTexto.erase(TextoInstrucao{r.usadas.back().first, qHash(r.usadas.back().first)});
     r.usadas.pop_back();
   }
   return nome;
@@ -704,7 +719,7 @@ bool Consulta::rodar() {
   }
   for (int tentativa = 0;; ++tentativa) {
     const bool foraDeTransacao = PQtransactionStatus(pg) == PQTRANS_IDLE;
-    const QString nome = instrucaoPreparada(m_db, pg, s.texto);
+    const QString nome = instrucaoPreparada(m_db, pg, s);
     if (m_q->exec(textoExecucao(nome, valores, m_db.driver()))) {
       m_instrucao = nome;
       return true;
