@@ -874,19 +874,25 @@ void TF_ExpedicaoNovoDetalhe::mostrarTotais() {
   {
     // What the panel is made of: each list's state and the values shown, with their kind (a NULL
     // and an empty text differ).
-    QStringList agora;
-    const auto anotar = [&agora](ConjuntoDados* c, std::initializer_list<const char*> campos) {
+    static const QStringList totais{QStringLiteral("PESO_LIQUIDO"), QStringLiteral("PESO_BRUTO"),
+                                    QStringLiteral("QUANTIDADE"), QStringLiteral("ETIQUETAS")};
+    static const QStringList veiculo{QStringLiteral("PLACA"), QStringLiteral("CAPACIDADE"), QStringLiteral("CARREGADO"),
+                                     QStringLiteral("RESTANTE"), QStringLiteral("TARA")};
+    static const QStringList itens{QStringLiteral("QUANTIDADE_GERAL_UNIDADE"), QStringLiteral("QUANTIDADE_GERAL_PESO"),
+                                   QStringLiteral("TOTAL_PESADO_UND"), QStringLiteral("PESO_TOTAL_GERAL")};
+    QVariantList agora;
+    const auto anotar = [&agora](ConjuntoDados* c, const QStringList& campos) {
       const bool ha = c->ativo() && !c->vazio();
-      agora << (ha ? QStringLiteral("1") : QStringLiteral("0"));
+      agora << ha;
       if (!ha) return;
-      for (const char* campo : campos) {
-        const QVariant x = c->campo(QLatin1String(campo));
-        agora << (x.isNull() ? QStringLiteral("\\N") : QString::number(x.typeId()) + QLatin1Char(':') + x.toString());
+      for (const QString& campo : campos) {
+        const QVariant x = c->campo(campo);
+        agora << x.isNull() << x;  // a NULL and an empty text differ
       }
     };
-    anotar(t, {"PESO_LIQUIDO", "PESO_BRUTO", "QUANTIDADE", "ETIQUETAS"});
-    anotar(v, {"PLACA", "CAPACIDADE", "CARREGADO", "RESTANTE", "TARA"});
-    anotar(i, {"QUANTIDADE_GERAL_UNIDADE", "QUANTIDADE_GERAL_PESO", "TOTAL_PESADO_UND", "PESO_TOTAL_GERAL"});
+    anotar(t, totais);
+    anotar(v, veiculo);
+    anotar(i, itens);
     if (agora == m_totaisMostrados) return;
     m_totaisMostrados = agora;
   }

@@ -152,7 +152,7 @@ class TF_ExpedicaoNovoDetalhe : public TF_Single_Form {
   bool m_iniciado = false;
   // The figures the totals panel shows, as read: the panel is written again only when they change
   // (it is asked for on every move of the lines list, several times a label).
-  QStringList m_totaisMostrados;
+  QVariantList m_totaisMostrados;
   bool m_refletindo = false;
   bool m_pedidoLiberado = true;
 };
