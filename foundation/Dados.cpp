@@ -25,6 +25,17 @@ namespace {
 struct SqlPosicional {
   QString texto;      // the statement with $1, $2, ... in place of the named parameters
   QStringList nomes;  // one per placeholder, in order, upper case
+  std::size_t hash = 0;  // of `texto`, worked out once: statements are long and run often
+};
+
+// A statement's text as a key, with its hash worked out beforehand.
+struct TextoInstrucao {
+  QString texto;
+  std::size_t hash;
+  bool operator==(const TextoInstrucao& o) const { return hash == o.hash && texto == o.texto; }
+};
+struct HashGuardado {
+  std::size_t operator()(const TextoInstrucao& t) const { return t.hash; }
 };
 
 bool inicioNome(QChar c) { return c.isLetter() || c == '_'; }
@@ -94,7 +105,9 @@ const SqlPosicional& posicional(const QString& sql) {
   thread_local std::unordered_map<QString, SqlPosicional> convertidos;
   if (auto it = convertidos.find(sql); it != convertidos.end()) return it->second;
   if (convertidos.size() >= 1024) convertidos.clear();
-  return convertidos.emplace(sql, converterParametros(sql)).first->second;
+  SqlPosicional p = converterParametros(sql);
+  p.hash = qHash(p.texto);
+  return convertidos.emplace(sql, std::move(p)).first->second;
 }
 
 PGconn* conexaoPg(const QSqlDatabase& db) {
@@ -185,6 +198,7 @@ void BancoDados::anexar(const QString& nomeConexaoHost) {
 void BancoDados::desanexar() {
   if (!anexado()) return;
   // The host's session goes on without the module: it keeps none of the module's statements.
+  for (auto* c : std::as_const(m_abertos)) c->soltarResultado();
   esquecerInstrucoesPreparadas(m_conexaoHost);
   m_conexaoHost.clear();
 }
@@ -229,7 +243,11 @@ QSqlDatabase BancoDados::conexao() {
   return db;
 }
 
-void BancoDados::fechar() { removerConexaoPropria(m_conexaoPropria); }
+void BancoDados::fechar() {
+  // The lists keep what they show; their results go with the connection.
+  for (auto* c : std::as_const(m_abertos)) c->soltarResultado();
+  removerConexaoPropria(m_conexaoPropria);
+}
 
 namespace {
 PGTransactionStatusType estadoTransacao(BancoDados& banco) {
@@ -498,7 +516,7 @@ struct InstrucoesSessao {
   PGconn* pg = nullptr;  // the session they were prepared on: libpq handle and backend pid
   int pid = 0;
   std::list<std::pair<QString, QString>> usadas;  // (statement text, name), most recent first
-  std::unordered_map<QString, std::list<std::pair<QString, QString>>::iterator> porTexto;
+  std::unordered_map<TextoInstrucao, std::list<std::pair<QString, QString>>::iterator, HashGuardado> porTexto;
   QStringList aLiberar;  // names released the next time the session is outside a transaction
   // The columns of a statement's result, by statement name (names are never used twice).
   std::unordered_map<QString, std::shared_ptr<const void>> colunas;
@@ -559,9 +577,11 @@ void liberarPendentes(InstrucoesSessao& r, PGconn* pg) {
 }
 
 // The name of the statement `texto` prepared on the connection: the one kept, or a new one.
-QString instrucaoPreparada(const QSqlDatabase& db, PGconn* pg, const QString& texto) {
+QString instrucaoPreparada(const QSqlDatabase& db, PGconn* pg, const SqlPosicional& s) {
+  const QString& texto = s.texto;
+  const TextoInstrucao chave{texto, s.hash};
   InstrucoesSessao& r = instrucoesDa(db, pg);
-  if (auto it = r.porTexto.find(texto); it != r.porTexto.end()) {
+  if (auto it = r.porTexto.find(chave); it != r.porTexto.end()) {
     r.usadas.splice(r.usadas.begin(), r.usadas, it->second);
     return it->second->second;
   }
@@ -572,11 +592,11 @@ QString instrucaoPreparada(const QSqlDatabase& db, PGconn* pg, const QString& te
   if (!resultado || PQresultStatus(resultado) != PGRES_COMMAND_OK) lancarErroPg(pg, resultado);
   PQclear(resultado);
   r.usadas.emplace_front(texto, nome);
-  r.porTexto.emplace(texto, r.usadas.begin());
+  r.porTexto.emplace(chave, r.usadas.begin());
   while (int(r.usadas.size()) > std::max(1, g_limiteInstrucoes.load())) {
     r.colunas.erase(r.usadas.back().second);
     r.aLiberar << r.usadas.back().second;
-    r.porTexto.erase(r.usadas.back().first);
+    r.porTexto.erase(TextoInstrucao{r.usadas.back().first, qHash(r.usadas.back().first)});
     r.usadas.pop_back();
   }
   return nome;
@@ -699,7 +719,7 @@ bool Consulta::rodar() {
   }
   for (int tentativa = 0;; ++tentativa) {
     const bool foraDeTransacao = PQtransactionStatus(pg) == PQTRANS_IDLE;
-    const QString nome = instrucaoPreparada(m_db, pg, s.texto);
+    const QString nome = instrucaoPreparada(m_db, pg, s);
     if (m_q->exec(textoExecucao(nome, valores, m_db.driver()))) {
       m_instrucao = nome;
       return true;
@@ -745,6 +765,10 @@ void Consulta::fechar() {
 
 void Consulta::proximo() {
   if (m_q && !m_eof) m_eof = !m_q->next();
+}
+
+void Consulta::irPara(int linha) {
+  if (m_q) m_eof = !m_q->seek(linha);
 }
 
 const Consulta::Colunas& Consulta::colunas() const {
@@ -828,20 +852,20 @@ void ConjuntoDados::carregar(const std::optional<std::pair<QString, QVariant>>& 
   BancoDados& banco = bancoPorNome(nomeBanco);
   QStringList campos;
   QVector<Linha> linhas;
+  std::shared_ptr<Consulta> q;
   const auto ler = [&] {
-    Consulta q(nomeBanco);
-    for (const QString& l : SQL) q.add(l);
-    for (auto it = parametros.begin(); it != parametros.end(); ++it) q.param(it.key(), it.value());
-    q.abrir();
-    campos = q.campos();
+    q = std::make_shared<Consulta>(nomeBanco);
+    for (const QString& l : SQL) q->add(l);
+    for (auto it = parametros.begin(); it != parametros.end(); ++it) q->param(it.key(), it.value());
+    q->abrir();
+    campos = q->campos();
+    // The rows only: their values are converted when asked for.
     const int nc = int(campos.size());
-    while (!q.eof()) {
+    for (int i = 0; !q->eof(); ++i, q->proximo()) {
       Linha l;
       l.valores.resize(nc);
-      for (int i = 0; i < nc; ++i) l.valores[i] = q.campo(i);
-      l.originais = l.valores;
+      l.origem = i;
       linhas.append(std::move(l));
-      q.proximo();
     }
   };
   if (envolverAbertura) envolverAbertura(ler);
@@ -853,15 +877,20 @@ void ConjuntoDados::carregar(const std::optional<std::pair<QString, QVariant>>& 
       if (campos[i].compare(chave->first, Qt::CaseInsensitive) == 0) c = i;
     const QString valor = chave->second.toString();
     if (c >= 0)
-      for (int i = 0; i < linhas.size(); ++i)
+      for (int i = 0; i < linhas.size(); ++i) {
+        q->irPara(i);
+        linhas[i].valores[c] = q->campo(c);
         if (linhas[i].valores[c].toString() == valor) {
           atual = i;
           break;
         }
+      }
   }
   beginResetModel();
+  if (m_campos != campos) m_indicePorNome.clear();
   m_campos = campos;
   m_linhas = std::move(linhas);
+  m_resultado = m_linhas.isEmpty() ? nullptr : std::move(q);
   m_excluidas.clear();
   m_estado = Estado::Navegacao;
   m_atual = atual;
@@ -880,6 +909,7 @@ void ConjuntoDados::fechar() {
   if (!ativo()) return;
   beginResetModel();
   m_linhas.clear();
+  m_resultado.reset();
   m_excluidas.clear();
   m_estado = Estado::Inativo;
   m_atual = -1;
@@ -887,6 +917,30 @@ void ConjuntoDados::fechar() {
   endResetModel();
   if (m_banco) m_banco->desregistrar(this);
   m_banco = nullptr;
+}
+
+const QVariant& ConjuntoDados::valor(int linha, int coluna) const {
+  Linha& l = m_linhas[linha];
+  QVariant& v = l.valores[coluna];
+  if (l.origem >= 0 && !v.isValid() && m_resultado) {
+    m_resultado->irPara(l.origem);
+    v = m_resultado->campo(coluna);
+  }
+  return v;
+}
+
+void ConjuntoDados::completar(int linha) const {
+  if (linha < 0 || linha >= m_linhas.size() || m_linhas[linha].origem < 0) return;
+  for (int c = 0; c < m_campos.size(); ++c) valor(linha, c);
+  Linha& l = m_linhas[linha];
+  l.originais = l.valores;
+  l.origem = -1;
+}
+
+void ConjuntoDados::soltarResultado() {
+  if (!m_resultado) return;
+  for (int i = 0; i < m_linhas.size(); ++i) completar(i);
+  m_resultado.reset();
 }
 
 void ConjuntoDados::reabrir(const QString& campoChave) {
@@ -923,7 +977,7 @@ void ConjuntoDados::proximo() {
 bool ConjuntoDados::localizar(const QString& nome, const QVariant& valor) {
   const int c = indiceCampo(nome);
   for (int i = 0; i < m_linhas.size(); ++i) {
-    if (m_linhas[i].valores[c].toString() == valor.toString()) {
+    if (this->valor(i, c).toString() == valor.toString()) {
       irPara(i);
       return true;
     }
@@ -932,8 +986,13 @@ bool ConjuntoDados::localizar(const QString& nome, const QVariant& valor) {
 }
 
 int ConjuntoDados::indiceCampo(const QString& nome) const {
+  // Screens and rules ask for the same few names, each spelt one way, over and over.
+  if (auto it = m_indicePorNome.constFind(nome); it != m_indicePorNome.cend()) return *it;
   for (int i = 0; i < m_campos.size(); ++i)
-    if (m_campos[i].compare(nome, Qt::CaseInsensitive) == 0) return i;
+    if (m_campos[i].compare(nome, Qt::CaseInsensitive) == 0) {
+      m_indicePorNome.insert(nome, i);
+      return i;
+    }
   throw Erro(QStringLiteral("Campo %1 não encontrado.").arg(nome.toUpper()));
 }
 
@@ -941,20 +1000,21 @@ QVariant ConjuntoDados::campo(const QString& nome) const {
   const int c = indiceCampo(nome);
   if (m_estado == Estado::Edicao || m_estado == Estado::Insercao) return m_edicao.valores[c];
   if (m_atual < 0) return {};
-  return m_linhas[m_atual].valores[c];
+  return valor(m_atual, c);
 }
 
 QVariant ConjuntoDados::campo(int linha, const QString& nome) const {
   const int c = indiceCampo(nome);
   if (linha < 0 || linha >= m_linhas.size()) return {};
   if (linha == m_atual && (m_estado == Estado::Edicao || m_estado == Estado::Insercao)) return m_edicao.valores[c];
-  return m_linhas[linha].valores[c];
+  return valor(linha, c);
 }
 
 QVariant ConjuntoDados::valorAntigo(const QString& nome) const {
   const int c = indiceCampo(nome);
   if (m_estado == Estado::Insercao) return {};
   if (m_atual < 0) return {};
+  completar(m_atual);
   return m_linhas[m_atual].originais[c];
 }
 
@@ -966,6 +1026,7 @@ void ConjuntoDados::editar() {
   exigirNavegacao("editar");
   if (m_estado != Estado::Navegacao) return;
   if (m_atual < 0) throw Erro(QStringLiteral("Nenhum registro para editar."));
+  completar(m_atual);
   m_edicao = m_linhas[m_atual];
   m_estado = Estado::Edicao;
 }
@@ -1039,6 +1100,7 @@ void ConjuntoDados::excluir() {
   }
   m_estado = Estado::Navegacao;
   if (m_atual < 0) throw Erro(QStringLiteral("Nenhum registro para excluir."));
+  completar(m_atual);
   Linha l = m_linhas[m_atual];
   if (atualizacoesEmCache) {
     if (l.alteracao != Alteracao::Inserido) {
@@ -1099,6 +1161,7 @@ void ConjuntoDados::aplicarAtualizacoes() {
 void ConjuntoDados::confirmarAtualizacoes() {
   m_excluidas.clear();
   for (auto& l : m_linhas) {
+    if (l.origem >= 0) continue;  // as read: nothing changed, its originals are its values
     l.alteracao = Alteracao::Nenhuma;
     l.originais = l.valores;
   }
@@ -1110,7 +1173,7 @@ void ConjuntoDados::cancelarAtualizacoes() {
   QVector<Linha> restantes;
   for (auto& l : m_linhas) {
     if (l.alteracao == Alteracao::Inserido) continue;
-    l.valores = l.originais;
+    if (l.origem < 0) l.valores = l.originais;  // a row as read has nothing to undo
     l.alteracao = Alteracao::Nenhuma;
     restantes.append(l);
   }

@@ -270,6 +270,8 @@ class Consulta {
   bool eof() const { return m_eof; }
   bool vazio() const { return m_vazio; }
   void proximo();
+  // Stands on row `linha` of the result (0 the first).
+  void irPara(int linha);
   // Field of the current row, by name (without regard to case); invalid QVariant when eof.
   QVariant campo(const QString& nome) const;
   QVariant campo(int indice) const;
@@ -350,6 +352,8 @@ class ConjuntoDados : public QAbstractTableModel {
   // one (else on the first). The rows change in one model reset and the record's listeners hear
   // of it once, at the record it ends on (never at the first row on the way).
   void reabrir(const QString& campoChave = {});
+  // Reads every value still in the result and lets the result go (before its connection closes).
+  void soltarResultado();
 
   int quantidade() const { return int(m_linhas.size()); }
   bool vazio() const { return m_linhas.isEmpty(); }
@@ -402,13 +406,26 @@ class ConjuntoDados : public QAbstractTableModel {
     QVector<QVariant> originais;
     Alteracao alteracao = Alteracao::Nenhuma;
     QSet<int> blobs;
+    // A row as read and not yet touched: its row in m_resultado, whence each value is converted
+    // the first time it is asked for (a value not yet read is an invalid QVariant; the driver gives
+    // a typed one even for NULL). -1 once every value is here and `originais` holds them.
+    int origem = -1;
   };
   void exigirNavegacao(const char* operacao) const;
   void carregar(const std::optional<std::pair<QString, QVariant>>& chave);
   void executarAtualizacao(const QString& sql, const Linha& l);
+  // A value of a row, read from the result when not read yet.
+  const QVariant& valor(int linha, int coluna) const;
+  // Every value of the row read, its originals set: before the row is edited, removed or copied.
+  void completar(int linha) const;
   BancoDados* m_banco = nullptr;
   QStringList m_campos;
-  QVector<Linha> m_linhas;
+  mutable QHash<QString, int> m_indicePorNome;  // the column of a name as callers spell it
+  // Filled in as values are asked for (see Linha::origem).
+  mutable QVector<Linha> m_linhas;
+  // The result the rows came from, kept while a row still has values to read from it (a list
+  // shows and reads a few of its columns: the rest are never converted).
+  mutable std::shared_ptr<Consulta> m_resultado;
   QVector<Linha> m_excluidas;
   Linha m_edicao;
   int m_atual = -1;

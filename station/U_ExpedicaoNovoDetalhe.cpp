@@ -869,6 +869,33 @@ void TF_ExpedicaoNovoDetalhe::atualizarTotaisRomaneio() { dados().atualizarTotai
 
 void TF_ExpedicaoNovoDetalhe::mostrarTotais() {
   ConjuntoDados* t = dados().Q_Totais;
+  ConjuntoDados* v = dados().Q_Veiculo;
+  ConjuntoDados* i = dados().Q_Itens;
+  {
+    // What the panel is made of: each list's state and the values shown, with their kind (a NULL
+    // and an empty text differ).
+    static const QStringList totais{QStringLiteral("PESO_LIQUIDO"), QStringLiteral("PESO_BRUTO"),
+                                    QStringLiteral("QUANTIDADE"), QStringLiteral("ETIQUETAS")};
+    static const QStringList veiculo{QStringLiteral("PLACA"), QStringLiteral("CAPACIDADE"), QStringLiteral("CARREGADO"),
+                                     QStringLiteral("RESTANTE"), QStringLiteral("TARA")};
+    static const QStringList itens{QStringLiteral("QUANTIDADE_GERAL_UNIDADE"), QStringLiteral("QUANTIDADE_GERAL_PESO"),
+                                   QStringLiteral("TOTAL_PESADO_UND"), QStringLiteral("PESO_TOTAL_GERAL")};
+    QVariantList agora;
+    const auto anotar = [&agora](ConjuntoDados* c, const QStringList& campos) {
+      const bool ha = c->ativo() && !c->vazio();
+      agora << ha;
+      if (!ha) return;
+      for (const QString& campo : campos) {
+        const QVariant x = c->campo(campo);
+        agora << x.isNull() << x;  // a NULL and an empty text differ
+      }
+    };
+    anotar(t, totais);
+    anotar(v, veiculo);
+    anotar(i, itens);
+    if (agora == m_totaisMostrados) return;
+    m_totaisMostrados = agora;
+  }
   auto peso = [](const QVariant& v) { return v.isNull() ? QString() : formatarValor(v, QStringLiteral(",0.000")); };
   if (t->ativo() && !t->vazio()) {
     lblPesoLiquido->setText(peso(t->campo(QStringLiteral("PESO_LIQUIDO"))));
@@ -876,7 +903,6 @@ void TF_ExpedicaoNovoDetalhe::mostrarTotais() {
     lblQuantidade->setText(formatarValor(t->campo(QStringLiteral("QUANTIDADE")), QStringLiteral(",0")));
     lblEtiquetas->setText(formatarValor(t->campo(QStringLiteral("ETIQUETAS")), QStringLiteral(",0")));
   }
-  ConjuntoDados* v = dados().Q_Veiculo;
   if (v->ativo() && !v->vazio()) {
     GB_Veiculo->setTitle(QStringLiteral("Placa ") + v->campo(QStringLiteral("PLACA")).toString());
     lblCapacidade->setText(peso(v->campo(QStringLiteral("CAPACIDADE"))));
@@ -884,7 +910,6 @@ void TF_ExpedicaoNovoDetalhe::mostrarTotais() {
     lblRestante->setText(peso(v->campo(QStringLiteral("RESTANTE"))));
     lblTara->setText(peso(v->campo(QStringLiteral("TARA"))));
   }
-  ConjuntoDados* i = dados().Q_Itens;
   if (i->ativo() && !i->vazio())
     lblTotaisItens->setText(
         QStringLiteral("Pedido: %1 Und / %2 Kg    Expedido: %3 Und / %4 Kg")
