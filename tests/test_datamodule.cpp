@@ -334,6 +334,57 @@ TEST_F(DataModule, SavepointsKeepTheTransactionGoingAfterAFailure) {
   execAdmin("DELETE FROM kovra.fluxo_teste");
 }
 
+// A list converts a value the first time it is asked for: what it shows is still what was read
+// (not what the table holds later), of the driver's kinds, and a row edited, undone or let go of
+// its result keeps the values it was read with, also those never asked for before.
+TEST_F(DataModule, AListShowsWhatItReadWhateverItConvertsLater) {
+  execAdmin("CREATE TABLE IF NOT EXISTS kovra.lista_tardia (id int PRIMARY KEY, nome text, valor numeric, nulo text);"
+            "GRANT ALL ON kovra.lista_tardia TO kovra_user;"
+            "DELETE FROM kovra.lista_tardia;"
+            "INSERT INTO kovra.lista_tardia VALUES (1, 'a', 1.50, NULL), (2, 'b', 2.25, 'x'), (3, 'c', 3, NULL)");
+  ConjuntoDados q;
+  q.SQL << "SELECT id, nome, valor, nulo FROM kovra.lista_tardia ORDER BY id";
+  q.atualizacoesEmCache = true;
+  q.objetoAtualizacao = AtualizacaoSQL{"UPDATE kovra.lista_tardia SET nome = :NOME WHERE id = :OLD_ID", "", ""};
+  q.abrir();
+  ASSERT_EQ(q.quantidade(), 3);
+  execAdmin("UPDATE kovra.lista_tardia SET nome = upper(nome), valor = valor * 10");
+  // Never asked for until now: the values read, of the kinds the driver gives.
+  EXPECT_TRUE(q.localizar("NOME", "b"));
+  EXPECT_EQ(q.campo("VALOR"), QVariant(QStringLiteral("2.25")));
+  EXPECT_EQ(q.campo(2, "valor").toString(), "3");
+  EXPECT_TRUE(q.campo(0, "NULO").isNull());
+  EXPECT_EQ(q.campo(0, "NULO").typeId(), QMetaType::QString);
+  EXPECT_EQ(q.data(q.index(1, 3)).toString(), "x");
+  // Edited then undone: the row as read, the columns not asked for before included.
+  q.irPara(0);
+  EXPECT_EQ(q.valorAntigo("VALOR").toString(), "1.50");
+  q.definirCampo("NOME", "z");
+  q.gravar();
+  EXPECT_TRUE(q.atualizacoesPendentes());
+  q.cancelarAtualizacoes();
+  EXPECT_FALSE(q.atualizacoesPendentes());
+  EXPECT_EQ(q.campo(0, "NOME").toString(), "a");
+  EXPECT_EQ(q.campo(0, "VALOR").toString(), "1.50");
+  // Committing the cache leaves the untouched rows as read.
+  q.irPara(2);
+  q.definirCampo("NOME", "w");
+  q.gravar();
+  q.confirmarAtualizacoes();
+  EXPECT_EQ(q.campo(1, "VALOR").toString(), "2.25");
+  EXPECT_EQ(q.campo(2, "NOME").toString(), "w");
+  // The result let go (as before the connection closes): every value is still there.
+  q.soltarResultado();
+  EXPECT_EQ(q.campo(1, "NOME").toString(), "b");
+  EXPECT_EQ(q.campo(1, "NULO").toString(), "x");
+  EXPECT_TRUE(q.campo(2, "NULO").isNull());
+  // Reopened: what the table holds now.
+  q.reabrir("ID");
+  EXPECT_EQ(q.campo(0, "NOME").toString(), "A");
+  EXPECT_EQ(q.campo(0, "VALOR").toString(), "15.00");
+  execAdmin("DROP TABLE kovra.lista_tardia");
+}
+
 TEST_F(DataModule, DeclaredQueryCachedUpdatesAndPosition) {
   execAdmin("CREATE TABLE IF NOT EXISTS kovra.lista_teste (id int PRIMARY KEY, nome text);"
             "GRANT ALL ON kovra.lista_teste TO kovra_user;"
