@@ -110,6 +110,11 @@ const SqlPosicional& posicional(const QString& sql) {
   return convertidos.emplace(sql, std::move(p)).first->second;
 }
 
+// Whether the connection's transaction was begun by its owner and BEGIN still waits for the
+// connection's next statement (see BancoDados::iniciarTransacao); defined with the record of the
+// connection's session.
+bool& inicioPendente(const QSqlDatabase& db, PGconn* pg);
+
 PGconn* conexaoPg(const QSqlDatabase& db) {
   if (!db.isValid() || !db.driver()) return nullptr;
   QVariant v = db.driver()->handle();
@@ -252,8 +257,23 @@ void BancoDados::fechar() {
 namespace {
 PGTransactionStatusType estadoTransacao(BancoDados& banco) {
   if (!banco.conectado()) return PQTRANS_IDLE;
-  PGconn* c = conexaoPg(banco.conexao());
-  return c ? PQtransactionStatus(c) : PQTRANS_IDLE;
+  const QSqlDatabase db = banco.conexao();
+  PGconn* c = conexaoPg(db);
+  if (!c) return PQTRANS_IDLE;
+  const auto s = PQtransactionStatus(c);
+  // Begun, its BEGIN waiting for the first statement: in progress, as far as anyone here can tell.
+  if (s == PQTRANS_IDLE && inicioPendente(db, c)) return PQTRANS_INTRANS;
+  return s;
+}
+
+// Ends a transaction whose BEGIN never went to the server: nothing ran in it.
+bool encerrarInicioPendente(const QSqlDatabase& db) {
+  PGconn* c = conexaoPg(db);
+  if (!c || PQtransactionStatus(c) != PQTRANS_IDLE) return false;
+  bool& pendente = inicioPendente(db, c);
+  const bool havia = pendente;
+  pendente = false;
+  return havia;
 }
 }  // namespace
 
@@ -264,10 +284,14 @@ bool BancoDados::emTransacao() {
 
 bool BancoDados::transacaoAbortada() { return estadoTransacao(*this) == PQTRANS_INERROR; }
 
-bool BancoDados::iniciarTransacao() {
+bool BancoDados::iniciarTransacao(Inicio inicio) {
   if (emTransacao()) return false;
   QSqlDatabase db = conexao();
-  if (!db.transaction()) lancarErroBanco(db.lastError());
+  PGconn* c = conexaoPg(db);
+  if (inicio == Inicio::ComAPrimeiraInstrucao && c && PQtransactionStatus(c) == PQTRANS_IDLE)
+    inicioPendente(db, c) = true;
+  else if (!db.transaction())
+    lancarErroBanco(db.lastError());
   ++m_marcaTransacao;
   return true;
 }
@@ -275,12 +299,14 @@ bool BancoDados::iniciarTransacao() {
 void BancoDados::confirmar() {
   QSqlDatabase db = conexao();
   ++m_marcaTransacao;
+  if (encerrarInicioPendente(db)) return;
   if (!db.commit()) lancarErroBanco(db.lastError());
 }
 
 void BancoDados::desfazer() {
   QSqlDatabase db = conexao();
   ++m_marcaTransacao;
+  if (encerrarInicioPendente(db)) return;
   if (!db.rollback()) lancarErroBanco(db.lastError());
 }
 
@@ -352,7 +378,7 @@ BancoDados& bancoPorNome(const QString& nome) {
 
 // ---------------------------------------------------------------------------------------------
 Transacao::Transacao(BancoDados& banco) : m_banco(&banco) {
-  m_dono = banco.iniciarTransacao();
+  m_dono = banco.iniciarTransacao(BancoDados::Inicio::ComAPrimeiraInstrucao);
   m_marca = banco.marcaTransacao();
 }
 
@@ -520,8 +546,11 @@ struct InstrucoesSessao {
   QStringList aLiberar;  // names released the next time the session is outside a transaction
   // The columns of a statement's result, by statement name (names are never used twice).
   std::unordered_map<QString, std::shared_ptr<const void>> colunas;
+  // A transaction begun whose BEGIN goes with the session's next statement.
+  bool inicioPendente = false;
 
   void esvaziar() {
+    inicioPendente = false;
     usadas.clear();
     porTexto.clear();
     aLiberar.clear();
@@ -552,6 +581,24 @@ InstrucoesSessao& instrucoesDa(const QSqlDatabase& db, PGconn* pg) {
     }
   }
   return r;
+}
+
+bool& inicioPendente(const QSqlDatabase& db, PGconn* pg) { return instrucoesDa(db, pg).inicioPendente; }
+
+// Sends the BEGIN that waits, alone (before a statement it cannot ride with).
+void enviarInicioPendente(QSqlDatabase& db, PGconn* pg) {
+  if (!pg || !inicioPendente(db, pg)) return;
+  inicioPendente(db, pg) = false;
+  // One begun meanwhile by other means (a QSqlDatabase of the host's) is the one that goes on.
+  if (PQtransactionStatus(pg) == PQTRANS_IDLE && !db.transaction()) lancarErroBanco(db.lastError());
+}
+
+// The statement that was to open the transaction failed, so its BEGIN never ran. The transaction
+// is opened now, aborted, as it stands when BEGIN goes first and a statement of it fails: its
+// owner finds what it always finds after a failure (every statement fails until the rollback,
+// and an error's log goes through the second connection).
+void abrirTransacaoAbortada(PGconn* pg) {
+  PQclear(PQexec(pg, "BEGIN; DO $$BEGIN RAISE EXCEPTION 'a primeira instrução da transação falhou'; END$$"));
 }
 
 // Releases what waits to be released, when the session is outside a transaction (a failure
@@ -698,9 +745,13 @@ bool Consulta::rodar() {
   const SqlPosicional s = posicional(sql());  // shared copies of the kept conversion
   m_q = std::make_unique<QSqlQuery>(m_db);
   m_q->setNumericalPrecisionPolicy(QSql::HighPrecision);
+  PGconn* pg = conexaoPg(m_db);
   // Without parameters the statement runs as it is (utility statements such as SET or
-  // SAVEPOINT cannot be prepared).
-  if (s.nomes.isEmpty()) return m_q->exec(s.texto);
+  // SAVEPOINT cannot be prepared), after the BEGIN that waits.
+  if (s.nomes.isEmpty()) {
+    enviarInicioPendente(m_db, pg);
+    return m_q->exec(s.texto);
+  }
   QVector<QVariant> valores;
   valores.reserve(s.nomes.size());
   for (const QString& nome : s.nomes) {
@@ -708,11 +759,11 @@ bool Consulta::rodar() {
     if (it == m_params.constEnd()) throw Erro(QStringLiteral("Parâmetro %1 sem valor.").arg(nome));
     valores << valorParaBanco(it.value());
   }
-  PGconn* pg = conexaoPg(m_db);
   const auto estado = pg ? PQtransactionStatus(pg) : PQTRANS_UNKNOWN;
   if (!pg || estado == PQTRANS_ACTIVE || estado == PQTRANS_UNKNOWN) {
     // Not a PostgreSQL session free for a statement of ours: the driver's own prepared statement
     // (prepared, run and released).
+    enviarInicioPendente(m_db, pg);
     if (!m_q->prepare(s.texto)) lancarErroBanco(m_q->lastError());
     for (const QVariant& v : valores) m_q->addBindValue(v);
     return m_q->exec();
@@ -720,17 +771,39 @@ bool Consulta::rodar() {
   for (int tentativa = 0;; ++tentativa) {
     const bool foraDeTransacao = PQtransactionStatus(pg) == PQTRANS_IDLE;
     const QString nome = instrucaoPreparada(m_db, pg, s);
-    if (m_q->exec(textoExecucao(nome, valores, m_db.driver()))) {
+    // The first statement of a transaction carries its BEGIN, after it in the same round trip:
+    // the server takes a statement followed by BEGIN in one message into the transaction that
+    // BEGIN opens, so it is exactly BEGIN and then the statement, one round trip less. (The
+    // driver answers with the statement's result; whether BEGIN took is asked of libpq.)
+    if (!foraDeTransacao) inicioPendente(m_db, pg) = false;  // one begun by other means goes on
+    const bool comInicio = foraDeTransacao && inicioPendente(m_db, pg);
+    QString texto = textoExecucao(nome, valores, m_db.driver());
+    if (comInicio) texto += QStringLiteral("; BEGIN");
+    if (m_q->exec(texto)) {
       m_instrucao = nome;
+      if (comInicio) {
+        inicioPendente(m_db, pg) = false;
+        if (PQtransactionStatus(pg) != PQTRANS_INTRANS) {
+          if (PQtransactionStatus(pg) == PQTRANS_INERROR) PQclear(PQexec(pg, "ROLLBACK"));
+          abrirTransacaoAbortada(pg);
+          throw ErroBanco(QStringLiteral("A transação não pôde ser iniciada."), QString());
+        }
+      }
       return true;
     }
     const QString codigo = m_q->lastError().nativeErrorCode();
     // 0A000: "cached plan must not change result type" (a schema change altered what the
     // statement returns); 26000: the session lost the statement (DISCARD ALL, DEALLOCATE ALL).
-    if (codigo != QLatin1String("0A000") && codigo != QLatin1String("26000")) return false;
-    perderInstrucoes(m_db, codigo == QLatin1String("0A000"));
+    const bool refazer = codigo == QLatin1String("0A000") || codigo == QLatin1String("26000");
+    if (refazer) perderInstrucoes(m_db, codigo == QLatin1String("0A000"));
     // A failure inside a transaction aborted it: running again would only fail on that.
-    if (tentativa > 0 || !foraDeTransacao) return false;
+    if (!refazer || tentativa > 0 || !foraDeTransacao) {
+      if (comInicio && PQtransactionStatus(pg) == PQTRANS_IDLE) {
+        inicioPendente(m_db, pg) = false;
+        abrirTransacaoAbortada(pg);
+      }
+      return false;
+    }
     m_q = std::make_unique<QSqlQuery>(m_db);
     m_q->setNumericalPrecisionPolicy(QSql::HighPrecision);
   }

@@ -78,7 +78,13 @@ class BancoDados {
   // ends it, and every statement until then fails.
   bool transacaoAbortada();
   // Starts a transaction only when none is in progress; true when this call started it.
-  bool iniciarTransacao();
+  // `Imediato` sends BEGIN now. `ComAPrimeiraInstrucao` lets BEGIN travel with the first statement
+  // of the transaction run through Consulta (one round trip less); until then the transaction is
+  // in progress for everyone here, and one ended before any statement ran sends nothing at all.
+  // Statements of that transaction must go through Consulta (or ConjuntoDados), not a QSqlQuery of
+  // their own, which would run before the BEGIN.
+  enum class Inicio { Imediato, ComAPrimeiraInstrucao };
+  bool iniciarTransacao(Inicio inicio = Inicio::Imediato);
   void confirmar();
   void desfazer();
   // Rolls back the transaction in progress, whoever began it: a refusal ends the reading's (or
@@ -118,7 +124,8 @@ BancoDados& bancoPorNome(const QString& nome);
 // A reading of the loading station is one Transacao: every step writes inside it, and the
 // reading ends in one `confirmar()` or in the rollback of its scope. A refusal ends it first
 // (`BancoDados::desfazerTransacaoAberta`); `confirmar()` on a transaction that was ended that way
-// raises instead of committing nothing in silence.
+// raises instead of committing nothing in silence. Its BEGIN travels with its first statement
+// (BancoDados::Inicio::ComAPrimeiraInstrucao).
 class Transacao {
  public:
   explicit Transacao(BancoDados& banco = Database1());

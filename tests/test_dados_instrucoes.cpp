@@ -205,6 +205,7 @@ TEST_F(Instrucoes, ASchemaChangeIsFollowed) {
   execAdmin("ALTER TABLE kovra.teste_instrucoes ADD COLUMN c int");
   {
     Transacao t;
+    EXPECT_EQ(descricao(1), "PRODUTO 1");  // the transaction is under way on the server
     try {
       colunas();
       ADD_FAILURE() << "a stale statement inside a transaction must fail";
@@ -215,6 +216,71 @@ TEST_F(Instrucoes, ASchemaChangeIsFollowed) {
   EXPECT_FALSE(Database1().emTransacao());
   EXPECT_EQ(colunas(), QStringList({"A", "B", "C"}));
   EXPECT_EQ(valorUnico("SELECT b FROM kovra.teste_instrucoes WHERE a = :A", {{"A", 1}}).toString(), "y");
+}
+
+// A transaction's BEGIN travels with its first statement: one round trip less, and the same
+// transaction in every respect the owner can see.
+TEST_F(Instrucoes, ATransactionBeginsWithItsFirstStatement) {
+  QSqlDatabase db = Database1().conexao();
+  EXPECT_EQ(descricao(1), "PRODUTO 1");
+  executarSql("INSERT INTO kovra.teste_instrucoes VALUES (:A)", {{"A", 5}});
+  const int linhas = valorAdmin("SELECT count(*) FROM kovra.teste_instrucoes").toInt();
+  // BEGIN with the first statement, then COMMIT: two round trips; none for a transaction in which
+  // nothing ran, committed or rolled back.
+  EXPECT_EQ(idasEVoltas(db, [] {
+              Transacao t;
+              EXPECT_EQ(descricao(2), "PRODUTO 2");
+              t.confirmar();
+            }),
+            2);
+  EXPECT_EQ(idasEVoltas(db, [] {
+              Transacao t;
+              EXPECT_TRUE(Database1().emTransacao());
+              EXPECT_FALSE(Database1().transacaoAbortada());
+              t.confirmar();
+            }),
+            0);
+  EXPECT_EQ(idasEVoltas(db, [] { Transacao t; }), 0);
+  EXPECT_FALSE(Database1().emTransacao());
+  // The first statement is the transaction's: a rollback takes its write away, a commit keeps it.
+  {
+    Transacao t;
+    executarSql("INSERT INTO kovra.teste_instrucoes VALUES (:A)", {{"A", 6}});
+    EXPECT_TRUE(Database1().emTransacao());
+  }
+  EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra.teste_instrucoes").toInt(), linhas);
+  emTransacao([] {
+    executarSql("INSERT INTO kovra.teste_instrucoes VALUES (:A)", {{"A", 6}});
+    executarSql("INSERT INTO kovra.teste_instrucoes VALUES (:A)", {{"A", 7}});
+  });
+  EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra.teste_instrucoes").toInt(), linhas + 2);
+  // A first statement that cannot be prepared (a utility one) runs after a BEGIN of its own:
+  // SET LOCAL holds inside the transaction and is gone with it.
+  const QString espera = valorUnico("SELECT current_setting('lock_timeout')").toString();
+  {
+    Transacao t;
+    executarSql("SET LOCAL lock_timeout = '1234ms'");
+    EXPECT_EQ(valorUnico("SELECT current_setting('lock_timeout')").toString(), "1234ms");
+  }
+  EXPECT_EQ(valorUnico("SELECT current_setting('lock_timeout')").toString(), espera);
+  // A failed first statement leaves the transaction aborted, as a failure inside one does: every
+  // statement fails until the rollback, and the error is the statement's own.
+  {
+    Transacao t;
+    try {
+      executarSql("INSERT INTO kovra.teste_instrucoes VALUES (:A)", {{"A", "não é número"}});
+      ADD_FAILURE() << "the insert must fail";
+    } catch (const ErroBanco& e) {
+      EXPECT_EQ(e.codigo(), "22P02");
+    }
+    EXPECT_TRUE(Database1().emTransacao());
+    EXPECT_TRUE(Database1().transacaoAbortada());
+    EXPECT_THROW(descricao(1), ErroBanco);
+    EXPECT_THROW(t.confirmar(), Erro);
+  }
+  EXPECT_FALSE(Database1().emTransacao());
+  EXPECT_EQ(idasEVoltas(db, [] { EXPECT_EQ(descricao(3), "PRODUTO 3"); }), 1);
+  EXPECT_EQ(valorAdmin("SELECT count(*) FROM kovra.teste_instrucoes").toInt(), linhas + 2);
 }
 
 TEST_F(Instrucoes, ARollbackKeepsThemAndAnAbortedTransactionSpoilsNothing) {
