@@ -1016,6 +1016,35 @@ void ConjuntoDados::soltarResultado() {
   m_resultado.reset();
 }
 
+bool ConjuntoDados::relerLinha(const QString& campoChave, const Consulta& fonte, const QStringList& daLista) {
+  if (m_estado != Estado::Navegacao || m_linhas.isEmpty() || fonte.eof()) return false;
+  const int ck = indiceCampo(campoChave);
+  const QString chave = fonte.campo(campoChave).toString();
+  int linha = -1;
+  for (int i = 0; i < m_linhas.size() && linha < 0; ++i)
+    if (valor(i, ck).toString() == chave) linha = i;
+  if (linha < 0) return false;
+  completar(linha);
+  const QStringList campos = fonte.campos();
+  for (int f = 0; f < campos.size(); ++f) {
+    int c = -1;
+    for (int k = 0; k < m_campos.size() && c < 0; ++k)
+      if (m_campos[k].compare(campos[f], Qt::CaseInsensitive) == 0) c = k;
+    if (c < 0) continue;
+    const QVariant v = fonte.campo(f);
+    const bool todas = daLista.contains(campos[f], Qt::CaseInsensitive);
+    for (int i = todas ? 0 : linha; i < (todas ? int(m_linhas.size()) : linha + 1); ++i) {
+      Linha& l = m_linhas[i];
+      l.valores[c] = v;
+      // A row not yet read whole keeps the value until it is (its originals are set then).
+      if (l.origem < 0) l.originais[c] = v;
+    }
+  }
+  emit dataChanged(index(0, 0), index(int(m_linhas.size()) - 1, std::max(0, columnCount() - 1)));
+  emit registroMudou(m_atual);
+  return true;
+}
+
 void ConjuntoDados::reabrir(const QString& campoChave) {
   if (!ativo()) {
     abrir();

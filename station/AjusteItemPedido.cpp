@@ -816,7 +816,7 @@ void AjusteItemPedido::aposGravar(ContextoAceitacao& c) {
   // A7. The line again: a line with nothing remaining that is still open is closed now.
   if (!e.LendoMultiplasEtiquetas && !e.vLendoPalletTendal) {
     ConjuntoDados* itens = m_dados.Q_Itens;
-    if (itens->ativo()) itens->reabrir(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
+    if (itens->ativo()) m_dados.atualizarItens(c.sequencialItemPedido);
     if (itens->ativo() && itens->localizar(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), c.sequencialItemPedido)) {
       const Decimal restante = Decimal::ou(itens->campo(QStringLiteral("RESTANTE")));
       if (restante <= Decimal() && inteiro(itens->campo(QStringLiteral("EXPEDIDO"))) == 0)

@@ -27,6 +27,91 @@ Registro lerRegistro(const QStringList& sql, const QHash<QString, QVariant>& par
   return registroAtual(q);
 }
 
+
+// The order's lines shown at the station (grid "Itens"): the whole list, or one line (`umaLinha`,
+// by :ITEM) with the same columns, its totals over the list worked out apart. Each row carries its
+// row version (VERSAO_LINHA, the line's xmin) and the order's: the count and the sum of the row
+// versions of all its lines (LINHAS_PEDIDO, VERSAO_PEDIDO), read in the same snapshot.
+QStringList sqlItens(bool umaLinha) {
+  // The lines the list holds, for the line alias `i` and the production-line alias `l`.
+  const auto filtro = [](const QString& i, const QString& l) {
+    return QStringList{
+        QStringLiteral("  WHERE %1.sequencial_pedido = :PEDIDO AND %1.modo_embarque = 'L'").arg(i),
+        QStringLiteral("    AND coalesce(%1.quantidade_original, 0) - coalesce(%1.quantidade_corte, 0) > 0").arg(i),
+        QStringLiteral("    AND (CAST(:LOCAL AS integer) IS NULL OR coalesce(%1.local_embarque, 1) = CAST(:LOCAL AS integer))")
+            .arg(l)};
+  };
+  // The totals of the list, in every row.
+  static const QList<QPair<QString, QString>> totais{
+      {QStringLiteral("sum(CASE WHEN %1.tipo_unidade_medida = 'U' THEN %1.quantidade ELSE 0 END)"),
+       QStringLiteral("quantidade_geral_unidade")},
+      {QStringLiteral("sum(CASE WHEN %1.tipo_unidade_medida = 'U' THEN 0 ELSE %1.quantidade END)"),
+       QStringLiteral("quantidade_geral_peso")},
+      {QStringLiteral("sum(CASE WHEN %1.tipo_unidade_medida = 'U' THEN coalesce(%1.quantidade_expedido, 0) ELSE 0 END)"),
+       QStringLiteral("total_pesado_und")},
+      {QStringLiteral("sum(CASE WHEN %1.tipo_unidade_medida = 'U' THEN 0 ELSE coalesce(%1.quantidade_peso, 0) END)"),
+       QStringLiteral("total_pesado_peso")},
+      {QStringLiteral("sum(coalesce(%1.quantidade_peso, 0))"), QStringLiteral("peso_total_geral")}};
+  QStringList q{
+      P + QStringLiteral(" SELECT i.sequencial_item_pedido, i.sequencial_pedido, i.sequencial_produto, pr.codigo_produto,"),
+      QStringLiteral("        pr.descricao, i.quantidade, i.quantidade_original, i.quantidade_corte, i.quantidade_expedido,"),
+      QStringLiteral("        i.quantidade_peso, i.quantidade_faturar, i.tipo_unidade_medida, coalesce(i.expedido, 0) AS expedido,"),
+      QStringLiteral("        x.faixa_limite, i.quantidade_original - x.faixa_limite AS quantidade_minima,"),
+      QStringLiteral("        i.quantidade_original + x.faixa_limite AS quantidade_maxima,"),
+      QStringLiteral("        CASE WHEN i.tipo_unidade_medida = 'U' THEN 'Und' ELSE 'Peso' END AS tipo_unidade,"),
+      QStringLiteral("        x.pesado, greatest(0, coalesce(i.quantidade, 0) - x.pesado) AS restante,"),
+      QStringLiteral("        CASE WHEN i.tipo_unidade_medida = 'U' THEN i.quantidade"),
+      QStringLiteral("             ELSE trunc(i.quantidade / nullif(pr.peso_liquido, 0)) END AS quantidade_und_pedido,"),
+      QStringLiteral("        CASE WHEN i.tipo_unidade_medida = 'U' THEN i.quantidade * coalesce(pr.peso_liquido, 0)"),
+      QStringLiteral("             ELSE i.quantidade END AS quantidade_peso_pedido,"),
+      // Whether the line has a release; its shipped labels as the line keeps them (no count of its rows).
+      QStringLiteral("        CASE WHEN EXISTS (SELECT 1 FROM kovra_ven.item_pedido_log lg"),
+      QStringLiteral("                           WHERE lg.sequencial_item_pedido = i.sequencial_item_pedido AND lg.liberacao = 1)"),
+      QStringLiteral("             THEN 1 ELSE 0 END AS liberado,"),
+      QStringLiteral("        i.etiquetas_expedidas AS tem_item_lote,"),
+      QStringLiteral("        coalesce(pr.romaneio_composicao, 0) AS composicao,"),
+      QStringLiteral("        CASE WHEN coalesce(pr.romaneio_composicao, 0) = 0 AND EXISTS ("),
+      QStringLiteral("               SELECT 1 FROM kovra_ven.composicao k"),
+      QStringLiteral("                 JOIN kovra_mat.almoxarifado a ON a.codigo_almoxarifado = k.codigo_almoxarifado"),
+      QStringLiteral("                                               AND a.codigo_empresa = :EMPRESA"),
+      QStringLiteral("                WHERE k.sequencial_produto = i.sequencial_produto) THEN 1 ELSE 0 END AS capote,"),
+      QStringLiteral("        i.peso_minimo_expedicao, i.id_contrato, i.id_tabela_pcp, i.id_ordem_venda,"),
+      QStringLiteral("        ov.descricao AS descricao_ordem_venda, coalesce(da.sigla, 'M.I.') AS sigla, pr.codigo_material,"),
+      QStringLiteral("        pr.tipo_classificacao, pr.apuracao_quantidade_expedida, i.id_destino_abate,")};
+  for (const auto& [expressao, nome] : totais)
+    q << (umaLinha ? QStringLiteral("        t.%1,").arg(nome)
+                   : QStringLiteral("        %1 OVER () AS %2,").arg(expressao.arg(QStringLiteral("i")), nome));
+  q << QStringLiteral("        CAST(CAST(i.xmin AS text) AS bigint) AS versao_linha,")
+    << QStringLiteral("        (SELECT count(*) FROM kovra_ven.item_pedido o WHERE o.sequencial_pedido = :PEDIDO) AS linhas_pedido,")
+    << QStringLiteral("        (SELECT coalesce(sum(CAST(CAST(o.xmin AS text) AS bigint)), 0) FROM kovra_ven.item_pedido o")
+    << QStringLiteral("          WHERE o.sequencial_pedido = :PEDIDO) AS versao_pedido")
+    << QStringLiteral("   FROM kovra_ven.item_pedido i")
+    << QStringLiteral("   JOIN kovra_ven.produto pr ON pr.sequencial_produto = i.sequencial_produto")
+    << QStringLiteral("   LEFT JOIN kovra_ven.linha l ON l.sequencial_linha = pr.sequencial_linha")
+    << QStringLiteral("   LEFT JOIN kovra_ven.ordem_venda ov ON ov.id_ordem_venda = i.id_ordem_venda")
+    << QStringLiteral("   LEFT JOIN kovra_pec.destino_abate da ON da.id_destino_abate = i.id_destino_abate")
+    << QStringLiteral("  CROSS JOIN LATERAL (SELECT")
+    << QStringLiteral("        CASE WHEN i.tipo_unidade_medida = 'U' OR pr.permite_peso_padrao = 1 THEN 0")
+    << QStringLiteral("             ELSE coalesce(pr.peso_bruto, 0) END AS faixa_limite,")
+    << QStringLiteral("        CASE WHEN i.tipo_unidade_medida = 'U' THEN coalesce(i.quantidade_expedido, 0)")
+    << QStringLiteral("             ELSE coalesce(i.quantidade_peso, 0) END AS pesado) x");
+  if (umaLinha) {
+    q << QStringLiteral("  CROSS JOIN (SELECT");
+    for (int k = 0; k < totais.size(); ++k)
+      q << QStringLiteral("        %1 AS %2%3").arg(totais[k].first.arg(QStringLiteral("ti")), totais[k].second,
+                                                   k + 1 < totais.size() ? QStringLiteral(",") : QString());
+    q << QStringLiteral("     FROM kovra_ven.item_pedido ti")
+      << QStringLiteral("     JOIN kovra_ven.produto tp ON tp.sequencial_produto = ti.sequencial_produto")
+      << QStringLiteral("     LEFT JOIN kovra_ven.linha tl ON tl.sequencial_linha = tp.sequencial_linha");
+    for (const QString& w : filtro(QStringLiteral("ti"), QStringLiteral("tl"))) q << QStringLiteral("   ") + w;
+    q << QStringLiteral("     ) t");
+  }
+  q << filtro(QStringLiteral("i"), QStringLiteral("l"));
+  if (umaLinha) q << QStringLiteral("    AND i.sequencial_item_pedido = :ITEM");
+  else q << QStringLiteral("  ORDER BY coalesce(i.expedido, 0), pr.descricao, tipo_unidade, i.sequencial_item_pedido");
+  return q;
+}
+
 }  // namespace
 
 DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
@@ -46,7 +131,10 @@ DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
   Q_LinhasProducao->setObjectName(QStringLiteral("Q_LinhasProducao"));
   // A read of the lines, by whichever step, serves a load that waits for the reading's end.
   connect(Q_Itens, &QAbstractItemModel::modelReset, this, [this] {
-    if (Q_Itens->ativo()) m_itensPendentes = false;
+    if (!Q_Itens->ativo()) return;
+    m_itensPendentes = false;
+    m_leituraItens.start();
+    m_chaveItens = chaveItens();
   });
 
   // Orders of the manifest: not re-deliveries, not cancelled; a mixed manifest ("M") lists only its
@@ -100,56 +188,10 @@ DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
   };
 
   Q_Itens->antesDeAbrir = [this](ConjuntoDados& q) {
-    const auto local = filtroLocalEmbarque(m_estado.parametros.filtraTipoEmbarque, m_estado.modoBalanca(),
-                                           m_estado.abertura.versaoControleEstoque);
     q.param(QStringLiteral("PEDIDO"), pedidoAtual());
     q.param(QStringLiteral("EMPRESA"), m_estado.abertura.empresa);
-    q.param(QStringLiteral("LOCAL"), local ? QVariant(*local) : QVariant());
-    q.SQL = {
-        P + QStringLiteral(" SELECT i.sequencial_item_pedido, i.sequencial_pedido, i.sequencial_produto, pr.codigo_produto,"),
-        QStringLiteral("        pr.descricao, i.quantidade, i.quantidade_original, i.quantidade_corte, i.quantidade_expedido,"),
-        QStringLiteral("        i.quantidade_peso, i.quantidade_faturar, i.tipo_unidade_medida, coalesce(i.expedido, 0) AS expedido,"),
-        QStringLiteral("        x.faixa_limite, i.quantidade_original - x.faixa_limite AS quantidade_minima,"),
-        QStringLiteral("        i.quantidade_original + x.faixa_limite AS quantidade_maxima,"),
-        QStringLiteral("        CASE WHEN i.tipo_unidade_medida = 'U' THEN 'Und' ELSE 'Peso' END AS tipo_unidade,"),
-        QStringLiteral("        x.pesado, greatest(0, coalesce(i.quantidade, 0) - x.pesado) AS restante,"),
-        QStringLiteral("        CASE WHEN i.tipo_unidade_medida = 'U' THEN i.quantidade"),
-        QStringLiteral("             ELSE trunc(i.quantidade / nullif(pr.peso_liquido, 0)) END AS quantidade_und_pedido,"),
-        QStringLiteral("        CASE WHEN i.tipo_unidade_medida = 'U' THEN i.quantidade * coalesce(pr.peso_liquido, 0)"),
-        QStringLiteral("             ELSE i.quantidade END AS quantidade_peso_pedido,"),
-        // Whether the line has a release; its shipped labels as the line keeps them (no count of its rows).
-        QStringLiteral("        CASE WHEN EXISTS (SELECT 1 FROM kovra_ven.item_pedido_log lg"),
-        QStringLiteral("                           WHERE lg.sequencial_item_pedido = i.sequencial_item_pedido AND lg.liberacao = 1)"),
-        QStringLiteral("             THEN 1 ELSE 0 END AS liberado,"),
-        QStringLiteral("        i.etiquetas_expedidas AS tem_item_lote,"),
-        QStringLiteral("        coalesce(pr.romaneio_composicao, 0) AS composicao,"),
-        QStringLiteral("        CASE WHEN coalesce(pr.romaneio_composicao, 0) = 0 AND EXISTS ("),
-        QStringLiteral("               SELECT 1 FROM kovra_ven.composicao k"),
-        QStringLiteral("                 JOIN kovra_mat.almoxarifado a ON a.codigo_almoxarifado = k.codigo_almoxarifado"),
-        QStringLiteral("                                               AND a.codigo_empresa = :EMPRESA"),
-        QStringLiteral("                WHERE k.sequencial_produto = i.sequencial_produto) THEN 1 ELSE 0 END AS capote,"),
-        QStringLiteral("        i.peso_minimo_expedicao, i.id_contrato, i.id_tabela_pcp, i.id_ordem_venda,"),
-        QStringLiteral("        ov.descricao AS descricao_ordem_venda, coalesce(da.sigla, 'M.I.') AS sigla, pr.codigo_material,"),
-        QStringLiteral("        pr.tipo_classificacao, pr.apuracao_quantidade_expedida, i.id_destino_abate,"),
-        QStringLiteral("        sum(CASE WHEN i.tipo_unidade_medida = 'U' THEN i.quantidade ELSE 0 END) OVER () AS quantidade_geral_unidade,"),
-        QStringLiteral("        sum(CASE WHEN i.tipo_unidade_medida = 'U' THEN 0 ELSE i.quantidade END) OVER () AS quantidade_geral_peso,"),
-        QStringLiteral("        sum(CASE WHEN i.tipo_unidade_medida = 'U' THEN coalesce(i.quantidade_expedido, 0) ELSE 0 END) OVER () AS total_pesado_und,"),
-        QStringLiteral("        sum(CASE WHEN i.tipo_unidade_medida = 'U' THEN 0 ELSE coalesce(i.quantidade_peso, 0) END) OVER () AS total_pesado_peso,"),
-        QStringLiteral("        sum(coalesce(i.quantidade_peso, 0)) OVER () AS peso_total_geral"),
-        QStringLiteral("   FROM kovra_ven.item_pedido i"),
-        QStringLiteral("   JOIN kovra_ven.produto pr ON pr.sequencial_produto = i.sequencial_produto"),
-        QStringLiteral("   LEFT JOIN kovra_ven.linha l ON l.sequencial_linha = pr.sequencial_linha"),
-        QStringLiteral("   LEFT JOIN kovra_ven.ordem_venda ov ON ov.id_ordem_venda = i.id_ordem_venda"),
-        QStringLiteral("   LEFT JOIN kovra_pec.destino_abate da ON da.id_destino_abate = i.id_destino_abate"),
-        QStringLiteral("  CROSS JOIN LATERAL (SELECT"),
-        QStringLiteral("        CASE WHEN i.tipo_unidade_medida = 'U' OR pr.permite_peso_padrao = 1 THEN 0"),
-        QStringLiteral("             ELSE coalesce(pr.peso_bruto, 0) END AS faixa_limite,"),
-        QStringLiteral("        CASE WHEN i.tipo_unidade_medida = 'U' THEN coalesce(i.quantidade_expedido, 0)"),
-        QStringLiteral("             ELSE coalesce(i.quantidade_peso, 0) END AS pesado) x"),
-        QStringLiteral("  WHERE i.sequencial_pedido = :PEDIDO AND i.modo_embarque = 'L'"),
-        QStringLiteral("    AND coalesce(i.quantidade_original, 0) - coalesce(i.quantidade_corte, 0) > 0"),
-        QStringLiteral("    AND (CAST(:LOCAL AS integer) IS NULL OR coalesce(l.local_embarque, 1) = CAST(:LOCAL AS integer))"),
-        QStringLiteral("  ORDER BY coalesce(i.expedido, 0), pr.descricao, tipo_unidade, i.sequencial_item_pedido")};
+    q.param(QStringLiteral("LOCAL"), localEmbarqueItens());
+    q.SQL = sqlItens(false);
   };
 
   // Components of the line's product (and of its components): ordered, shipped (the component or
@@ -409,12 +451,72 @@ void DadosEstacao::carregarItensPedido() {
     if (m_adiamentos > 0) {
       m_itensPendentes = true;
     } else {
-      m_itensPendentes = false;
-      if (Q_Itens->ativo()) Q_Itens->reabrir(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
-      else Q_Itens->abrir();
+      atualizarItens(itemAtual());
     }
   }
   atualizarTotaisRomaneio();
+}
+
+QVariant DadosEstacao::localEmbarqueItens() const {
+  const auto local = filtroLocalEmbarque(m_estado.parametros.filtraTipoEmbarque, m_estado.modoBalanca(),
+                                         m_estado.abertura.versaoControleEstoque);
+  return local ? QVariant(*local) : QVariant();
+}
+
+QVariantList DadosEstacao::chaveItens() const {
+  return {pedidoAtual(), m_estado.abertura.empresa, localEmbarqueItens()};
+}
+
+void DadosEstacao::atualizarItens(qint64 item) {
+  if (!Q_Itens->ativo()) {
+    Q_Itens->abrir();
+    return;
+  }
+  m_itensPendentes = false;
+  if (!relerItem(item)) Q_Itens->reabrir(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
+}
+
+// After a reading the order's lines usually differ from the rows on screen in one line alone (the
+// one the reading wrote, or none). That line is read again by itself with the order's version:
+// when the version is the one on screen with only this line's row version changed, no other line
+// of the order changed since the list was read, and the line is taken in as it stands. Else
+// (another station's progress, lines added or removed, the line moved in the sort or left the
+// list, another order or filter) the caller reads the whole list again, as it also does every
+// `ReleituraCompletaMs` for what the version does not follow (a release logged, a product renamed).
+bool DadosEstacao::relerItem(qint64 item) {
+  ConjuntoDados* itens = Q_Itens;
+  if (item == 0 || !itens->ativo() || itens->vazio() || itens->estado() != ConjuntoDados::Estado::Navegacao) return false;
+  if (!m_leituraItens.isValid() || m_leituraItens.hasExpired(ReleituraCompletaMs) || m_chaveItens != chaveItens())
+    return false;
+  // The row on screen.
+  int r = -1;
+  for (int i = 0; i < itens->quantidade() && r < 0; ++i)
+    if (inteiro(itens->campo(i, QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"))) == item) r = i;
+  if (r < 0) return false;
+  QHash<QString, QVariant> linha;
+  for (const char* f : {"EXPEDIDO", "DESCRICAO", "TIPO_UNIDADE", "VERSAO_LINHA", "VERSAO_PEDIDO", "LINHAS_PEDIDO"})
+    linha.insert(QLatin1String(f), itens->campo(r, QLatin1String(f)));
+  Consulta q;
+  for (const QString& l : sqlItens(true)) q.add(l);
+  q.param(QStringLiteral("PEDIDO"), m_chaveItens[0]);
+  q.param(QStringLiteral("EMPRESA"), m_chaveItens[1]);
+  q.param(QStringLiteral("LOCAL"), m_chaveItens[2]);
+  q.param(QStringLiteral("ITEM"), item);
+  q.abrir();
+  if (q.eof()) return false;
+  for (const char* ordem : {"EXPEDIDO", "DESCRICAO", "TIPO_UNIDADE"})
+    if (linha.value(QLatin1String(ordem)).toString() != q.campo(QLatin1String(ordem)).toString()) return false;
+  const qint64 esperada = inteiro(linha.value(QStringLiteral("VERSAO_PEDIDO"))) -
+                          inteiro(linha.value(QStringLiteral("VERSAO_LINHA"))) +
+                          inteiro(q.campo(QStringLiteral("VERSAO_LINHA")));
+  if (inteiro(q.campo(QStringLiteral("LINHAS_PEDIDO"))) != inteiro(linha.value(QStringLiteral("LINHAS_PEDIDO"))) ||
+      inteiro(q.campo(QStringLiteral("VERSAO_PEDIDO"))) != esperada)
+    return false;
+  static const QStringList daLista{QStringLiteral("QUANTIDADE_GERAL_UNIDADE"), QStringLiteral("QUANTIDADE_GERAL_PESO"),
+                                   QStringLiteral("TOTAL_PESADO_UND"), QStringLiteral("TOTAL_PESADO_PESO"),
+                                   QStringLiteral("PESO_TOTAL_GERAL"), QStringLiteral("LINHAS_PEDIDO"),
+                                   QStringLiteral("VERSAO_PEDIDO")};
+  return itens->relerLinha(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), q, daLista);
 }
 
 void DadosEstacao::fecharItens() {

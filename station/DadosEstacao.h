@@ -4,8 +4,10 @@
 // hook-rail production lines) and the reading of its parameters, settings and barcode layouts into
 // the station's state. No widgets: the screen's grids show these lists, and the reading flow reads
 // and moves them, with or without a screen.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 
 #include "foundation/Programas.h"
 #include "station/EstadoEstacao.h"
@@ -50,8 +52,12 @@ class DadosEstacao : public QObject {
   // The order list again: at once, or within a reading at its end.
   void atualizarPedidos();
   // `carregarItensPedido`: the selected order's lines (not while a multi-label or hook-rail pallet
-  // reading is in progress), then the manifest totals.
+  // reading is in progress), then the manifest totals. When only the current line changed since
+  // the lines were read, only that line is read again (see relerItem).
   void carregarItensPedido();
+  // The selected order's lines again, at once: only line `item` when no other line changed since
+  // they were read (see relerItem), else the whole list; the current record stays.
+  void atualizarItens(qint64 item);
   void fecharItens();
   // The manifest totals (net and gross weight, quantity, labels).
   void atualizarTotaisRomaneio();
@@ -70,6 +76,13 @@ class DadosEstacao : public QObject {
  private:
   friend class AdiamentoListas;
   void concluirAdiamento();
+  // The lines' filter of shipping places, and what a read of the lines depends on.
+  QVariant localEmbarqueItens() const;
+  QVariantList chaveItens() const;
+  bool relerItem(qint64 item);
+  static constexpr int ReleituraCompletaMs = 10000;
+  QElapsedTimer m_leituraItens;  // since the last read of the whole list
+  QVariantList m_chaveItens;     // order, company and filter of that read
   EstadoEstacao& m_estado;
   int m_adiamentos = 0;  // readings in progress (nested scopes)
   bool m_pedidosPendentes = false;
