@@ -385,6 +385,72 @@ TEST_F(DataModule, AListShowsWhatItReadWhateverItConvertsLater) {
   execAdmin("DROP TABLE kovra.lista_tardia");
 }
 
+// One row read again by itself: it takes the values as read, a total takes its new value in every
+// row (read whole or not yet), and nothing else moves.
+TEST_F(DataModule, AListTakesInOneRowReadAgain) {
+  execAdmin("CREATE TABLE IF NOT EXISTS kovra.lista_relida (id int PRIMARY KEY, nome text, valor numeric);"
+            "GRANT ALL ON kovra.lista_relida TO kovra_user;"
+            "DELETE FROM kovra.lista_relida;"
+            "INSERT INTO kovra.lista_relida VALUES (1, 'a', 1.5), (2, 'b', 2), (3, 'c', 3)");
+  const QString sql = "SELECT id, nome, valor, sum(valor) OVER () AS total FROM kovra.lista_relida";
+  ConjuntoDados q;
+  q.SQL << sql + " ORDER BY id";
+  q.atualizacoesEmCache = true;
+  q.objetoAtualizacao = AtualizacaoSQL{"UPDATE kovra.lista_relida SET nome = :NOME WHERE id = :OLD_ID", "", ""};
+  q.abrir();
+  EXPECT_EQ(q.campo(0, "NOME").toString(), "a");  // row 0 read whole; rows 1 and 2 not yet
+  q.irPara(1);
+  int mudancas = 0, registros = 0, reinicios = 0;
+  QObject::connect(&q, &QAbstractItemModel::dataChanged, [&] { ++mudancas; });
+  QObject::connect(&q, &ConjuntoDados::registroMudou, [&] { ++registros; });
+  QObject::connect(&q, &QAbstractItemModel::modelReset, [&] { ++reinicios; });
+
+  execAdmin("UPDATE kovra.lista_relida SET nome = 'C', valor = 10 WHERE id = 3");
+  Consulta linha;
+  linha.add("SELECT l.id, l.nome, l.valor, t.total FROM kovra.lista_relida l"
+            " CROSS JOIN (SELECT sum(valor) AS total FROM kovra.lista_relida) t WHERE l.id = :ID");
+  linha.param("ID", 3);
+  linha.abrir();
+  ASSERT_TRUE(q.relerLinha("ID", linha, {"TOTAL"}));
+  EXPECT_EQ(mudancas, 1);
+  EXPECT_EQ(registros, 1);
+  EXPECT_EQ(reinicios, 0);
+  EXPECT_EQ(q.registroAtual(), 1);
+  EXPECT_EQ(q.campo(2, "NOME").toString(), "C");
+  EXPECT_EQ(q.campo(2, "VALOR").toString(), "10");
+  EXPECT_EQ(q.campo(1, "NOME").toString(), "b");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(q.campo(i, "TOTAL").toString(), "13.5") << i;
+  // Taken in as read, not as an edit: nothing to post, and undoing the cache keeps it.
+  EXPECT_FALSE(q.atualizacoesPendentes());
+  q.irPara(2);
+  EXPECT_EQ(q.valorAntigo("NOME").toString(), "C");
+  q.cancelarAtualizacoes();
+  EXPECT_EQ(q.campo(2, "NOME").toString(), "C");
+  EXPECT_EQ(q.campo(0, "TOTAL").toString(), "13.5");
+  // The list as a whole read gives it.
+  q.soltarResultado();
+  QStringList antes;
+  for (int i = 0; i < 3; ++i) antes << q.campo(i, "NOME").toString() + "|" + q.campo(i, "TOTAL").toString();
+  q.reabrir("ID");
+  QStringList depois;
+  for (int i = 0; i < 3; ++i) depois << q.campo(i, "NOME").toString() + "|" + q.campo(i, "TOTAL").toString();
+  EXPECT_EQ(antes, depois);
+
+  // A key the list does not hold, or a row being edited: nothing is taken in.
+  linha.param("ID", 4);
+  linha.abrir();
+  EXPECT_FALSE(q.relerLinha("ID", linha, {"TOTAL"}));
+  linha.param("ID", 2);
+  linha.abrir();
+  q.irPara(0);
+  q.editar();
+  q.definirCampo("NOME", "editado");
+  EXPECT_FALSE(q.relerLinha("ID", linha, {"TOTAL"}));
+  EXPECT_EQ(q.campo(1, "TOTAL").toString(), "13.5");
+  q.cancelar();
+  execAdmin("DROP TABLE kovra.lista_relida");
+}
+
 TEST_F(DataModule, DeclaredQueryCachedUpdatesAndPosition) {
   execAdmin("CREATE TABLE IF NOT EXISTS kovra.lista_teste (id int PRIMARY KEY, nome text);"
             "GRANT ALL ON kovra.lista_teste TO kovra_user;"

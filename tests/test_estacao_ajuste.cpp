@@ -41,6 +41,17 @@ class Ajuste : public TesteEstacao {
   }
 };
 
+// Every row of a list, its values joined, as the list holds them.
+QStringList linhasDaLista(const ConjuntoDados& lista) {
+  QStringList r;
+  for (int i = 0; i < lista.quantidade(); ++i) {
+    QStringList valores;
+    for (const QString& campo : lista.campos()) valores << campo + u'=' + lista.campo(i, campo).toString();
+    r << valores.join(u';');
+  }
+  return r;
+}
+
 }  // namespace
 
 TEST_F(Ajuste, AWeightLineAsksAtTheMinimumAndAboveTheMaximum) {
@@ -309,10 +320,12 @@ TEST_F(Ajuste, AShippedLabelReadsEachListOnceAndTheListsShowIt) {
   irParaItem(Literal::ItemPatinho);
   const qint64 etiquetasAntes = inteiro(e.dados.Q_Totais->campo(QStringLiteral("ETIQUETAS")));
   // Every read of a list is one model reset; every order change reloads the order's lines.
-  int pedidos = 0, mudancasPedido = 0, itens = 0, totaisLidos = 0;
+  // The order's lines: read whole (a model reset), or only the line that changed (changed data).
+  int pedidos = 0, mudancasPedido = 0, itens = 0, linhasRelidas = 0, totaisLidos = 0;
   QObject::connect(e.dados.Q_Pedidos, &QAbstractItemModel::modelReset, [&] { ++pedidos; });
   QObject::connect(e.dados.Q_Pedidos, &ConjuntoDados::registroMudou, [&] { ++mudancasPedido; });
   QObject::connect(e.dados.Q_Itens, &QAbstractItemModel::modelReset, [&] { ++itens; });
+  QObject::connect(e.dados.Q_Itens, &QAbstractItemModel::dataChanged, [&] { ++linhasRelidas; });
   QObject::connect(e.dados.Q_Totais, &QAbstractItemModel::modelReset, [&] { totaisLidos += e.dados.Q_Totais->ativo(); });
 
   EXPECT_TRUE(e.leitura.lerCodigoDigitado(rotulo(201, Literal::EanPatinho)));
@@ -320,22 +333,66 @@ TEST_F(Ajuste, AShippedLabelReadsEachListOnceAndTheListsShowIt) {
   EXPECT_EQ(totais(Literal::ItemPatinho), "1|25.201|0");
   EXPECT_EQ(pedidos, 1);
   EXPECT_EQ(mudancasPedido, 1);
-  EXPECT_EQ(itens, 1);
+  // Only the written line changed: it alone is read again.
+  EXPECT_EQ(itens, 0);
+  EXPECT_EQ(linhasRelidas, 1);
   EXPECT_EQ(totaisLidos, 1);
-  // What the screen shows is what the database holds after the write.
+  // What the screen shows is what the database holds after the write: the very rows a whole read
+  // gives, the order's totals in every row included.
   EXPECT_EQ(e.dados.pedidoAtual(), Literal::Pedido);
   EXPECT_EQ(e.dados.itemAtual(), Literal::ItemPatinho);
   EXPECT_EQ(e.dados.Q_Itens->campo(QStringLiteral("PESADO")).toString(), "25.201");
   EXPECT_EQ(inteiro(e.dados.Q_Totais->campo(QStringLiteral("ETIQUETAS"))), etiquetasAntes + 1);
+  const QStringList mostradas = linhasDaLista(*e.dados.Q_Itens);
+  e.dados.Q_Itens->reabrir(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
+  EXPECT_EQ(mostradas, linhasDaLista(*e.dados.Q_Itens));
+  EXPECT_EQ(e.dados.itemAtual(), Literal::ItemPatinho);
 
   // The same box again at once: refused without a word, nothing written; the lists are read once
   // at most, and still agree.
-  pedidos = mudancasPedido = itens = totaisLidos = 0;
+  pedidos = mudancasPedido = itens = linhasRelidas = totaisLidos = 0;
   e.leitura.lerCodigoDigitado(rotulo(201, Literal::EanPatinho));
   roteiro->conferir();
   EXPECT_LE(pedidos, 1);
-  EXPECT_LE(itens, 1);
+  EXPECT_EQ(itens, 0);
+  EXPECT_LE(linhasRelidas, 1);
   EXPECT_LE(totaisLidos, 1);
   EXPECT_EQ(e.dados.itemAtual(), Literal::ItemPatinho);
   EXPECT_EQ(inteiro(e.dados.Q_Totais->campo(QStringLiteral("ETIQUETAS"))), etiquetasAntes + 1);
+}
+
+// Another line of the order changed meanwhile (another station's progress, an edit at the panel),
+// or a line was added: the whole list is read again and shows it.
+TEST_F(Ajuste, AnotherLineChangedBringsTheWholeListAgain) {
+  NucleoEstacao& e = abrir();
+  irParaItem(Literal::ItemPatinho);
+  int itens = 0;
+  QObject::connect(e.dados.Q_Itens, &QAbstractItemModel::modelReset, [&] { ++itens; });
+  EXPECT_TRUE(e.leitura.lerCodigoDigitado(rotulo(201, Literal::EanPatinho)));
+  roteiro->conferir();
+  EXPECT_EQ(itens, 0);
+
+  execAdmin("UPDATE kovra_ven.item_pedido SET quantidade_expedido = 3 WHERE sequencial_item_pedido = 10011");
+  EXPECT_TRUE(e.leitura.lerCodigoDigitado(rotulo(202, Literal::EanPatinho)));
+  roteiro->conferir();
+  EXPECT_EQ(itens, 1);
+  EXPECT_EQ(e.dados.itemAtual(), Literal::ItemPatinho);
+  ASSERT_TRUE(e.dados.Q_Itens->localizar(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), Literal::ItemPicanha));
+  EXPECT_EQ(inteiro(e.dados.Q_Itens->campo(QStringLiteral("QUANTIDADE_EXPEDIDO"))), 3);
+  irParaItem(Literal::ItemPatinho);
+
+  // A line added to the order (even one this station does not list): a whole read too.
+  execAdmin("INSERT INTO kovra_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,"
+            " quantidade_original, tipo_unidade_medida, modo_embarque)"
+            " SELECT 10019, 1001, sequencial_produto, 1, 1, 'U', 'C' FROM kovra_ven.item_pedido"
+            " WHERE sequencial_item_pedido = 10011;"
+            "UPDATE kovra_pcp.lote_entrada SET peso = 5 WHERE id_lote_entrada = 203");  // short of the minimum
+  itens = 0;
+  EXPECT_TRUE(e.leitura.lerCodigoDigitado(rotulo(203, Literal::EanPatinho)));
+  roteiro->conferir();
+  EXPECT_EQ(itens, 1);
+  EXPECT_EQ(e.dados.itemAtual(), Literal::ItemPatinho);
+  const QStringList mostradas = linhasDaLista(*e.dados.Q_Itens);
+  e.dados.Q_Itens->reabrir(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
+  EXPECT_EQ(mostradas, linhasDaLista(*e.dados.Q_Itens));
 }
