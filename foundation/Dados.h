@@ -34,6 +34,8 @@ namespace kovra {
 
 class ConjuntoDados;
 
+// The named parameters of a statement (":NAME", upper case), one per occurrence, in order.
+QStringList nomesParametros(const QString& sql);
 // Converts a value to what is bound: '' → NULL, bool → 0/1, dates as local timestamp text.
 QVariant valorParaBanco(const QVariant& v);
 // Raises the database error of a failed statement as ErroBanco.
