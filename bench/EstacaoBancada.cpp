@@ -125,6 +125,16 @@ EstacaoBancada::Desfecho EstacaoBancada::ler(const QString& pacote) {
   return Desfecho::SemGravacao;
 }
 
+QList<QSqlDatabase> EstacaoBancada::conexoes() const {
+  QList<QSqlDatabase> r{Database1().conexao()};
+  const QString autonoma = Database1().nomeConexaoAutonoma();
+  if (!autonoma.isEmpty()) {
+    const QSqlDatabase db = QSqlDatabase::database(autonoma, false);
+    if (db.isOpen()) r << db;
+  }
+  return r;
+}
+
 const char* nomeDesfecho(EstacaoBancada::Desfecho d) {
   switch (d) {
     case EstacaoBancada::Desfecho::Expedida: return "shipped";

@@ -3,6 +3,7 @@
 // seam that answers as an operator who lets nothing through that was not plainly accepted, and
 // one loading station as the module runs it, fed by the serial reader's path.
 #include <QHash>
+#include <QList>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QString>
@@ -67,6 +68,10 @@ class EstacaoBancada {
   // One packet of the serial reader, exactly as the reader's framing hands it over (under the
   // event guard, to the reader's packet step).
   Desfecho ler(const QString& pacote);
+
+  // The station's open connections to the server: Database1's (the host's session, adopted) and,
+  // once the station opened it, its autocommit connection.
+  QList<QSqlDatabase> conexoes() const;
 
   TF_ExpedicaoNovoDetalhe& tela() { return *m_tela; }
   std::shared_ptr<DialogosPermissivos> dialogos;

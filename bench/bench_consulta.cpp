@@ -10,8 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include "foundation/Dados.h"
+#include "foundation/IdasVoltas.h"
 #include "tests/support/BancoTeste.h"
-#include "tests/support/IdasVoltas.h"
 
 using namespace kovra;
 using namespace kovra::teste;

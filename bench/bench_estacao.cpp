@@ -1,6 +1,7 @@
 // The loading station at plant scale: time per label through the station's reading entry point,
-// against the bare database cost of one shipment, SQL statements per label, the process's memory,
-// and many stations shipping at once from one pool of boxes, followed by a check of the database.
+// against the bare database cost of one shipment, SQL statements and round trips per label, the
+// process's memory, and many stations shipping at once from one pool of boxes, followed by a check
+// of the database.
 // tools/bench runs it all on a generated plant (see the README's "Performance"); by hand, on a
 // database that has the schema and a plant made by tools/gerar-planta:
 //
@@ -36,6 +37,7 @@
 
 #include "bench/EstacaoBancada.h"
 #include "foundation/Erros.h"
+#include "foundation/IdasVoltas.h"
 
 using namespace kovra;
 using namespace kovra::bancada;
@@ -400,20 +402,25 @@ int medir(const Conexao& conexao, int etiquetas, int pisoCada, int contagemEtiqu
           << "): p50 " << f2(p50) << " ms, p99 " << f2(p99) << " ms; floor p50 " << f2(piso50) << " ms; station p50 / floor p50 = "
           << QString::number(razao, 'f', 2) << Qt::endl;
 
-  // Statements: each of the next labels alone between two resets of pg_stat_statements.
+  // Statements: each of the next labels alone between two resets of pg_stat_statements; its round
+  // trips from libpq's trace of the station's connections meanwhile.
   double instrucoesSimples = -1;
   Contagem contagem(conexao);
   if (!contagem.ativa) {
     saida() << Qt::endl << "SQL statements: not counted (the cluster does not load pg_stat_statements)" << Qt::endl;
   } else {
-    QMap<Desfecho, std::vector<qint64>> porLabel;
+    QMap<Desfecho, std::vector<qint64>> porLabel, idasPorLabel;
     QHash<QString, Contagem::Uso> doSimples;
     int simplesContadas = 0;
     for (int i = aquecimento + etiquetas; i < todas.size(); ++i) {
       contagem.zerar();
-      const Desfecho d = estacao.ler(todas[i].pacote);
+      Desfecho d = Desfecho::SemGravacao;
+      qint64 idas = 0;
+      for (const TracoConexao& t : rastrearConexoes(estacao.conexoes(), [&] { d = estacao.ler(todas[i].pacote); }))
+        idas += t.idasEVoltas;
       const QHash<QString, Contagem::Uso> h = contagem.ler();
       porLabel[d].push_back(soma(h));
+      idasPorLabel[d].push_back(idas);
       if (todas[i].classe == QLatin1String("simples") && d == (expede ? Desfecho::Expedida : Desfecho::SemGravacao)) {
         ++simplesContadas;
         for (auto it = h.cbegin(); it != h.cend(); ++it) {
@@ -425,16 +432,22 @@ int medir(const Conexao& conexao, int etiquetas, int pisoCada, int contagemEtiqu
     }
     saida() << Qt::endl
             << "SQL statements per label (pg_stat_statements of the bench's database: every statement the server ran for"
-               " the label on both of the station's connections, transaction control included; each is one round"
-               " trip, its statement prepared once per connection):"
+               " the label on both of the station's connections, transaction control included, each prepared once per"
+               " connection) and round trips per label (libpq's trace of those connections: a transaction's BEGIN"
+               " travels with its first statement, and one round trip may carry more than one statement):"
             << Qt::endl;
-    for (auto it = porLabel.cbegin(); it != porLabel.cend(); ++it) {
-      const std::vector<qint64>& v = it.value();
+    const auto media = [](const std::vector<qint64>& v) {
       double m = 0;
       for (qint64 x : v) m += double(x);
-      m /= double(v.size());
+      return m / double(v.size());
+    };
+    for (auto it = porLabel.cbegin(); it != porLabel.cend(); ++it) {
+      const std::vector<qint64>& v = it.value();
+      const std::vector<qint64>& idas = idasPorLabel[it.key()];
       saida() << "  " << QString::fromLatin1(nomeDesfecho(it.key())).leftJustified(24) << " " << v.size() << " labels, mean "
-              << QString::number(m, 'f', 1) << ", max " << *std::max_element(v.begin(), v.end()) << Qt::endl;
+              << QString::number(media(v), 'f', 1) << ", max " << *std::max_element(v.begin(), v.end())
+              << "; round trips mean " << QString::number(media(idas), 'f', 1) << ", max "
+              << *std::max_element(idas.begin(), idas.end()) << Qt::endl;
     }
     if (simplesContadas > 0) {
       instrucoesSimples = double(soma(doSimples)) / simplesContadas;

@@ -99,6 +99,8 @@ class BancoDados {
   // A second connection in autocommit mode, for writes that must survive a rollback of the main
   // transaction (reading logs, integration logs). Same server, user and session settings.
   QSqlDatabase conexaoAutonoma();
+  // The autocommit connection's name once it was opened (empty until then); never opens it.
+  QString nomeConexaoAutonoma() const { return m_conexaoAutonoma; }
 
   // Declared queries open on this component (closed by DBSync).
   void registrar(ConjuntoDados* c);

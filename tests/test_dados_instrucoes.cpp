@@ -5,10 +5,10 @@
 #include <QSqlQuery>
 
 #include "foundation/Dados.h"
+#include "foundation/IdasVoltas.h"
 #include "foundation/U_Datamodule_Library.h"
 #include "module/Modulo.h"
 #include "tests/support/BancoTeste.h"
-#include "tests/support/IdasVoltas.h"
 
 using namespace kovra;
 using namespace kovra::teste;
