@@ -27,7 +27,6 @@ Registro lerRegistro(const QStringList& sql, const QHash<QString, QVariant>& par
   return registroAtual(q);
 }
 
-
 // The order's lines shown at the station (grid "Itens"): the whole list, or one line (`umaLinha`,
 // by :ITEM) with the same columns, its totals over the list worked out apart. Each row carries its
 // row version (VERSAO_LINHA, the line's xmin) and the order's: the count and the sum of the row
