@@ -130,7 +130,8 @@ bool ConjuntoDados::relerLinha(const QString& campoChave, const Consulta& fonte,
   completar(linha);
   const QStringList campos = fonte.campos();
   for (int f = 0; f < campos.size(); ++f) {
-    int c = -1;
+    // A row read by the list's own statement shape has the list's columns in the list's order.
+    int c = f < m_campos.size() && m_campos[f] == campos[f] ? f : -1;
     for (int k = 0; k < m_campos.size() && c < 0; ++k)
       if (m_campos[k].compare(campos[f], Qt::CaseInsensitive) == 0) c = k;
     if (c < 0) continue;
