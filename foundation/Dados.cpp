@@ -115,6 +115,8 @@ const SqlPosicional& posicional(const QString& sql) {
 // connection's session.
 bool& inicioPendente(const QSqlDatabase& db, PGconn* pg);
 
+}  // namespace
+
 PGconn* conexaoPg(const QSqlDatabase& db) {
   if (!db.isValid() || !db.driver()) return nullptr;
   QVariant v = db.driver()->handle();
@@ -122,7 +124,6 @@ PGconn* conexaoPg(const QSqlDatabase& db) {
     return *static_cast<PGconn* const*>(v.data());
   return nullptr;
 }
-}  // namespace
 
 QStringList nomesParametros(const QString& sql) { return posicional(sql).nomes; }
 
@@ -777,14 +778,15 @@ bool Consulta::rodar() {
     // the server takes a statement followed by BEGIN in one message into the transaction that
     // BEGIN opens, so it is exactly BEGIN and then the statement, one round trip less. (The
     // driver answers with the statement's result; whether BEGIN took is asked of libpq.)
-    if (!foraDeTransacao) inicioPendente(m_db, pg) = false;  // one begun by other means goes on
-    const bool comInicio = foraDeTransacao && inicioPendente(m_db, pg);
+    bool& pendente = inicioPendente(m_db, pg);
+    if (!foraDeTransacao) pendente = false;  // one begun by other means goes on
+    const bool comInicio = foraDeTransacao && pendente;
     QString texto = textoExecucao(nome, valores, m_db.driver());
     if (comInicio) texto += QStringLiteral("; BEGIN");
     if (m_q->exec(texto)) {
       m_instrucao = nome;
       if (comInicio) {
-        inicioPendente(m_db, pg) = false;
+        pendente = false;
         if (PQtransactionStatus(pg) != PQTRANS_INTRANS) {
           if (PQtransactionStatus(pg) == PQTRANS_INERROR) PQclear(PQexec(pg, "ROLLBACK"));
           abrirTransacaoAbortada(pg);
@@ -801,7 +803,7 @@ bool Consulta::rodar() {
     // A failure inside a transaction aborted it: running again would only fail on that.
     if (!refazer || tentativa > 0 || !foraDeTransacao) {
       if (comInicio && PQtransactionStatus(pg) == PQTRANS_IDLE) {
-        inicioPendente(m_db, pg) = false;
+        pendente = false;
         abrirTransacaoAbortada(pg);
       }
       return false;

@@ -25,6 +25,8 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+
+struct pg_conn;  // libpq's connection (PGconn)
 #include <optional>
 #include <utility>
 
@@ -34,6 +36,8 @@ namespace kovra {
 
 class ConjuntoDados;
 
+// libpq's handle of a connection of the PostgreSQL driver (null for any other).
+pg_conn* conexaoPg(const QSqlDatabase& db);
 // The named parameters of a statement (":NAME", upper case), one per occurrence, in order.
 QStringList nomesParametros(const QString& sql);
 // Converts a value to what is bound: '' → NULL, bool → 0/1, dates as local timestamp text.

@@ -1,4 +1,5 @@
 #include "foundation/IdasVoltas.h"
+#include "foundation/Dados.h"
 
 #include <libpq-fe.h>
 
@@ -12,14 +13,6 @@
 namespace kovra {
 
 namespace {
-
-PGconn* conexaoPg(const QSqlDatabase& db) {
-  if (!db.isValid() || !db.driver()) return nullptr;
-  const QVariant v = db.driver()->handle();
-  if (v.isValid() && (qstrcmp(v.typeName(), "pg_conn*") == 0 || qstrcmp(v.typeName(), "PGconn*") == 0))
-    return *static_cast<PGconn* const*>(v.data());
-  return nullptr;
-}
 
 // libpq's trace of one connection into a temporary file, for as long as it lives.
 class Traco {

@@ -492,9 +492,8 @@ bool DadosEstacao::relerItem(qint64 item) {
   for (int i = 0; i < itens->quantidade() && r < 0; ++i)
     if (inteiro(itens->campo(i, QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"))) == item) r = i;
   if (r < 0) return false;
-  QHash<QString, QVariant> linha;
-  for (const char* f : {"EXPEDIDO", "DESCRICAO", "TIPO_UNIDADE", "VERSAO_LINHA", "VERSAO_PEDIDO", "LINHAS_PEDIDO"})
-    linha.insert(QLatin1String(f), itens->campo(r, QLatin1String(f)));
+  // The row on screen is left as it is until the line is taken in.
+  const auto naTela = [&](const char* f) { return itens->campo(r, QLatin1String(f)); };
   Consulta q;
   for (const QString& l : sqlItens(true)) q.add(l);
   q.param(QStringLiteral("PEDIDO"), m_chaveItens[0]);
@@ -503,13 +502,12 @@ bool DadosEstacao::relerItem(qint64 item) {
   q.param(QStringLiteral("ITEM"), item);
   q.abrir();
   if (q.eof()) return false;
+  const auto lido = [&](const char* f) { return q.campo(QLatin1String(f)); };
   for (const char* ordem : {"EXPEDIDO", "DESCRICAO", "TIPO_UNIDADE"})
-    if (linha.value(QLatin1String(ordem)).toString() != q.campo(QLatin1String(ordem)).toString()) return false;
-  const qint64 esperada = inteiro(linha.value(QStringLiteral("VERSAO_PEDIDO"))) -
-                          inteiro(linha.value(QStringLiteral("VERSAO_LINHA"))) +
-                          inteiro(q.campo(QStringLiteral("VERSAO_LINHA")));
-  if (inteiro(q.campo(QStringLiteral("LINHAS_PEDIDO"))) != inteiro(linha.value(QStringLiteral("LINHAS_PEDIDO"))) ||
-      inteiro(q.campo(QStringLiteral("VERSAO_PEDIDO"))) != esperada)
+    if (naTela(ordem).toString() != lido(ordem).toString()) return false;
+  const qint64 esperada =
+      inteiro(naTela("VERSAO_PEDIDO")) - inteiro(naTela("VERSAO_LINHA")) + inteiro(lido("VERSAO_LINHA"));
+  if (inteiro(lido("LINHAS_PEDIDO")) != inteiro(naTela("LINHAS_PEDIDO")) || inteiro(lido("VERSAO_PEDIDO")) != esperada)
     return false;
   static const QStringList daLista{QStringLiteral("QUANTIDADE_GERAL_UNIDADE"), QStringLiteral("QUANTIDADE_GERAL_PESO"),
                                    QStringLiteral("TOTAL_PESADO_UND"), QStringLiteral("TOTAL_PESADO_PESO"),
