@@ -350,8 +350,16 @@ int medir(const Conexao& conexao, int etiquetas, int pisoCada, int contagemEtiqu
   std::vector<Desfecho> desfechos(size_t(etiquetas), Desfecho::SemGravacao);
   std::vector<std::pair<int, qint64>> memoria(size_t(etiquetas / amostra + 2), {0, 0});
   size_t amostras = 0;
-  for (int i = 0; i < aquecimento; ++i) estacao.ler(todas[i].pacote);
-  QCoreApplication::processEvents();
+  // The first labels of a freshly opened station are timed apart: what the operator waits for
+  // while the session's statements are planned and its caches fill.
+  Serie primeiras;
+  for (int i = 0; i < aquecimento; ++i) {
+    QElapsedTimer t;
+    t.start();
+    estacao.ler(todas[i].pacote);
+    primeiras.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    QCoreApplication::processEvents();
+  }
   QElapsedTimer total;
   total.start();
   const double cpuAntes = tempoCpuMs();
@@ -387,6 +395,9 @@ int medir(const Conexao& conexao, int etiquetas, int pisoCada, int contagemEtiqu
   for (auto it = porClasse.cbegin(); it != porClasse.cend(); ++it) it.value().linha(it.key().first + " / " + it.key().second);
   saida() << "  by outcome:" << Qt::endl;
   for (auto it = porDesfecho.cbegin(); it != porDesfecho.cend(); ++it) it.value().linha(QString::fromLatin1(nomeDesfecho(it.key())));
+  saida() << "  the untimed first labels after the station opened (every outcome):" << Qt::endl;
+  primeiras.linha(QStringLiteral("first %1 labels").arg(primeiras.ms.size()));
+  saida() << "  " << QStringLiteral("the very first").leftJustified(34) << "      1" << f2(primeiras.ms.front()).rightJustified(9) << Qt::endl;
   saida() << "  floor (insert + triggers + commit):" << Qt::endl;
   piso.serie.linha(QStringLiteral("one prepared insert in a transaction"));
 

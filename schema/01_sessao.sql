@@ -42,9 +42,13 @@ LANGUAGE sql STABLE AS $$
               THEN current_setting('kovra.empresa', true)::bigint END
 $$;
 
--- KOVRA.SET_NLS_PARAMETERS: the session's date and number settings.
+-- KOVRA.SET_NLS_PARAMETERS: the settings every session of the module starts with: dates and
+-- numbers, and no just-in-time compilation. The module's statements are short; on a plant of a
+-- million units the planner's estimates for some of them pass the server's JIT threshold, and
+-- compiling, redone at every execution of such a plan, took tens of milliseconds from each of a
+-- loading station's first labels.
 CREATE OR REPLACE FUNCTION kovra.set_nls_parameters() RETURNS void
-LANGUAGE sql VOLATILE AS $$ SELECT set_config('datestyle', 'ISO, DMY', false); $$;
+LANGUAGE sql VOLATILE AS $$ SELECT set_config('datestyle', 'ISO, DMY', false), set_config('jit', 'off', false); $$;
 
 -- Session-private work tables. Each is a table holding the rows of every session, tagged with
 -- kovra.id_sessao(), and a view under the name the module uses that shows, inserts and deletes

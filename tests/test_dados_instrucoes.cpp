@@ -129,6 +129,16 @@ TEST_F(Instrucoes, EveryConnectionOfTheModuleReadsNumericExactly) {
   banco.fechar();
 }
 
+// The module's short statements are never compiled just in time: on a large plant the planner's
+// estimates pass the server's threshold, and each compile took tens of milliseconds from a label.
+TEST_F(Instrucoes, TheModulesSessionsCompileNothingJustInTime) {
+  // The second connection is set up by the module itself, as every session it opens.
+  QSqlQuery q(Database1().conexaoAutonoma());
+  ASSERT_TRUE(q.exec("SELECT current_setting('jit'), current_setting('DateStyle')") && q.next());
+  EXPECT_EQ(q.value(0).toString(), "off");
+  EXPECT_EQ(q.value(1).toString(), "ISO, DMY");
+}
+
 TEST_F(Instrucoes, ALookUpIsPreparedOnceAndThenOneRoundTrip) {
   QSqlDatabase db = Database1().conexao();
   const TracoConexao primeira = rastrear(db, [] { EXPECT_EQ(descricao(1), "PRODUTO 1"); });
