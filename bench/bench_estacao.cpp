@@ -29,10 +29,12 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "bench/EstacaoBancada.h"
@@ -107,6 +109,42 @@ double tempoCpuMs() {
   getrusage(RUSAGE_SELF, &u);
   return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
 }
+
+// Processor time the server spent for these connections (user and system of their backends), ms;
+// nullopt when the server is not on this machine. A backend started since the last reading is
+// counted whole.
+class CpuServidor {
+ public:
+  explicit CpuServidor(QList<QSqlDatabase> conexoes) : m_conexoes(std::move(conexoes)) { m_inicio = ler(); }
+  std::optional<double> desdeOInicio() const {
+    const auto agora = ler();
+    if (!agora || !m_inicio) return std::nullopt;
+    double ms = 0;
+    for (auto it = agora->cbegin(); it != agora->cend(); ++it) ms += it.value() - m_inicio->value(it.key(), 0.0);
+    return ms;
+  }
+
+ private:
+  // Backend process id -> its processor time so far.
+  std::optional<QMap<qint64, double>> ler() const {
+    QMap<qint64, double> r;
+    for (const QSqlDatabase& db : m_conexoes) {
+      QSqlQuery q(db);
+      if (!q.exec(QStringLiteral("SELECT pg_backend_pid()")) || !q.next()) return std::nullopt;
+      const qint64 pid = q.value(0).toLongLong();
+      QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+      if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+      const QByteArray linha = f.readAll();
+      // Fields after the command's closing parenthesis: state is the first, utime the 12th, stime the 13th.
+      const QList<QByteArray> campos = linha.mid(linha.lastIndexOf(')') + 2).split(' ');
+      if (campos.size() < 13) return std::nullopt;
+      r.insert(pid, double(campos[11].toLongLong() + campos[12].toLongLong()) * 1000.0 / double(sysconf(_SC_CLK_TCK)));
+    }
+    return r;
+  }
+  QList<QSqlDatabase> m_conexoes;
+  std::optional<QMap<qint64, double>> m_inicio;
+};
 
 QString maquina() {
   QString cpu;
@@ -360,6 +398,7 @@ int medir(const Conexao& conexao, int etiquetas, int pisoCada, int contagemEtiqu
     primeiras.ms.push_back(double(t.nsecsElapsed()) / 1e6);
     QCoreApplication::processEvents();
   }
+  const CpuServidor servidor(estacao.conexoes());
   QElapsedTimer total;
   total.start();
   const double cpuAntes = tempoCpuMs();
@@ -376,6 +415,8 @@ int medir(const Conexao& conexao, int etiquetas, int pisoCada, int contagemEtiqu
   }
   const qint64 duracao = total.elapsed();
   const double cpuPorEtiqueta = (tempoCpuMs() - cpuAntes) / etiquetas;
+  std::optional<double> servidorPorEtiqueta = servidor.desdeOInicio();
+  if (servidorPorEtiqueta) *servidorPorEtiqueta /= etiquetas;
   memoria.resize(amostras);
   piso.serie.ms.assign(piso.tempos.begin(), piso.tempos.begin() + piso.proxima);
   QMap<QPair<QString, QString>, Serie> porClasse;
@@ -389,7 +430,10 @@ int medir(const Conexao& conexao, int etiquetas, int pisoCada, int contagemEtiqu
   }
 
   saida() << Qt::endl << "Time per label (ms), " << duracao / 1000.0 << " s in all; the station's own processor time "
-          << f2(cpuPorEtiqueta) << " ms per label (floor included):" << Qt::endl
+          << f2(cpuPorEtiqueta) << " ms per label (floor included)"
+          << (servidorPorEtiqueta ? QStringLiteral(", the server's for the station's connections %1 ms").arg(f2(*servidorPorEtiqueta))
+                                  : QString())
+          << ":" << Qt::endl
           << "  " << QStringLiteral("label / outcome").leftJustified(34) << "      n      p50      p95      p99      max"
           << Qt::endl;
   for (auto it = porClasse.cbegin(); it != porClasse.cend(); ++it) it.value().linha(it.key().first + " / " + it.key().second);
@@ -556,6 +600,8 @@ int estacao(const Conexao& conexao, int indice, int estacoes) {
   QFile entrada;
   if (!entrada.open(stdin, QIODevice::ReadOnly) || !entrada.readLine().startsWith("INICIAR")) return 2;
   QMap<Desfecho, int> n;
+  const CpuServidor servidor(e.conexoes());
+  const double cpuAntes = tempoCpuMs();
   QElapsedTimer t;
   t.start();
   for (const Leitura& l : leituras) {
@@ -563,9 +609,11 @@ int estacao(const Conexao& conexao, int indice, int estacoes) {
     QCoreApplication::processEvents();
   }
   const qint64 duracao = t.elapsed();
+  const double cpu = tempoCpuMs() - cpuAntes;
   saida() << "RESULTADO lidas=" << leituras.size() << " expedidas=" << n.value(Desfecho::Expedida)
           << " recusadas=" << n.value(Desfecho::Recusada) << " sem_gravacao=" << n.value(Desfecho::SemGravacao)
-          << " erros=" << n.value(Desfecho::Erro) << " ms=" << duracao << Qt::endl;
+          << " erros=" << n.value(Desfecho::Erro) << " ms=" << duracao << " cpu_us=" << qint64(cpu * 1000)
+          << " servidor_us=" << qint64(servidor.desdeOInicio().value_or(-0.001) * 1000) << Qt::endl;
   for (auto it = e.dialogos->porTexto.cbegin(); it != e.dialogos->porTexto.cend(); ++it)
     saida() << "MENSAGEM " << it.value() << " " << it.key().simplified().left(160) << Qt::endl;
   return 0;
@@ -620,7 +668,8 @@ int estacoes(const Conexao& conexao, const QString& pastaCluster, int n) {
   const qint64 parede = total.elapsed();
   lerSaidas();
 
-  qint64 lidas = 0, expedidas = 0, recusadas = 0, semGravacao = 0, erros = 0, maisLonga = 0;
+  qint64 lidas = 0, expedidas = 0, recusadas = 0, semGravacao = 0, erros = 0, maisLonga = 0, cpuUs = 0, servidorUs = 0;
+  bool servidorMedido = true;
   QMap<QString, qint64> mensagens;
   bool falhou = false;
   for (int i = 0; i < n; ++i) {
@@ -639,6 +688,9 @@ int estacoes(const Conexao& conexao, const QString& pastaCluster, int n) {
         semGravacao += v.value(QStringLiteral("sem_gravacao"));
         erros += v.value(QStringLiteral("erros"));
         maisLonga = std::max(maisLonga, v.value(QStringLiteral("ms")));
+        cpuUs += v.value(QStringLiteral("cpu_us"));
+        if (v.value(QStringLiteral("servidor_us"), -1) < 0) servidorMedido = false;
+        servidorUs += v.value(QStringLiteral("servidor_us"));
       } else if (l.startsWith(QLatin1String("MENSAGEM "))) {
         mensagens[l.mid(9).section(' ', 1)] += l.mid(9).section(' ', 0, 0).toLongLong();
       }
@@ -651,6 +703,20 @@ int estacoes(const Conexao& conexao, const QString& pastaCluster, int n) {
           << parede / 1000.0 << " s until the last process ended)" << Qt::endl
           << "Aggregate: " << QString::number(double(lidas) / segundos, 'f', 0) << " labels/s, "
           << QString::number(double(expedidas) / segundos, 'f', 0) << " shipped labels/s" << Qt::endl;
+  // Where the machine's processor time went: when the stations and the server share it, their sum
+  // per reading bounds the aggregate.
+  if (lidas > 0) {
+    const double estacoesMs = double(cpuUs) / 1000.0 / double(lidas);
+    saida() << "Processor time per reading: the stations' " << f2(estacoesMs) << " ms";
+    if (servidorMedido) {
+      const double servidorMs = double(servidorUs) / 1000.0 / double(lidas);
+      const int nucleos = int(sysconf(_SC_NPROCESSORS_ONLN));
+      saida() << ", the server's for their connections " << f2(servidorMs) << " ms; " << f2(estacoesMs + servidorMs)
+              << " ms in all, which on this machine's " << nucleos << " cores allows at most "
+              << QString::number(nucleos * 1000.0 / (estacoesMs + servidorMs), 'f', 0) << " readings/s";
+    }
+    saida() << Qt::endl;
+  }
   QList<QPair<qint64, QString>> ordem;
   for (auto it = mensagens.cbegin(); it != mensagens.cend(); ++it) ordem.append({it.value(), it.key()});
   std::sort(ordem.begin(), ordem.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
