@@ -327,15 +327,18 @@ END $$;
 -- stock (not shipped nor cancelled), in a warehouse of the company, on no order, not expired, not
 -- blocked (by its flag or by the latest row of its blocking history), not a production leftover,
 -- not from a customer return unless p_incluir_devolucao = 1. Inside a function the look-up's plan is
--- kept for the session instead of being made again for every label; sorting is off for it, so the
--- plan is always the walk in date order that stops early, never a sort of the product's whole stock
--- (which the planner may prefer once it knows how much stock a product has).
+-- kept for the session instead of being made again for every label: its generic plan, always (the
+-- server would otherwise keep planning the oldest-production look-up afresh at every call, 0.46
+-- against 0.09 ms, whenever its first calls' plans were estimated cheaper than the generic one).
+-- Sorting is off for it, so the plan is always the walk in date order that stops early, never a
+-- sort of the product's whole stock (which the planner may prefer once it knows how much stock a
+-- product has).
 --
 -- MENOR_DATA_VALIDADE_PEPS: the smallest validity among such units not reserved for a current
 -- campaign of the product; null when there is none.
 CREATE OR REPLACE FUNCTION kovra_pcp.menor_data_validade_peps(p_codigo_empresa numeric, p_sequencial_produto numeric,
     p_incluir_devolucao numeric) RETURNS timestamp
-LANGUAGE plpgsql VOLATILE SET enable_sort = off AS $$
+LANGUAGE plpgsql VOLATILE SET enable_sort = off SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
   v_hoje timestamp := date_trunc('day', kovra.sysdate());
   v_data timestamp;
@@ -369,7 +372,7 @@ END $$;
 -- is above 0, else those not reserved for a current campaign of the product; null when none.
 CREATE OR REPLACE FUNCTION kovra_pcp.menor_data_producao_peps(p_codigo_empresa numeric, p_sequencial_produto numeric,
     p_incluir_devolucao numeric, p_data_criterio timestamp, p_id_campanha_fifo numeric) RETURNS timestamp
-LANGUAGE plpgsql VOLATILE SET enable_sort = off AS $$
+LANGUAGE plpgsql VOLATILE SET enable_sort = off SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
   v_hoje timestamp := date_trunc('day', kovra.sysdate());
   v_campanha boolean := coalesce(p_id_campanha_fifo, 0) > 0;
