@@ -46,6 +46,8 @@ inline const QString PplComposicao = QStringLiteral("kovra_ven.pkg_produto__ppl_
 inline const QString MenorDataValidadePeps = QStringLiteral("kovra_pcp.menor_data_validade_peps");
 inline const QString MenorDataProducaoPeps = QStringLiteral("kovra_pcp.menor_data_producao_peps");
 inline const QString EtiquetasCampanhaFifo = QStringLiteral("kovra_pcp.pkg_lote_entrada__etiquetas_campanha_fifo");
+// A product's current first-in-first-out campaigns with the facts the campaign check needs about a box.
+inline const QString CampanhasFifoCaixa = QStringLiteral("kovra_ven.campanhas_fifo_caixa");
 inline const QString DesclassificaDestinoAbate = QStringLiteral("kovra_pec.desclassifica_destino_abate");
 // KOVRA.SO_NUMERO: the digits of a text (tax numbers compared without punctuation).
 inline const QString SoNumero = QStringLiteral("kovra.so_numero");

@@ -320,6 +320,76 @@ BEGIN
    WHERE u.id NOT IN (SELECT u2.n FROM unnest(v_atual) u2(n) WHERE u2.n IS NOT NULL);
 END $$;
 
+-- The current first-in-first-out campaigns of a product, with what the loading station's campaign
+-- check needs to know about the box p_numero_caixa of company p_codigo_empresa, in campaign order:
+-- the reservation left (the item's available quantity less the labels shipped on open orders of
+-- the campaign), whether the box is one the campaign takes (a unit of the product that may still
+-- leave, within the item's range), and for such a box the campaign's units that may still leave,
+-- counted up to one past the reservation (all the decision needs). Most products have no current
+-- campaign: then one probe answers, and the rest is neither planned nor set up for the label.
+CREATE OR REPLACE FUNCTION kovra_ven.campanhas_fifo_caixa(p_numero_caixa text, p_codigo_empresa bigint,
+    p_sequencial_produto bigint)
+RETURNS TABLE (id_campanha_fifo bigint, descricao text, reservada numeric, na_campanha boolean, caixas bigint)
+LANGUAGE plpgsql VOLATILE AS $$
+#variable_conflict use_column
+DECLARE
+  v_hoje timestamp := date_trunc('day', kovra.sysdate());
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM kovra_ven.campanha_fifo_item i
+                   JOIN kovra_ven.campanha_fifo cf ON cf.id_campanha_fifo = i.id_campanha_fifo
+                  WHERE i.sequencial_produto = p_sequencial_produto AND cf.codigo_empresa = p_codigo_empresa
+                    AND cf.data_vigencia_final >= v_hoje) THEN
+    RETURN;
+  END IF;
+  RETURN QUERY
+  -- The box's own stock units are read first, by their number alone (its index).
+  WITH unidades AS MATERIALIZED (
+     SELECT * FROM kovra_pcp.lote_entrada u WHERE u.numero_caixa = p_numero_caixa AND u.codigo_empresa = p_codigo_empresa),
+   caixa AS (
+     SELECT le.data_validade, le.data_impressa FROM unidades le
+      WHERE le.sequencial_produto = p_sequencial_produto
+        AND COALESCE(le.expedido, 0) = 0 AND COALESCE(le.cancelado, 0) = 0
+        AND le.id_item_pedido_lote IS NULL
+        AND le.data_validade >= v_hoje
+        AND NOT EXISTS (SELECT 1 FROM kovra_pcp.parametro_lote pl
+                         WHERE pl.id_parametro_lote = le.id_parametro_lote
+                           AND (COALESCE(pl.sobra_producao, 0) <> 0 OR COALESCE(pl.permiti_expedir_sobra, 0) <> 0)))
+  SELECT cf.id_campanha_fifo, cf.descricao, r.reservada, n.na_campanha,
+         CASE WHEN n.na_campanha THEN (SELECT count(*) FROM (SELECT 1
+           FROM kovra_pcp.lote_entrada le
+          WHERE le.sequencial_produto = i.sequencial_produto AND le.codigo_empresa = cf.codigo_empresa
+            AND COALESCE(le.expedido, 0) = 0 AND COALESCE(le.cancelado, 0) = 0
+            AND le.id_item_pedido_lote IS NULL
+            AND le.data_validade >= v_hoje
+            AND NOT EXISTS (SELECT 1 FROM kovra_pcp.parametro_lote pl
+                             WHERE pl.id_parametro_lote = le.id_parametro_lote
+                               AND (COALESCE(pl.sobra_producao, 0) <> 0 OR COALESCE(pl.permiti_expedir_sobra, 0) <> 0))
+            AND (upper(COALESCE(cf.tipo_faixa, 'C')) = 'C'
+                 OR upper(cf.tipo_faixa) = 'F' AND date_trunc('day', le.data_validade)
+                    BETWEEN date_trunc('day', i.data_validade_inicial) AND date_trunc('day', i.data_validade_final)
+                 OR upper(cf.tipo_faixa) = 'P' AND date_trunc('day', le.data_impressa)
+                    BETWEEN date_trunc('day', i.data_producao_inicial) AND date_trunc('day', i.data_producao_final))
+          LIMIT GREATEST(r.reservada, 0)::bigint + 1) x) ELSE 0 END
+    FROM kovra_ven.campanha_fifo cf
+    JOIN kovra_ven.campanha_fifo_item i ON i.id_campanha_fifo = cf.id_campanha_fifo
+    CROSS JOIN LATERAL (SELECT COALESCE(i.quantidade_disponivel, 0)
+           - (SELECT count(*) FROM kovra_ven.item_pedido ip
+                JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido
+                JOIN kovra_ven.item_pedido_lote l ON l.sequencial_item_pedido = ip.sequencial_item_pedido
+               WHERE ip.id_campanha_fifo = cf.id_campanha_fifo
+                 AND COALESCE(p.situacao, ' ') NOT IN ('F', 'C', 'R')) AS reservada) r
+    CROSS JOIN LATERAL (SELECT EXISTS (SELECT 1 FROM caixa le WHERE
+          upper(COALESCE(cf.tipo_faixa, 'C')) = 'C'
+          OR upper(cf.tipo_faixa) = 'F' AND date_trunc('day', le.data_validade)
+             BETWEEN date_trunc('day', i.data_validade_inicial) AND date_trunc('day', i.data_validade_final)
+          OR upper(cf.tipo_faixa) = 'P' AND date_trunc('day', le.data_impressa)
+             BETWEEN date_trunc('day', i.data_producao_inicial) AND date_trunc('day', i.data_producao_final)
+         ) AS na_campanha) n
+   WHERE cf.codigo_empresa = p_codigo_empresa AND i.sequencial_produto = p_sequencial_produto
+     AND cf.data_vigencia_final >= v_hoje
+   ORDER BY cf.id_campanha_fifo;
+END $$;
+
 -- The oldest stock of a product for the first-in-first-out rules of the loading station, one call
 -- per label read: the campaign reservation of the session's KOVRA.CLAUSULA_IN key 97 is brought up
 -- to date first (ETIQUETAS_CAMPANHA_FIFO), then one look-up walks the product's stock in date order

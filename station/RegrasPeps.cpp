@@ -87,62 +87,6 @@ qint64 campanhaDaLinha(qint64 sequencialItemPedido, qint64 sequencialPedido, qin
   return q.eof() ? 0 : inteiro(q.campo(0));
 }
 
-// The current campaigns of a product (the SQL expression `produto`) with the facts the check
-// needs about the box :NUMERO_CAIXA of the company :EMPRESA, in campaign order (without the
-// program comment): ID_CAMPANHA_FIFO, DESCRICAO, RESERVADA, NA_CAMPANHA, CAIXAS.
-QStringList sqlCampanhas(const QString& produto) {
-  // A unit `le` that may still leave: in stock, on no order, not expired, not a production leftover
-  // (as the reservation counts them).
-  const QStringList podeSair = {
-      QStringLiteral("   AND COALESCE(le.expedido, 0) = 0 AND COALESCE(le.cancelado, 0) = 0"),
-      QStringLiteral("   AND le.id_item_pedido_lote IS NULL"),
-      QStringLiteral("   AND le.data_validade >= date_trunc('day', kovra.sysdate())"),
-      QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM kovra_pcp.parametro_lote pl"),
-      QStringLiteral("                    WHERE pl.id_parametro_lote = le.id_parametro_lote"),
-      QStringLiteral("                      AND (COALESCE(pl.sobra_producao, 0) <> 0 OR COALESCE(pl.permiti_expedir_sobra, 0) <> 0))")};
-  // A unit `le` within the range of the campaign item `i`.
-  const QStringList naFaixa = {
-      QStringLiteral("       (upper(COALESCE(cf.tipo_faixa, 'C')) = 'C'"),
-      QStringLiteral("        OR upper(cf.tipo_faixa) = 'F' AND date_trunc('day', le.data_validade)"),
-      QStringLiteral("           BETWEEN date_trunc('day', i.data_validade_inicial) AND date_trunc('day', i.data_validade_final)"),
-      QStringLiteral("        OR upper(cf.tipo_faixa) = 'P' AND date_trunc('day', le.data_impressa)"),
-      QStringLiteral("           BETWEEN date_trunc('day', i.data_producao_inicial) AND date_trunc('day', i.data_producao_final))")};
-  const QStringList caixaDaFaixa =
-      QStringList{QStringLiteral("  FROM kovra_pcp.lote_entrada le"),
-                  QStringLiteral(" WHERE le.sequencial_produto = i.sequencial_produto AND le.codigo_empresa = cf.codigo_empresa")} +
-      podeSair + QStringList{QStringLiteral("   AND")} + naFaixa;
-  QStringList q;
-  // The box's own stock units are read first, by their number alone (its index).
-  q << QStringLiteral("WITH unidades AS MATERIALIZED (");
-  q << QStringLiteral("   SELECT * FROM kovra_pcp.lote_entrada u WHERE u.numero_caixa = :NUMERO_CAIXA AND u.codigo_empresa = :EMPRESA),");
-  q << QStringLiteral(" caixa AS (");
-  q << QStringLiteral("   SELECT le.data_validade, le.data_impressa FROM unidades le");
-  q << QStringLiteral("    WHERE le.sequencial_produto = ") + produto;
-  q << podeSair;
-  q << QStringLiteral(")");
-  q << QStringLiteral(" SELECT cf.id_campanha_fifo, cf.descricao, r.reservada, n.na_campanha,");
-  // The available boxes of the range are counted only for a box in the campaign, and only up to one
-  // more than the reserved quantity: that is all the decision needs to know.
-  q << QStringLiteral("        CASE WHEN n.na_campanha THEN (SELECT count(*) FROM (SELECT 1");
-  for (const QString& l : caixaDaFaixa) q << l;
-  q << QStringLiteral("                 LIMIT GREATEST(r.reservada, 0)::bigint + 1) x) ELSE 0 END AS caixas");
-  q << QStringLiteral("   FROM kovra_ven.campanha_fifo cf");
-  q << QStringLiteral("   JOIN kovra_ven.campanha_fifo_item i ON i.id_campanha_fifo = cf.id_campanha_fifo");
-  q << QStringLiteral("   CROSS JOIN LATERAL (SELECT COALESCE(i.quantidade_disponivel, 0)");
-  q << QStringLiteral("          - (SELECT count(*) FROM kovra_ven.item_pedido ip");
-  q << QStringLiteral("               JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido");
-  q << QStringLiteral("               JOIN kovra_ven.item_pedido_lote l ON l.sequencial_item_pedido = ip.sequencial_item_pedido");
-  q << QStringLiteral("              WHERE ip.id_campanha_fifo = cf.id_campanha_fifo");
-  q << QStringLiteral("                AND COALESCE(p.situacao, ' ') NOT IN ('F', 'C', 'R')) AS reservada) r");
-  q << QStringLiteral("   CROSS JOIN LATERAL (SELECT EXISTS (SELECT 1 FROM caixa le WHERE");
-  q << naFaixa;
-  q << QStringLiteral("        ) AS na_campanha) n");
-  q << QStringLiteral("  WHERE cf.codigo_empresa = :EMPRESA AND i.sequencial_produto = ") + produto;
-  q << QStringLiteral("    AND cf.data_vigencia_final >= date_trunc('day', kovra.sysdate())");
-  q << QStringLiteral("  ORDER BY cf.id_campanha_fifo");
-  return q;
-}
-
 CampanhaFifo campanhaDe(qint64 id, const QString& descricao, const QVariant& reservada, bool naCampanha, qint64 caixas) {
   CampanhaFifo c;
   c.id = id;
@@ -155,9 +99,9 @@ CampanhaFifo campanhaDe(qint64 id, const QString& descricao, const QVariant& res
 
 QList<CampanhaFifo> campanhasCorrentes(const QString& numeroCaixa, qint64 produto, qint64 empresa) {
   Consulta q;
-  const QStringList sql = sqlCampanhas(QStringLiteral(":PRODUTO"));
-  q.add(PRG_ESTACAO + QStringLiteral(" ") + sql.first());
-  for (qsizetype i = 1; i < sql.size(); ++i) q.add(sql[i]);
+  q.add(PRG_ESTACAO + QStringLiteral(" SELECT * FROM %1(CAST(:NUMERO_CAIXA AS text), CAST(:EMPRESA AS bigint),")
+                          .arg(Rotina::CampanhasFifoCaixa));
+  q.add(QStringLiteral("                                CAST(:PRODUTO AS bigint))"));
   q.param(QStringLiteral("EMPRESA"), empresa);
   q.param(QStringLiteral("PRODUTO"), produto);
   q.param(QStringLiteral("NUMERO_CAIXA"), numeroCaixa);
@@ -228,11 +172,9 @@ FatosPeps carregarFatosPeps(const EntradaPeps& e) {
   q.add(QStringLiteral("             THEN (SELECT coalesce(json_agg(json_build_array(cx.id_campanha_fifo, cx.descricao,"));
   q.add(QStringLiteral("                                              cx.reservada::text, cx.na_campanha, cx.caixas)"));
   q.add(QStringLiteral("                                   ORDER BY cx.id_campanha_fifo), '[]'::json)"));
-  q.add(QStringLiteral("                     FROM ("));
-  for (const QString& l : sqlCampanhas(QStringLiteral("CASE WHEN coalesce(f.produto_item, 0) > 0 THEN f.produto_item"
-                                                       " ELSE CAST(:PRODUTO AS bigint) END")))
-    q.add(l);
-  q.add(QStringLiteral("                     ) cx) END AS campanhas"));
+  q.add(QStringLiteral("                     FROM %1(CAST(:NUMERO_CAIXA AS text), CAST(:EMPRESA AS bigint),").arg(Rotina::CampanhasFifoCaixa));
+  q.add(QStringLiteral("                             CASE WHEN coalesce(f.produto_item, 0) > 0 THEN f.produto_item"));
+  q.add(QStringLiteral("                                  ELSE CAST(:PRODUTO AS bigint) END) cx) END AS campanhas"));
   q.add(QStringLiteral("   FROM (SELECT g.*, CASE WHEN g.terceiros THEN 0"));
   q.add(QStringLiteral("                          WHEN g.habilita_peps NOT IN (1, 2) OR CAST(:BALANCA AS integer) = 1 THEN 0"));
   q.add(QStringLiteral("                          WHEN g.isenta_peps <> 0 OR g.liberacao THEN 0"));
