@@ -103,3 +103,13 @@ CREATE INDEX IF NOT EXISTS equipamento_placa_normalizada ON kovra_fro.equipament
 
 -- The tax-registration answers kept for a day, looked up by CNPJ and state, newest first.
 CREATE INDEX IF NOT EXISTS cache_cadastro_cnpj_uf ON kovra.cache_cadastro (cnpj, uf, data);
+
+-- The laboratory analysis that may hold a box back, asked with every label's facts: the order's
+-- containers, the analyses of the box's production order, and whether the container's
+-- destination requires the analysis's kind. On a plant with 50,000 containers and 200,000
+-- analyses the reading's facts took 3.3 ms a label without them, 0.6 ms with them.
+CREATE INDEX IF NOT EXISTS container_pedido ON kovra_ven.container (sequencial_pedido);
+CREATE INDEX IF NOT EXISTS analise_laboratorial_op_tabela ON kovra_pcp.analise_laboratorial_op (id_tabela_pcp);
+CREATE INDEX IF NOT EXISTS analise_tipo_destino_tipo ON kovra_pcp.analise_tipo_destino (id_analise_tipo, id_destino_abate);
+-- The containers of an order line (closing a line of an export order).
+CREATE INDEX IF NOT EXISTS container_produto_item ON kovra_ven.container_produto (sequencial_item_pedido);
