@@ -113,3 +113,12 @@ CREATE INDEX IF NOT EXISTS analise_laboratorial_op_tabela ON kovra_pcp.analise_l
 CREATE INDEX IF NOT EXISTS analise_tipo_destino_tipo ON kovra_pcp.analise_tipo_destino (id_analise_tipo, id_destino_abate);
 -- The containers of an order line (closing a line of an export order).
 CREATE INDEX IF NOT EXISTS container_produto_item ON kovra_ven.container_produto (sequencial_item_pedido);
+
+-- The releases an order holds for a product (oldest stock, expired stock, the inspection stamp),
+-- asked at every label, and a client's restrictions by inspection stamp: these tables only grow.
+CREATE INDEX IF NOT EXISTS liberacao_peps_pedido_produto ON kovra_ven.liberacao_peps (sequencial_pedido, sequencial_produto);
+CREATE INDEX IF NOT EXISTS liberacao_vencidos_pedido_produto ON kovra_ven.liberacao_vencidos (sequencial_pedido, sequencial_produto);
+CREATE INDEX IF NOT EXISTS liberacao_sif_pedido_produto ON kovra_ven.liberacao_sif (sequencial_pedido, sequencial_produto);
+CREATE INDEX IF NOT EXISTS restricao_sif_cliente_cliente ON kovra_ven.restricao_sif_cliente (codigo_cliente, codigo_sif);
+-- A stock unit's pallet history, newest first (the box's last pallet operation, at every label).
+CREATE INDEX IF NOT EXISTS pallet_log_lote ON kovra_pcp.pallet_log (id_lote_entrada);
