@@ -270,6 +270,27 @@ TEST_F(Aceitacao, EveryRefusalShowsItsMessageAndWritesNothing) {
        " INSERT INTO kovra_ven.restricao_sif_cliente (codigo_cliente, id_linha_cliente, codigo_sif) VALUES (501, 1, '1234')",
        104, Literal::EanPicanha, M::restricaoSif("1234", "501", "SUPERMERCADO LITERAL SA"), 20, true,
        "DELETE FROM kovra_ven.restricao_sif_cliente; DELETE FROM kovra_ven.linha_cliente"},
+      {"laboratory analysis pending for the container's destination",
+       "INSERT INTO kovra_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, id_linha_producao, origem, data)"
+       " VALUES (2, 1, 1, 'E', date_trunc('day', localtimestamp));"
+       " UPDATE kovra_pcp.lote_entrada SET id_tabela_pcp = 2 WHERE id_lote_entrada = 104;"
+       " INSERT INTO kovra_ven.ordem_venda (id_ordem_venda, id_destino_abate) VALUES (1, 1);"
+       " INSERT INTO kovra_ven.invoice (id_invoice, id_ordem_venda) VALUES (1, 1);"
+       " INSERT INTO kovra_ven.container (sequencial_pedido, numero_container, id_invoice) VALUES (1001, 'CONT1', 1);"
+       " INSERT INTO kovra_pcp.analise_tipo (id_analise_tipo, descricao) VALUES (1, 'SALMONELA');"
+       " INSERT INTO kovra_pcp.analise_tipo_destino (id_analise_tipo, id_destino_abate) VALUES (1, 1);"
+       " INSERT INTO kovra_pcp.analise_laboratorial (id_analise_laboratorial, id_analise_tipo, id_tabela_pcp, resultado)"
+       " VALUES (1, 1, 2, 'P');"
+       " INSERT INTO kovra_pcp.analise_laboratorial_op (id_analise_laboratorial, id_tabela_pcp) VALUES (1, 2)",
+       104, Literal::EanPicanha, M::analisePendente("2", "SALMONELA", "UNIAO EUROPEIA"), 14, true, ""},
+      {"laboratory analysis not released",
+       "UPDATE kovra_pcp.analise_laboratorial SET resultado = 'N'", 104, Literal::EanPicanha,
+       M::analiseNaoLiberada("2", "SALMONELA", "UNIAO EUROPEIA"), 14, true,
+       "DELETE FROM kovra_pcp.analise_laboratorial_op; DELETE FROM kovra_pcp.analise_laboratorial;"
+       " DELETE FROM kovra_pcp.analise_tipo_destino; DELETE FROM kovra_pcp.analise_tipo; DELETE FROM kovra_ven.container;"
+       " DELETE FROM kovra_ven.invoice; DELETE FROM kovra_ven.ordem_venda;"
+       " UPDATE kovra_pcp.lote_entrada SET id_tabela_pcp = NULL WHERE id_lote_entrada = 104;"
+       " DELETE FROM kovra_pcp.tabela_pcp WHERE id_tabela_pcp = 2"},
       {"palletization: pallet dismantled",
        "INSERT INTO kovra_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,"
        " quantidade_original, quantidade_corte, quantidade_faturar, tipo_unidade_medida, expedido, modo_embarque,"
