@@ -610,10 +610,13 @@ int estacao(const Conexao& conexao, int indice, int estacoes) {
   }
   const qint64 duracao = t.elapsed();
   const double cpu = tempoCpuMs() - cpuAntes;
+  const std::optional<double> cpuServidor = servidor.desdeOInicio();
   saida() << "RESULTADO lidas=" << leituras.size() << " expedidas=" << n.value(Desfecho::Expedida)
           << " recusadas=" << n.value(Desfecho::Recusada) << " sem_gravacao=" << n.value(Desfecho::SemGravacao)
-          << " erros=" << n.value(Desfecho::Erro) << " ms=" << duracao << " cpu_us=" << qint64(cpu * 1000)
-          << " servidor_us=" << qint64(servidor.desdeOInicio().value_or(-0.001) * 1000) << Qt::endl;
+          << " erros=" << n.value(Desfecho::Erro) << " ms=" << duracao << " cpu_us=" << qint64(cpu * 1000);
+  // The server's time only when it was read (a server on this machine).
+  if (cpuServidor) saida() << " servidor_us=" << qint64(*cpuServidor * 1000);
+  saida() << Qt::endl;
   for (auto it = e.dialogos->porTexto.cbegin(); it != e.dialogos->porTexto.cend(); ++it)
     saida() << "MENSAGEM " << it.value() << " " << it.key().simplified().left(160) << Qt::endl;
   return 0;

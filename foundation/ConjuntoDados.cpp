@@ -131,9 +131,7 @@ bool ConjuntoDados::relerLinha(const QString& campoChave, const Consulta& fonte,
   const QStringList campos = fonte.campos();
   for (int f = 0; f < campos.size(); ++f) {
     // A row read by the list's own statement shape has the list's columns in the list's order.
-    int c = f < m_campos.size() && m_campos[f] == campos[f] ? f : -1;
-    for (int k = 0; k < m_campos.size() && c < 0; ++k)
-      if (m_campos[k].compare(campos[f], Qt::CaseInsensitive) == 0) c = k;
+    const int c = f < m_campos.size() && m_campos[f] == campos[f] ? f : posicaoCampo(campos[f]);
     if (c < 0) continue;
     const QVariant v = fonte.campo(f);
     const bool todas = daLista.contains(campos[f], Qt::CaseInsensitive);
@@ -191,7 +189,7 @@ bool ConjuntoDados::localizar(const QString& nome, const QVariant& valor) {
   return false;
 }
 
-int ConjuntoDados::indiceCampo(const QString& nome) const {
+int ConjuntoDados::posicaoCampo(const QString& nome) const {
   // Screens and rules ask for the same few names, each spelt one way, over and over.
   if (auto it = m_indicePorNome.constFind(nome); it != m_indicePorNome.cend()) return *it;
   for (int i = 0; i < m_campos.size(); ++i)
@@ -199,7 +197,13 @@ int ConjuntoDados::indiceCampo(const QString& nome) const {
       m_indicePorNome.insert(nome, i);
       return i;
     }
-  throw Erro(QStringLiteral("Campo %1 não encontrado.").arg(nome.toUpper()));
+  return -1;
+}
+
+int ConjuntoDados::indiceCampo(const QString& nome) const {
+  const int c = posicaoCampo(nome);
+  if (c < 0) throw Erro(QStringLiteral("Campo %1 não encontrado.").arg(nome.toUpper()));
+  return c;
 }
 
 QVariant ConjuntoDados::campo(const QString& nome) const {

@@ -25,12 +25,12 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
-
-struct pg_conn;  // libpq's connection (PGconn)
 #include <optional>
 #include <utility>
 
 #include "foundation/Erros.h"
+
+struct pg_conn;  // libpq's connection (PGconn)
 
 namespace kovra {
 
@@ -387,7 +387,8 @@ class ConjuntoDados : public QAbstractTableModel {
   bool localizar(const QString& campo, const QVariant& valor);
 
   QStringList campos() const { return m_campos; }
-  int indiceCampo(const QString& nome) const;
+  int indiceCampo(const QString& nome) const;  // raises when the list has no such field
+  int posicaoCampo(const QString& nome) const;  // -1 when the list has no such field
   QVariant campo(const QString& nome) const;
   QVariant campo(int linha, const QString& nome) const;
   QVariant valorAntigo(const QString& nome) const;
