@@ -742,18 +742,75 @@ Consulta& Consulta::param(const QString& nome, const QVariant& valor) {
   return *this;
 }
 
+void Consulta::novaQSqlQuery() {
+  m_q = std::make_unique<QSqlQuery>(m_db);
+  m_q->setNumericalPrecisionPolicy(QSql::HighPrecision);
+}
+
+// Runs the prepared statement `nome` with the protocol's parameters, in one round trip: with
+// `comInicio`, BEGIN and then the statement go in one pipeline. The result, or the error with
+// the text and code the driver gives, is kept.
+bool Consulta::rodarPreparada(PGconn* pg, const QString& nome, const ParametrosTexto& valores, bool comInicio) {
+  const QByteArray n = nome.toUtf8();
+  const QVector<const char*> ponteiros = valores.ponteiros();
+  PGresult* resultado = nullptr;
+  if (!comInicio) {
+    resultado = PQexecPrepared(pg, n.constData(), int(ponteiros.size()), ponteiros.constData(), nullptr, nullptr, 0);
+  } else if (PQenterPipelineMode(pg)) {
+    const bool enviado =
+        PQsendQueryParams(pg, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+        PQsendQueryPrepared(pg, n.constData(), int(ponteiros.size()), ponteiros.constData(), nullptr, nullptr, 0) &&
+        PQpipelineSync(pg);
+    // Every result of the pipeline is read (each query's ends with a null), up to the sync's.
+    for (int consulta = 0; enviado && consulta < 2; ++consulta) {
+      PGresult* r = PQgetResult(pg);
+      if (!r) break;
+      for (PGresult* resto; (resto = PQgetResult(pg));) PQclear(resto);
+      if (consulta == 1) resultado = r;
+      else PQclear(r);
+    }
+    while (PGresult* r = PQgetResult(pg)) {
+      const bool sincronizado = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+      PQclear(r);
+      if (sincronizado) break;
+    }
+    PQexitPipelineMode(pg);
+  }
+  const auto estado = resultado ? PQresultStatus(resultado) : PGRES_FATAL_ERROR;
+  if (estado == PGRES_TUPLES_OK || estado == PGRES_COMMAND_OK) {
+    m_r = std::make_unique<ResultadoPg>(resultado);
+    return true;
+  }
+  // As the driver reports it: the server's message with its code, or the connection's failure.
+  QString texto = QString::fromUtf8(resultado ? PQresultErrorMessage(resultado) : PQerrorMessage(pg));
+  QString codigo;
+  if (resultado) {
+    codigo = QString::fromLatin1(PQresultErrorField(resultado, PG_DIAG_SQLSTATE));
+    if (estado == PGRES_PIPELINE_ABORTED) texto = QString::fromUtf8(PQerrorMessage(pg));
+    PQclear(resultado);
+  }
+  if (!codigo.isEmpty()) texto += QLatin1Char('(') + codigo + QLatin1Char(')');
+  m_erro = QSqlError(QStringLiteral("QPSQL: Unable to create query"), texto, QSqlError::StatementError, codigo);
+  return false;
+}
+
 bool Consulta::rodar() {
   fechar();
   m_instrucao.clear();
+  m_erro = QSqlError();
   const SqlPosicional s = posicional(sql());  // shared copies of the kept conversion
-  m_q = std::make_unique<QSqlQuery>(m_db);
-  m_q->setNumericalPrecisionPolicy(QSql::HighPrecision);
   PGconn* pg = conexaoPg(m_db);
+  // Through the driver: its result and its error.
+  auto peloDriver = [this](bool ok) {
+    if (!ok) m_erro = m_q->lastError();
+    return ok;
+  };
   // Without parameters the statement runs as it is (utility statements such as SET or
   // SAVEPOINT cannot be prepared), after the BEGIN that waits.
   if (s.nomes.isEmpty()) {
+    novaQSqlQuery();
     enviarInicioPendente(m_db, pg);
-    return m_q->exec(s.texto);
+    return peloDriver(m_q->exec(s.texto));
   }
   QVector<QVariant> valores;
   valores.reserve(s.nomes.size());
@@ -766,65 +823,87 @@ bool Consulta::rodar() {
   if (!pg || estado == PQTRANS_ACTIVE || estado == PQTRANS_UNKNOWN) {
     // Not a PostgreSQL session free for a statement of ours: the driver's own prepared statement
     // (prepared, run and released).
+    novaQSqlQuery();
     enviarInicioPendente(m_db, pg);
     if (!m_q->prepare(s.texto)) lancarErroBanco(m_q->lastError());
     for (const QVariant& v : valores) m_q->addBindValue(v);
-    return m_q->exec();
+    return peloDriver(m_q->exec());
   }
+  // Strings, whole numbers and NULL go as the protocol's parameters; any other value as the
+  // driver writes it ("EXECUTE name (literals)").
+  const std::optional<ParametrosTexto> textos = parametrosEmTexto(valores);
   for (int tentativa = 0;; ++tentativa) {
     const bool foraDeTransacao = PQtransactionStatus(pg) == PQTRANS_IDLE;
     const QString nome = instrucaoPreparada(m_db, pg, s);
-    // The first statement of a transaction carries its BEGIN, after it in the same round trip:
-    // the server takes a statement followed by BEGIN in one message into the transaction that
-    // BEGIN opens, so it is exactly BEGIN and then the statement, one round trip less. (The
-    // driver answers with the statement's result; whether BEGIN took is asked of libpq.)
     bool& pendente = inicioPendente(m_db, pg);
     if (!foraDeTransacao) pendente = false;  // one begun by other means goes on
     const bool comInicio = foraDeTransacao && pendente;
-    QString texto = textoExecucao(nome, valores, m_db.driver());
-    if (comInicio) texto += QStringLiteral("; BEGIN");
-    if (m_q->exec(texto)) {
-      m_instrucao = nome;
+    bool ok = false;
+    if (textos) {
+      // The first statement of a transaction carries its BEGIN: both in one round trip. A
+      // statement that fails leaves the transaction aborted, as after BEGIN on its own.
+      if (comInicio) pendente = false;
+      ok = rodarPreparada(pg, nome, *textos, comInicio);
+      if (comInicio && !ok && PQtransactionStatus(pg) == PQTRANS_IDLE) abrirTransacaoAbortada(pg);
+    } else {
+      // The statement, then BEGIN, in one message: the server takes a statement followed by BEGIN
+      // in one query into the transaction that BEGIN opens. (The driver answers with the
+      // statement's result; whether BEGIN took is asked of libpq.)
+      novaQSqlQuery();
+      QString texto = textoExecucao(nome, valores, m_db.driver());
+      if (comInicio) texto += QStringLiteral("; BEGIN");
+      ok = peloDriver(m_q->exec(texto));
       if (comInicio) {
         pendente = false;
-        if (PQtransactionStatus(pg) != PQTRANS_INTRANS) {
+        if (ok && PQtransactionStatus(pg) != PQTRANS_INTRANS) {
           if (PQtransactionStatus(pg) == PQTRANS_INERROR) PQclear(PQexec(pg, "ROLLBACK"));
           abrirTransacaoAbortada(pg);
           throw ErroBanco(QStringLiteral("A transação não pôde ser iniciada."), QString());
         }
+        if (!ok && PQtransactionStatus(pg) == PQTRANS_IDLE) abrirTransacaoAbortada(pg);
       }
+    }
+    if (ok) {
+      m_instrucao = nome;
       return true;
     }
-    const QString codigo = m_q->lastError().nativeErrorCode();
+    const QString codigo = m_erro.nativeErrorCode();
     // 0A000: "cached plan must not change result type" (a schema change altered what the
     // statement returns); 26000: the session lost the statement (DISCARD ALL, DEALLOCATE ALL).
     const bool refazer = codigo == QLatin1String("0A000") || codigo == QLatin1String("26000");
     if (refazer) perderInstrucoes(m_db, codigo == QLatin1String("0A000"));
-    // A failure inside a transaction aborted it: running again would only fail on that.
-    if (!refazer || tentativa > 0 || !foraDeTransacao) {
-      if (comInicio && PQtransactionStatus(pg) == PQTRANS_IDLE) {
-        pendente = false;
-        abrirTransacaoAbortada(pg);
-      }
-      return false;
+    // A failure inside a transaction aborted it: running again would only fail on that. One this
+    // statement began holds nothing else, so it is begun again with the statement's next run.
+    if (!refazer || tentativa > 0 || !foraDeTransacao) return false;
+    if (comInicio) {
+      PQclear(PQexec(pg, "ROLLBACK"));
+      pendente = true;
     }
-    m_q = std::make_unique<QSqlQuery>(m_db);
-    m_q->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    m_r.reset();
+    m_q.reset();
   }
 }
 
+bool Consulta::primeiraLinha() {
+  if (m_r) {
+    m_linhaAtual = 0;
+    return m_r->linhas() > 0;
+  }
+  return m_q->next();
+}
+
 void Consulta::abrir() {
-  if (!rodar()) lancarErroBanco(m_q->lastError());
+  if (!rodar()) lancarErroBanco(m_erro);
   m_ativa = true;
-  m_eof = !m_q->next();
+  m_eof = !primeiraLinha();
   m_vazio = m_eof;
 }
 
 void Consulta::executar() {
-  if (!rodar()) lancarErroBanco(m_q->lastError());
-  m_ativa = m_q->isSelect();
+  if (!rodar()) lancarErroBanco(m_erro);
+  m_ativa = m_r ? m_r->comLinhas() : m_q->isSelect();
   if (m_ativa) {
-    m_eof = !m_q->next();
+    m_eof = !primeiraLinha();
     m_vazio = m_eof;
   }
 }
@@ -834,6 +913,8 @@ void Consulta::fechar() {
     m_q->finish();
     m_q.reset();
   }
+  m_r.reset();
+  m_linhaAtual = 0;
   m_colunas.reset();
   m_ativa = false;
   m_eof = true;
@@ -841,11 +922,18 @@ void Consulta::fechar() {
 }
 
 void Consulta::proximo() {
-  if (m_q && !m_eof) m_eof = !m_q->next();
+  if (m_eof) return;
+  if (m_r) m_eof = ++m_linhaAtual >= m_r->linhas();
+  else if (m_q) m_eof = !m_q->next();
 }
 
 void Consulta::irPara(int linha) {
-  if (m_q) m_eof = !m_q->seek(linha);
+  if (m_r) {
+    m_linhaAtual = linha;
+    m_eof = linha < 0 || linha >= m_r->linhas();
+  } else if (m_q) {
+    m_eof = !m_q->seek(linha);
+  }
 }
 
 const Consulta::Colunas& Consulta::colunas() const {
@@ -861,37 +949,40 @@ const Consulta::Colunas& Consulta::colunas() const {
   // The driver may ask the server for a column's table the first time it meets that table: once
   // per statement, not at every execution.
   auto c = std::make_shared<Colunas>();
-  const QSqlRecord r = m_q->record();
-  for (int i = 0; i < r.count(); ++i) {
-    c->nomes << r.fieldName(i).toUpper();
-    if (!c->indice.contains(c->nomes.back())) c->indice.insert(c->nomes.back(), i);  // the first of a name
+  if (m_r) {
+    for (int i = 0; i < m_r->colunas(); ++i) c->nomes << m_r->nomeColuna(i).toUpper();
+  } else {
+    const QSqlRecord r = m_q->record();
+    for (int i = 0; i < r.count(); ++i) c->nomes << r.fieldName(i).toUpper();
   }
+  for (int i = 0; i < c->nomes.size(); ++i)
+    if (!c->indice.contains(c->nomes[i])) c->indice.insert(c->nomes[i], i);  // the first of a name
   if (guardadas) *guardadas = c;
   m_colunas = std::move(c);
   return *m_colunas;
 }
 
 QVariant Consulta::campo(const QString& nome) const {
-  if (!m_q) throw Erro(QStringLiteral("Consulta fechada."));
+  if (!temResultado()) throw Erro(QStringLiteral("Consulta fechada."));
   const Colunas& c = colunas();
   auto it = c.indice.constFind(nome.toUpper());
   if (it == c.indice.constEnd()) throw Erro(QStringLiteral("Campo %1 não encontrado.").arg(nome.toUpper()));
   if (m_eof) return {};
-  return m_q->value(it.value());
+  return campo(it.value());
 }
 
 QVariant Consulta::campo(int indice) const {
-  if (!m_q || m_eof) return {};
-  return m_q->value(indice);
+  if (!temResultado() || m_eof) return {};
+  return m_r ? m_r->valor(m_linhaAtual, indice) : m_q->value(indice);
 }
 
 QStringList Consulta::campos() const {
-  if (!m_q) return {};
+  if (!temResultado()) return {};
   return colunas().nomes;
 }
 
-QSqlRecord Consulta::registro() const { return m_q ? m_q->record() : QSqlRecord(); }
-int Consulta::linhasAfetadas() const { return m_q ? m_q->numRowsAffected() : 0; }
+QSqlRecord Consulta::registro() const { return m_r ? m_r->registro() : m_q ? m_q->record() : QSqlRecord(); }
+int Consulta::linhasAfetadas() const { return m_r ? m_r->linhasAfetadas() : m_q ? m_q->numRowsAffected() : 0; }
 
 QVariant valorUnico(const QString& sql, const QHash<QString, QVariant>& params, const QString& nomeBanco) {
   Consulta q(nomeBanco);

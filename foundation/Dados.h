@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -29,6 +30,7 @@
 #include <utility>
 
 #include "foundation/Erros.h"
+#include "foundation/ResultadoPg.h"
 
 struct pg_conn;  // libpq's connection (PGconn)
 
@@ -231,7 +233,10 @@ void removerConexao(const QString& nome);
 // Prepared statements kept per connection. A parameterised Consulta (or ConjuntoDados) prepares
 // its statement on the connection the first time its text is seen there (a protocol-level
 // prepare, which the server refuses for more than one command) and from then on runs it with one
-// round trip ("EXECUTE name (values)") instead of prepare, execute and release. The statements of
+// round trip instead of prepare, execute and release: its values go as the protocol's parameters
+// (strings, whole numbers and NULL, each as its text) and this layer reads the result itself, as
+// the driver would (foundation/ResultadoPg.h); a statement with a value of another kind runs as
+// "EXECUTE name (values)", each value written by the driver. The statements of
 // a connection are kept by their text, the least recently used released beyond the limit (when
 // the session is next outside a transaction). A statement whose result type a schema change made
 // stale, or that the session lost, is prepared again once and run again when that is safe (the
@@ -298,10 +303,19 @@ class Consulta {
 
  private:
   bool rodar();
+  bool rodarPreparada(pg_conn* pg, const QString& nome, const ParametrosTexto& valores, bool comInicio);
+  void novaQSqlQuery();
+  bool primeiraLinha();
+  bool temResultado() const { return m_q || m_r; }
   QSqlDatabase m_db;
   QStringList m_linhas;
   QHash<QString, QVariant> m_params;
+  // The result: read by this layer from libpq (a prepared statement run with the protocol's own
+  // parameters), or by the driver (statements run as they are, values it alone can write).
+  std::unique_ptr<ResultadoPg> m_r;
+  int m_linhaAtual = 0;
   std::unique_ptr<QSqlQuery> m_q;
+  QSqlError m_erro;
   // The prepared statement the result came from (empty for a statement run as it is).
   QString m_instrucao;
   // The result's column names (upper case) and their positions: kept with the prepared statement,

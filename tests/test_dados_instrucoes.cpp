@@ -2,6 +2,7 @@
 // NUMERIC values exactly, and a parameterised look-up is prepared once per connection and then
 // costs one round trip, through schema changes, rollbacks, re-attachment and the cache's limit.
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 
 #include "foundation/Dados.h"
@@ -142,17 +143,28 @@ TEST_F(Instrucoes, TheModulesSessionsCompileNothingJustInTime) {
 TEST_F(Instrucoes, ALookUpIsPreparedOnceAndThenOneRoundTrip) {
   QSqlDatabase db = Database1().conexao();
   const TracoConexao primeira = rastrear(db, [] { EXPECT_EQ(descricao(1), "PRODUTO 1"); });
-  EXPECT_EQ(primeira.mensagens, QStringList({"Parse", "Sync", "Query"}));
+  EXPECT_EQ(primeira.mensagens, QStringList({"Parse", "Sync", "Bind", "Describe", "Execute", "Sync"}));
   const TracoConexao segunda = rastrear(db, [] { EXPECT_EQ(descricao(2), "PRODUTO 2"); });
   EXPECT_EQ(segunda.idasEVoltas, 1);
-  ASSERT_EQ(segunda.consultas.size(), 1);
-  EXPECT_TRUE(segunda.consultas[0].contains("EXECUTE kovra_i")) << segunda.consultas[0].toStdString();
-  // Values are written as literals by the driver: quotes, NULL and exact numbers round-trip.
-  for (const QVariant& v : {QVariant("O'Brien \\ x"), QVariant(QString()), QVariant("12345678901234567890.12345")}) {
-    const QVariant lido = valorUnico("SELECT CAST(:V AS text)", {{"V", v}});
-    EXPECT_EQ(lido.isNull(), v.toString().isEmpty());
-    EXPECT_EQ(lido.toString(), v.toString());
+  EXPECT_EQ(segunda.mensagens, QStringList({"Bind", "Describe", "Execute", "Sync"}));
+  // Strings, whole numbers and NULL go as the protocol's parameters: quotes, backslashes, NULL and
+  // exact numbers round-trip.
+  for (const QVariant& v : {QVariant("O'Brien \\ x"), QVariant(QString()), QVariant("12345678901234567890.12345"),
+                            QVariant("ação"), QVariant(qlonglong(-9007199254740993)), QVariant(42)}) {
+    const TracoConexao t = rastrear(db, [&] {
+      const QVariant lido = valorUnico("SELECT CAST(:V AS text)", {{"V", v}});
+      EXPECT_EQ(lido.isNull(), v.toString().isEmpty());
+      EXPECT_EQ(lido.toString(), v.toString());
+    });
+    EXPECT_TRUE(t.consultas.isEmpty()) << t.consultas.join(' ').toStdString();
   }
+  // A value of another kind is written by the driver, as a literal of its kind, in one round trip.
+  const TracoConexao real = rastrear(db, [] {
+    EXPECT_EQ(valorUnico("SELECT CAST(:V AS numeric) * 2", {{"V", 0.25}}).toString(), "0.50");
+  });
+  EXPECT_EQ(real.idasEVoltas, 2);  // prepared, then run
+  ASSERT_EQ(real.consultas.size(), 1);
+  EXPECT_TRUE(real.consultas[0].contains("EXECUTE kovra_i")) << real.consultas[0].toStdString();
   // The declared queries (ConjuntoDados) go the same way: a refresh is one round trip.
   ConjuntoDados lista;
   lista.SQL << "SELECT descricao FROM kovra_ven.produto WHERE sequencial_produto <= :ATE ORDER BY 1";
@@ -349,4 +361,66 @@ TEST_F(Instrucoes, TheCacheIsBoundedLeastRecentlyUsedFirst) {
   EXPECT_EQ(instrucoesPreparadas(db), 3);
   EXPECT_EQ(preparadasNoServidor(db), 4);
   EXPECT_EQ(idasEVoltas(db, [] { descricao(2, "3"); }), 1);  // used last but one: still kept
+}
+
+namespace {
+// A value with its kind, exactly: what a caller could tell apart.
+QString forma(const QVariant& v) {
+  QString s = QString::fromLatin1(v.typeName()) + u':';
+  if (v.isNull()) return s + QStringLiteral("NULL");
+  switch (v.typeId()) {
+    case QMetaType::Double: return s + QString::number(v.toDouble(), 'g', 17);
+    case QMetaType::QByteArray: return s + QString::fromLatin1(v.toByteArray().toHex());
+    case QMetaType::QDateTime:
+      return s + v.toDateTime().toString(Qt::ISODateWithMs) + u' ' + QString::number(int(v.toDateTime().timeSpec()));
+    default: return s + v.toString();
+  }
+}
+}  // namespace
+
+// The layer reads a prepared statement's result itself: every kind of column reads as the
+// driver reads it (kind, value, NULL), and the columns' descriptions agree.
+TEST_F(Instrucoes, EveryKindOfValueReadsAsTheDriverReadsIt) {
+  QSqlDatabase db = Database1().conexao();
+  const char* const expressoes[] = {
+      "CAST(1 AS int2)", "CAST(-7 AS int4)", "CAST(9007199254740993 AS int8)", "CAST(-5 AS int8)",
+      "CAST(12.3400 AS numeric)", "CAST('NaN' AS numeric)", "CAST(1.5 AS float4)", "CAST(0.1 AS float8)",
+      "CAST('NaN' AS float8)", "CAST('Infinity' AS float8)", "CAST('-Infinity' AS float4)", "true", "false",
+      "CAST('ação ''x''' AS text)", "CAST('ab' AS char(3))", "CAST('x' AS varchar)", "CAST('2026-12-15' AS date)",
+      "CAST('infinity' AS date)", "CAST('10:11:12.345' AS time)", "CAST('10:11:12+02' AS timetz)",
+      "CAST('2026-12-15 10:11:12.345' AS timestamp)", "CAST('2026-12-15 10:11:12+02' AS timestamptz)",
+      "CAST('infinity' AS timestamp)", "CAST('\\x00ff41' AS bytea)", "CAST('{\"a\": 1}' AS json)",
+      "CAST('1 day 02:00' AS interval)", "CAST('a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11' AS uuid)", "CAST(42 AS oid)", "CAST('now' AS regproc)", "CAST('5' AS xid)", "CAST('6' AS cid)",
+      "ARRAY[1, 2]", "CAST(NULL AS int4)", "CAST(NULL AS int8)", "CAST(NULL AS text)", "CAST(NULL AS numeric)",
+      "CAST(NULL AS float8)", "CAST(NULL AS date)", "CAST(NULL AS time)", "CAST(NULL AS timestamp)",
+      "CAST(NULL AS bool)", "CAST(NULL AS bytea)"};
+  for (const char* e : expressoes) {
+    SCOPED_TRACE(e);
+    QSqlQuery driver(db);
+    driver.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    ASSERT_TRUE(driver.exec(QStringLiteral("SELECT %1 AS v").arg(QString::fromUtf8(e))) && driver.next())
+        << driver.lastError().text().toStdString();
+    Consulta q;
+    q.add(QStringLiteral("SELECT %1 AS v, CAST(:P AS int) AS p").arg(QString::fromUtf8(e)));
+    q.param(QStringLiteral("P"), 1);
+    const TracoConexao t = rastrear(db, [&] { q.abrir(); });
+    EXPECT_TRUE(t.consultas.isEmpty());  // read by the layer, not the driver
+    EXPECT_EQ(forma(q.campo(QStringLiteral("V"))), forma(driver.value(0)));
+    EXPECT_EQ(q.registro().field(0).metaType(), driver.record().field(0).metaType());
+    EXPECT_EQ(q.registro().fieldName(0), driver.record().fieldName(0));
+  }
+  // Rows: moved through, stood on, counted; a statement's rows affected.
+  Consulta q;
+  q.add(QStringLiteral("SELECT g FROM generate_series(1, :N) g"));
+  q.param(QStringLiteral("N"), 3);
+  q.abrir();
+  QStringList lidos;
+  for (; !q.eof(); q.proximo()) lidos << q.campo(0).toString();
+  EXPECT_EQ(lidos, QStringList({"1", "2", "3"}));
+  q.irPara(1);
+  EXPECT_EQ(q.campo(QStringLiteral("G")).toInt(), 2);
+  q.irPara(3);
+  EXPECT_TRUE(q.eof());
+  EXPECT_FALSE(q.campo(0).isValid());
+  EXPECT_EQ(executarSql("UPDATE kovra.teste_instrucoes SET a = a WHERE a <= :A", {{"A", 2}}), 2);
 }
