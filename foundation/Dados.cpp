@@ -114,6 +114,12 @@ const SqlPosicional& posicional(const QString& sql) {
 // connection's next statement (see BancoDados::iniciarTransacao); defined with the record of the
 // connection's session.
 bool& inicioPendente(const QSqlDatabase& db, PGconn* pg);
+// The statements deferred on the connection (see Consulta::adiar): sent now, or forgotten.
+void enviarAdiadas(QSqlDatabase& db, PGconn* pg);
+void descartarAdiadas(const QSqlDatabase& db, PGconn* pg);
+void adiarSemParametros(QSqlDatabase db, const QByteArray& sql);
+bool retirarPontoAdiado(const QSqlDatabase& db, bool comOQueSegue);
+const QByteArray kPonto = QByteArrayLiteral("SAVEPOINT kovra_ponto");
 
 }  // namespace
 
@@ -276,6 +282,7 @@ bool encerrarInicioPendente(const QSqlDatabase& db) {
   bool& pendente = inicioPendente(db, c);
   const bool havia = pendente;
   pendente = false;
+  if (havia) descartarAdiadas(db, c);
   return havia;
 }
 }  // namespace
@@ -303,6 +310,7 @@ void BancoDados::confirmar() {
   QSqlDatabase db = conexao();
   ++m_marcaTransacao;
   if (encerrarInicioPendente(db)) return;
+  enviarAdiadas(db, conexaoPg(db));  // what the transaction deferred runs in it
   if (!db.commit()) lancarErroBanco(db.lastError());
 }
 
@@ -310,6 +318,7 @@ void BancoDados::desfazer() {
   QSqlDatabase db = conexao();
   ++m_marcaTransacao;
   if (encerrarInicioPendente(db)) return;
+  descartarAdiadas(db, conexaoPg(db));
   if (!db.rollback()) lancarErroBanco(db.lastError());
 }
 
@@ -434,7 +443,8 @@ void emTransacao(const std::function<void()>& acao, BancoDados& banco) {
 PontoSalvamento::PontoSalvamento(BancoDados& banco) : m_banco(&banco) {
   if (!banco.emTransacao()) throw Erro(QStringLiteral("Ponto de salvamento fora de uma transação."));
   m_marca = banco.marcaTransacao();
-  Consulta(banco.conexao()).add(QStringLiteral("SAVEPOINT kovra_ponto")).executar();
+  // It goes with the transaction's next statement: nothing can happen in between.
+  adiarSemParametros(banco.conexao(), kPonto);
 }
 
 PontoSalvamento::~PontoSalvamento() {
@@ -450,6 +460,7 @@ void PontoSalvamento::liberar() {
   m_encerrado = true;
   // A transaction committed meanwhile released it already.
   if (m_banco->marcaTransacao() != m_marca || !m_banco->emTransacao()) return;
+  if (retirarPontoAdiado(m_banco->conexao(), false)) return;  // never sent: nothing to release
   Consulta(m_banco->conexao()).add(QStringLiteral("RELEASE SAVEPOINT kovra_ponto")).executar();
 }
 
@@ -458,6 +469,7 @@ void PontoSalvamento::desfazer() {
   m_encerrado = true;
   // Only inside the transaction it was set in: a transaction ended meanwhile took it along.
   if (m_banco->marcaTransacao() != m_marca || !m_banco->emTransacao()) return;
+  if (retirarPontoAdiado(m_banco->conexao(), true)) return;  // nothing after it ever ran
   Consulta(m_banco->conexao()).add(QStringLiteral("ROLLBACK TO SAVEPOINT kovra_ponto")).executar();
   Consulta(m_banco->conexao()).add(QStringLiteral("RELEASE SAVEPOINT kovra_ponto")).executar();
 }
@@ -541,6 +553,14 @@ void semAbortarTransacao(const std::function<void()>& acao, BancoDados& banco) {
 // opened them, and so does this record of their statements.
 namespace {
 
+// A statement sent later: a prepared one (`nome`, with `valores`) or one without parameters
+// (`texto`).
+struct Adiada {
+  QByteArray nome;
+  ParametrosTexto valores;
+  QByteArray texto;
+};
+
 struct InstrucoesSessao {
   PGconn* pg = nullptr;  // the session they were prepared on: libpq handle and backend pid
   int pid = 0;
@@ -551,9 +571,13 @@ struct InstrucoesSessao {
   std::unordered_map<QString, std::shared_ptr<const void>> colunas;
   // A transaction begun whose BEGIN goes with the session's next statement.
   bool inicioPendente = false;
+  // Statements of the transaction in progress whose results nobody reads (a savepoint, a routine
+  // called for its effect), sent in order before the session's next statement, in its round trip.
+  std::vector<Adiada> adiadas;
 
   void esvaziar() {
     inicioPendente = false;
+    adiadas.clear();
     usadas.clear();
     porTexto.clear();
     aLiberar.clear();
@@ -588,12 +612,98 @@ InstrucoesSessao& instrucoesDa(const QSqlDatabase& db, PGconn* pg) {
 
 bool& inicioPendente(const QSqlDatabase& db, PGconn* pg) { return instrucoesDa(db, pg).inicioPendente; }
 
-// Sends the BEGIN that waits, alone (before a statement it cannot ride with).
-void enviarInicioPendente(QSqlDatabase& db, PGconn* pg) {
-  if (!pg || !inicioPendente(db, pg)) return;
-  inicioPendente(db, pg) = false;
-  // One begun meanwhile by other means (a QSqlDatabase of the host's) is the one that goes on.
-  if (PQtransactionStatus(pg) == PQTRANS_IDLE && !db.transaction()) lancarErroBanco(db.lastError());
+// Sends, in one pipeline and one round trip: BEGIN when `comInicio`, the deferred statements, and
+// the statement `nome` with `valores` when given. Returns the first failure's result, else the
+// last statement's (the caller's to clear); null when the connection failed.
+PGresult* enviarEmFila(PGconn* pg, bool comInicio, const std::vector<Adiada>& adiadas, const QByteArray* nome,
+                       const ParametrosTexto* valores) {
+  if (!comInicio && adiadas.empty() && nome) {
+    const QVector<const char*> p = valores->ponteiros();
+    return PQexecPrepared(pg, nome->constData(), int(p.size()), p.constData(), nullptr, nullptr, 0);
+  }
+  if (!PQenterPipelineMode(pg)) return nullptr;
+  int enviadas = 0;
+  bool ok = true;
+  auto semParametros = [&](const char* sql) {
+    ok = ok && PQsendQueryParams(pg, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    enviadas += ok;
+  };
+  auto preparada = [&](const QByteArray& n, const ParametrosTexto& v) {
+    const QVector<const char*> p = v.ponteiros();
+    ok = ok && PQsendQueryPrepared(pg, n.constData(), int(p.size()), p.constData(), nullptr, nullptr, 0);
+    enviadas += ok;
+  };
+  if (comInicio) semParametros("BEGIN");
+  for (const Adiada& a : adiadas) {
+    if (a.nome.isEmpty()) semParametros(a.texto.constData());
+    else preparada(a.nome, a.valores);
+  }
+  if (nome) preparada(*nome, *valores);
+  ok = ok && PQpipelineSync(pg);
+  // Every result is read (each statement's ends with a null), up to the sync's.
+  PGresult* resultado = nullptr;
+  bool falhou = false;
+  for (int i = 0; ok && i < enviadas; ++i) {
+    PGresult* r = PQgetResult(pg);
+    if (!r) break;
+    for (PGresult* resto; (resto = PQgetResult(pg));) PQclear(resto);
+    if (falhou) {  // the first failure is the one reported; what follows it was not run
+      PQclear(r);
+      continue;
+    }
+    falhou = PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK;
+    PQclear(resultado);
+    resultado = r;
+  }
+  while (PGresult* r = PQgetResult(pg)) {
+    const bool sincronizado = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+    PQclear(r);
+    if (sincronizado) break;
+  }
+  PQexitPipelineMode(pg);
+  if (!ok && !falhou) {  // not everything went: no result stands for it
+    PQclear(resultado);
+    resultado = nullptr;
+  }
+  return resultado;
+}
+
+[[noreturn]] void lancarErroPg(PGconn* pg, PGresult* resultado);
+void abrirTransacaoAbortada(PGconn* pg);
+
+// Sends what waits for the session's next statement (BEGIN, deferred statements), alone, before
+// a statement that cannot ride with it.
+void enviarPendentes(QSqlDatabase& db, PGconn* pg) {
+  if (!pg) return;
+  InstrucoesSessao& r = instrucoesDa(db, pg);
+  if (r.adiadas.empty()) {
+    if (!r.inicioPendente) return;
+    r.inicioPendente = false;
+    // One begun meanwhile by other means (a QSqlDatabase of the host's) is the one that goes on.
+    if (PQtransactionStatus(pg) == PQTRANS_IDLE && !db.transaction()) lancarErroBanco(db.lastError());
+    return;
+  }
+  const bool comInicio = r.inicioPendente && PQtransactionStatus(pg) == PQTRANS_IDLE;
+  r.inicioPendente = false;
+  const std::vector<Adiada> adiadas = std::move(r.adiadas);
+  r.adiadas.clear();
+  PGresult* resultado = enviarEmFila(pg, comInicio, adiadas, nullptr, nullptr);
+  const auto estado = resultado ? PQresultStatus(resultado) : PGRES_FATAL_ERROR;
+  if (estado != PGRES_TUPLES_OK && estado != PGRES_COMMAND_OK) {
+    if (comInicio && PQtransactionStatus(pg) == PQTRANS_IDLE) abrirTransacaoAbortada(pg);
+    lancarErroPg(pg, resultado);
+  }
+  PQclear(resultado);
+}
+
+// Sends the deferred statements now (with the BEGIN that waits), when there are any.
+void enviarAdiadas(QSqlDatabase& db, PGconn* pg) {
+  if (pg && !instrucoesDa(db, pg).adiadas.empty()) enviarPendentes(db, pg);
+}
+
+// Forgets the deferred statements of a transaction that ends without them.
+void descartarAdiadas(const QSqlDatabase& db, PGconn* pg) {
+  if (pg) instrucoesDa(db, pg).adiadas.clear();
 }
 
 // The statement that was to open the transaction failed, so its BEGIN never ran. The transaction
@@ -697,6 +807,55 @@ QString textoExecucao(const QString& nome, const QVector<QVariant>& valores, con
   return s + QLatin1Char(')');
 }
 
+// The statement's values in the order of its parameters, each as it goes to the server.
+QVector<QVariant> valoresNaOrdem(const QStringList& nomes, const QHash<QString, QVariant>& params) {
+  QVector<QVariant> valores;
+  valores.reserve(nomes.size());
+  for (const QString& nome : nomes) {
+    auto it = params.constFind(nome);
+    if (it == params.constEnd()) throw Erro(QStringLiteral("Parâmetro %1 sem valor.").arg(nome));
+    valores << valorParaBanco(it.value());
+  }
+  return valores;
+}
+
+// Whether the connection is inside a transaction, free for a statement of ours: one begun (its
+// BEGIN waiting or not) and no result being read.
+bool emTransacaoLivre(const QSqlDatabase& db, PGconn* pg) {
+  if (!pg) return false;
+  const auto estado = PQtransactionStatus(pg);
+  return estado == PQTRANS_INTRANS || estado == PQTRANS_INERROR ||
+         (estado == PQTRANS_IDLE && instrucoesDa(db, pg).inicioPendente);
+}
+
+// A statement without parameters deferred to the transaction's next statement; run now when the
+// connection is not inside a transaction free for it.
+void adiarSemParametros(QSqlDatabase db, const QByteArray& sql) {
+  PGconn* pg = conexaoPg(db);
+  if (!emTransacaoLivre(db, pg)) {
+    Consulta(db).add(QString::fromUtf8(sql)).executar();
+    return;
+  }
+  instrucoesDa(db, pg).adiadas.push_back(Adiada{{}, {}, sql});
+}
+
+// The savepoint of the innermost PontoSalvamento when it still waits to be sent (savepoints end
+// innermost first, so it is the last one waiting): taken out of the queue, with what was deferred
+// after it when `comOQueSegue` (undone before it ever ran). Returns whether it was waiting.
+bool retirarPontoAdiado(const QSqlDatabase& db, bool comOQueSegue) {
+  PGconn* pg = conexaoPg(db);
+  if (!pg) return false;
+  std::vector<Adiada>& fila = instrucoesDa(db, pg).adiadas;
+  for (auto it = fila.end(); it != fila.begin();) {
+    --it;
+    if (!it->nome.isEmpty() || it->texto != kPonto) continue;
+    if (comOQueSegue) fila.erase(it, fila.end());
+    else fila.erase(it);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int instrucoesPreparadas(const QSqlDatabase& db) {
@@ -747,35 +906,18 @@ void Consulta::novaQSqlQuery() {
   m_q->setNumericalPrecisionPolicy(QSql::HighPrecision);
 }
 
-// Runs the prepared statement `nome` with the protocol's parameters, in one round trip: with
-// `comInicio`, BEGIN and then the statement go in one pipeline. The result, or the error with
-// the text and code the driver gives, is kept.
-bool Consulta::rodarPreparada(PGconn* pg, const QString& nome, const ParametrosTexto& valores, bool comInicio) {
+// Runs the prepared statement `nome` with the protocol's parameters, in one round trip: BEGIN
+// first when `comInicio`, and the statements deferred on the session (`comAdiadas` says whether
+// there were any), in one pipeline. The result, or the first error with the text and code the
+// driver gives, is kept.
+bool Consulta::rodarPreparada(PGconn* pg, const QString& nome, const ParametrosTexto& valores, bool comInicio,
+                              bool& comAdiadas) {
   const QByteArray n = nome.toUtf8();
-  const QVector<const char*> ponteiros = valores.ponteiros();
-  PGresult* resultado = nullptr;
-  if (!comInicio) {
-    resultado = PQexecPrepared(pg, n.constData(), int(ponteiros.size()), ponteiros.constData(), nullptr, nullptr, 0);
-  } else if (PQenterPipelineMode(pg)) {
-    const bool enviado =
-        PQsendQueryParams(pg, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
-        PQsendQueryPrepared(pg, n.constData(), int(ponteiros.size()), ponteiros.constData(), nullptr, nullptr, 0) &&
-        PQpipelineSync(pg);
-    // Every result of the pipeline is read (each query's ends with a null), up to the sync's.
-    for (int consulta = 0; enviado && consulta < 2; ++consulta) {
-      PGresult* r = PQgetResult(pg);
-      if (!r) break;
-      for (PGresult* resto; (resto = PQgetResult(pg));) PQclear(resto);
-      if (consulta == 1) resultado = r;
-      else PQclear(r);
-    }
-    while (PGresult* r = PQgetResult(pg)) {
-      const bool sincronizado = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
-      PQclear(r);
-      if (sincronizado) break;
-    }
-    PQexitPipelineMode(pg);
-  }
+  InstrucoesSessao& sessao = instrucoesDa(m_db, pg);
+  const std::vector<Adiada> adiadas = std::move(sessao.adiadas);
+  sessao.adiadas.clear();
+  comAdiadas = !adiadas.empty();
+  PGresult* resultado = enviarEmFila(pg, comInicio, adiadas, &n, &valores);
   const auto estado = resultado ? PQresultStatus(resultado) : PGRES_FATAL_ERROR;
   if (estado == PGRES_TUPLES_OK || estado == PGRES_COMMAND_OK) {
     m_r = std::make_unique<ResultadoPg>(resultado);
@@ -809,22 +951,16 @@ bool Consulta::rodar() {
   // SAVEPOINT cannot be prepared), after the BEGIN that waits.
   if (s.nomes.isEmpty()) {
     novaQSqlQuery();
-    enviarInicioPendente(m_db, pg);
+    enviarPendentes(m_db, pg);
     return peloDriver(m_q->exec(s.texto));
   }
-  QVector<QVariant> valores;
-  valores.reserve(s.nomes.size());
-  for (const QString& nome : s.nomes) {
-    auto it = m_params.constFind(nome);
-    if (it == m_params.constEnd()) throw Erro(QStringLiteral("Parâmetro %1 sem valor.").arg(nome));
-    valores << valorParaBanco(it.value());
-  }
+  const QVector<QVariant> valores = valoresNaOrdem(s.nomes, m_params);
   const auto estado = pg ? PQtransactionStatus(pg) : PQTRANS_UNKNOWN;
   if (!pg || estado == PQTRANS_ACTIVE || estado == PQTRANS_UNKNOWN) {
     // Not a PostgreSQL session free for a statement of ours: the driver's own prepared statement
     // (prepared, run and released).
     novaQSqlQuery();
-    enviarInicioPendente(m_db, pg);
+    enviarPendentes(m_db, pg);
     if (!m_q->prepare(s.texto)) lancarErroBanco(m_q->lastError());
     for (const QVariant& v : valores) m_q->addBindValue(v);
     return peloDriver(m_q->exec());
@@ -832,6 +968,7 @@ bool Consulta::rodar() {
   // Strings, whole numbers and NULL go as the protocol's parameters; any other value as the
   // driver writes it ("EXECUTE name (literals)").
   const std::optional<ParametrosTexto> textos = parametrosEmTexto(valores);
+  if (!textos) enviarAdiadas(m_db, pg);  // the driver's message cannot carry them
   for (int tentativa = 0;; ++tentativa) {
     const bool foraDeTransacao = PQtransactionStatus(pg) == PQTRANS_IDLE;
     const QString nome = instrucaoPreparada(m_db, pg, s);
@@ -839,11 +976,12 @@ bool Consulta::rodar() {
     if (!foraDeTransacao) pendente = false;  // one begun by other means goes on
     const bool comInicio = foraDeTransacao && pendente;
     bool ok = false;
+    bool comAdiadas = false;
     if (textos) {
       // The first statement of a transaction carries its BEGIN: both in one round trip. A
       // statement that fails leaves the transaction aborted, as after BEGIN on its own.
       if (comInicio) pendente = false;
-      ok = rodarPreparada(pg, nome, *textos, comInicio);
+      ok = rodarPreparada(pg, nome, *textos, comInicio, comAdiadas);
       if (comInicio && !ok && PQtransactionStatus(pg) == PQTRANS_IDLE) abrirTransacaoAbortada(pg);
     } else {
       // The statement, then BEGIN, in one message: the server takes a statement followed by BEGIN
@@ -874,7 +1012,7 @@ bool Consulta::rodar() {
     if (refazer) perderInstrucoes(m_db, codigo == QLatin1String("0A000"));
     // A failure inside a transaction aborted it: running again would only fail on that. One this
     // statement began holds nothing else, so it is begun again with the statement's next run.
-    if (!refazer || tentativa > 0 || !foraDeTransacao) return false;
+    if (!refazer || tentativa > 0 || !foraDeTransacao || comAdiadas) return false;
     if (comInicio) {
       PQclear(PQexec(pg, "ROLLBACK"));
       pendente = true;
@@ -906,6 +1044,21 @@ void Consulta::executar() {
     m_eof = !primeiraLinha();
     m_vazio = m_eof;
   }
+}
+
+void Consulta::adiar() {
+  PGconn* pg = conexaoPg(m_db);
+  const SqlPosicional s = posicional(sql());
+  std::optional<ParametrosTexto> textos;
+  if (!s.nomes.isEmpty() && emTransacaoLivre(m_db, pg)) textos = parametrosEmTexto(valoresNaOrdem(s.nomes, m_params));
+  if (!textos) {
+    executar();
+    return;
+  }
+  fechar();
+  m_instrucao.clear();
+  const QString nome = instrucaoPreparada(m_db, pg, s);
+  instrucoesDa(m_db, pg).adiadas.push_back(Adiada{nome.toUtf8(), std::move(*textos), {}});
 }
 
 void Consulta::fechar() {

@@ -284,6 +284,11 @@ class Consulta {
 
   void abrir();     // runs a SELECT and stands on the first row
   void executar();  // runs any other statement
+  // Runs the statement with the connection's next one, in its round trip, when inside a
+  // transaction: for a statement whose result nobody reads (a routine called for its effect). Its
+  // failure is that next statement's (or the commit's: whatever the transaction deferred runs
+  // before it commits; a rollback drops it). Outside a transaction it runs now, as executar().
+  void adiar();
   void fechar();
 
   bool ativa() const { return m_ativa; }
@@ -303,7 +308,8 @@ class Consulta {
 
  private:
   bool rodar();
-  bool rodarPreparada(pg_conn* pg, const QString& nome, const ParametrosTexto& valores, bool comInicio);
+  bool rodarPreparada(pg_conn* pg, const QString& nome, const ParametrosTexto& valores, bool comInicio,
+                      bool& comAdiadas);
   void novaQSqlQuery();
   bool primeiraLinha();
   bool temResultado() const { return m_q || m_r; }

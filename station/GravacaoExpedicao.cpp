@@ -569,12 +569,13 @@ ResultadoGravacao GravacaoExpedicao::gravarItemPedidoLote(ContextoAceitacao& c, 
   QList<qint64> ids;
   try {
     // The line's lock first (every writer on a line takes it before the stock unit), then, once, the
-    // line and its order as they are under it.
+    // line and its order as they are under it: the lock goes with the line's read (and the
+    // savepoint before both), in one round trip.
     {
       Consulta t;
       t.add(P + QStringLiteral(" SELECT %1(:ITEM, 1)").arg(Rotina::AtualizaItemPedido));
       t.param(QStringLiteral("ITEM"), c.sequencialItemPedido);
-      t.abrir();
+      t.adiar();
     }
     // 1.
     const std::optional<LinhaPedido> linha = lerLinha(c.sequencialItemPedido);

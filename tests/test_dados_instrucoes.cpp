@@ -424,3 +424,94 @@ TEST_F(Instrucoes, EveryKindOfValueReadsAsTheDriverReadsIt) {
   EXPECT_FALSE(q.campo(0).isValid());
   EXPECT_EQ(executarSql("UPDATE kovra.teste_instrucoes SET a = a WHERE a <= :A", {{"A", 2}}), 2);
 }
+
+// A savepoint, and a statement whose result nobody reads, wait for the transaction's next
+// statement and go in its round trip, in order; what never went is undone or released for free.
+TEST_F(Instrucoes, DeferredStatementsGoWithTheNextOne) {
+  QSqlDatabase db = Database1().conexao();
+  auto linhas = [] { return valorAdmin("SELECT count(*) FROM kovra.teste_instrucoes").toInt(); };
+  auto inserir = [](int a) {
+    Consulta q;
+    q.add("INSERT INTO kovra.teste_instrucoes VALUES (:A)");
+    q.param("A", a);
+    q.adiar();
+  };
+  auto contar = [] {
+    return valorUnico("SELECT count(*) FROM kovra.teste_instrucoes WHERE a = :A", {{"A", 10}}).toInt();
+  };
+  const int antes = linhas();
+  {
+    Transacao t;  // the statements prepared, nothing kept
+    inserir(10);
+    contar();
+  }
+  {
+    Transacao t;
+    EXPECT_EQ(descricao(1), "PRODUTO 1");
+    // BEGIN already went: the savepoint, the insert and the count, one round trip.
+    std::optional<PontoSalvamento> ponto;
+    EXPECT_EQ(idasEVoltas(db, [&] {
+                ponto.emplace();
+                inserir(10);
+                EXPECT_EQ(contar(), 1);
+              }),
+              1);
+    ponto->desfazer();  // the insert is undone
+    EXPECT_EQ(contar(), 0);
+    // Undone or released before anything went: no round trip, and what waited after it is gone
+    // (undone) or kept (released).
+    EXPECT_EQ(idasEVoltas(db, [&] {
+                PontoSalvamento p;
+                inserir(11);
+                p.desfazer();
+                PontoSalvamento q;
+                inserir(12);
+                q.liberar();
+              }),
+              0);
+    // The commit runs what waits before it.
+    t.confirmar();
+  }
+  EXPECT_EQ(valorAdmin("SELECT string_agg(a::text, ',' ORDER BY a) FROM kovra.teste_instrucoes WHERE a >= 10").toString(),
+            "12");
+  // With a transaction whose BEGIN waits: BEGIN, the deferred insert and the statement, one round trip.
+  EXPECT_EQ(idasEVoltas(db, [&] {
+              Transacao t;
+              inserir(13);
+              EXPECT_EQ(descricao(2), "PRODUTO 2");
+              t.confirmar();
+            }),
+            2);
+  // A rollback drops what waits; outside a transaction it runs at once.
+  {
+    Transacao t;
+    EXPECT_EQ(descricao(1), "PRODUTO 1");
+    EXPECT_EQ(idasEVoltas(db, [&] { inserir(14); }), 0);
+  }
+  inserir(15);
+  EXPECT_EQ(valorAdmin("SELECT string_agg(a::text, ',' ORDER BY a) FROM kovra.teste_instrucoes WHERE a >= 10").toString(),
+            "12,13,15");
+  // A deferred statement that fails is the next statement's failure (its own error), and the
+  // transaction is aborted as it would be after it; under a savepoint the transaction goes on.
+  {
+    Transacao t;
+    EXPECT_EQ(descricao(1), "PRODUTO 1");
+    PontoSalvamento p;
+    Consulta q;
+    q.add("INSERT INTO kovra.teste_instrucoes VALUES (CAST(:A AS int))");
+    q.param("A", "não é número");
+    q.adiar();
+    try {
+      descricao(2);
+      ADD_FAILURE() << "the deferred insert must fail";
+    } catch (const ErroBanco& e) {
+      EXPECT_EQ(e.codigo(), "22P02");
+    }
+    EXPECT_TRUE(Database1().transacaoAbortada());
+    p.desfazer();
+    EXPECT_FALSE(Database1().transacaoAbortada());
+    EXPECT_EQ(descricao(3), "PRODUTO 3");
+    t.confirmar();
+  }
+  EXPECT_EQ(linhas(), antes + 3);
+}
