@@ -164,7 +164,9 @@ void emTransacao(const std::function<void()>& acao, BancoDados& banco = Database
 // when it is created, kept by `liberar()` (RELEASE), and rolled back to and released when it goes
 // out of scope not kept, so the open transaction goes on as it was before it (also after a
 // failed statement, which would otherwise abort the whole transaction). Savepoints nest in the
-// order of their scopes. Raises when no transaction is in progress.
+// order of their scopes. Raises when no transaction is in progress. The SAVEPOINT goes with the
+// transaction's next statement, in its round trip (see Consulta::adiar); one kept or rolled back
+// before anything went sends nothing.
 class PontoSalvamento {
  public:
   explicit PontoSalvamento(BancoDados& banco = Database1());
