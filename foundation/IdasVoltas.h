@@ -2,7 +2,8 @@
 // Counts the round trips that a piece of code makes to the server on a connection: the messages
 // that end a request in the PostgreSQL protocol (a simple Query, or the Sync of an extended
 // exchange such as a Parse), read from libpq's trace of that connection. One simple Query may
-// carry several statements ("EXECUTE …; BEGIN"): it is one round trip. Used by the tests and the
+// carry several statements, and one pipeline ends with one Sync however many statements it
+// sends (BEGIN, a savepoint, a statement): each is one round trip. Used by the tests and the
 // benchmarks; the trace costs a file write per message, so it is no tool for production paths.
 #include <QList>
 #include <QSqlDatabase>
