@@ -724,7 +724,9 @@ void liberarPendentes(InstrucoesSessao& r, PGconn* pg) {
   PQclear(PQexec(pg, sql.toUtf8().constData()));
 }
 
-[[noreturn]] void lancarErroPg(PGconn* pg, PGresult* resultado) {
+// A failure as the driver reports it (`acao` its own words): the server's message with its code,
+// or the connection's failure. Clears `resultado`.
+QSqlError erroPg(PGconn* pg, PGresult* resultado, const QString& acao) {
   QString texto = QString::fromUtf8(resultado ? PQresultErrorMessage(resultado) : PQerrorMessage(pg));
   QString codigo;
   if (resultado) {
@@ -732,8 +734,11 @@ void liberarPendentes(InstrucoesSessao& r, PGconn* pg) {
     PQclear(resultado);
   }
   if (!codigo.isEmpty()) texto += QLatin1Char('(') + codigo + QLatin1Char(')');
-  lancarErroBanco(QSqlError(QStringLiteral("QPSQL: Unable to prepare statement"), texto,
-                            QSqlError::StatementError, codigo));
+  return QSqlError(acao, texto, QSqlError::StatementError, codigo);
+}
+
+[[noreturn]] void lancarErroPg(PGconn* pg, PGresult* resultado) {
+  lancarErroBanco(erroPg(pg, resultado, QStringLiteral("QPSQL: Unable to prepare statement")));
 }
 
 // The name of the statement `texto` prepared on the connection: the one kept, or a new one.
@@ -923,16 +928,7 @@ bool Consulta::rodarPreparada(PGconn* pg, const QString& nome, const ParametrosT
     m_r = std::make_unique<ResultadoPg>(resultado);
     return true;
   }
-  // As the driver reports it: the server's message with its code, or the connection's failure.
-  QString texto = QString::fromUtf8(resultado ? PQresultErrorMessage(resultado) : PQerrorMessage(pg));
-  QString codigo;
-  if (resultado) {
-    codigo = QString::fromLatin1(PQresultErrorField(resultado, PG_DIAG_SQLSTATE));
-    if (estado == PGRES_PIPELINE_ABORTED) texto = QString::fromUtf8(PQerrorMessage(pg));
-    PQclear(resultado);
-  }
-  if (!codigo.isEmpty()) texto += QLatin1Char('(') + codigo + QLatin1Char(')');
-  m_erro = QSqlError(QStringLiteral("QPSQL: Unable to create query"), texto, QSqlError::StatementError, codigo);
+  m_erro = erroPg(pg, resultado, QStringLiteral("QPSQL: Unable to create query"));
   return false;
 }
 
