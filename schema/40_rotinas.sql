@@ -268,7 +268,11 @@ DECLARE
   v_ids bigint[] := '{}';
   v_novo numeric[];
   v_atual numeric[];
+  v_havia boolean;
 BEGIN
+  -- Whether the session's list holds anything: kept in the session's setting, which a rollback
+  -- (of the transaction or to a savepoint) takes back with the list's own changes.
+  v_havia := coalesce(current_setting('kovra.reserva_campanha', true), '') = '1';
   FOR c IN
     SELECT cf.id_campanha_fifo, upper(coalesce(cf.tipo_faixa, 'C')) AS tipo_faixa, i.quantidade_disponivel,
            date_trunc('day', i.data_producao_inicial) AS producao_inicial,
@@ -304,11 +308,17 @@ BEGIN
          LIMIT v_reservado);
     END IF;
   END LOOP;
-  -- The list as it stands is read once; most calls find it already right (no campaign, or the same
+  -- Nothing to reserve and nothing reserved (most calls: products without a current campaign):
+  -- the list is not even read.
+  IF cardinality(v_ids) = 0 AND NOT v_havia THEN
+    RETURN;
+  END IF;
+  -- The list as it stands is read once; most other calls find it already right (the same
   -- reservation as for the last label) and write nothing.
   SELECT coalesce(array_agg(ci.numero ORDER BY ci.numero), '{}') INTO v_atual
     FROM kovra.clausula_in ci WHERE ci.chave = 97;
   SELECT coalesce(array_agg(DISTINCT u.id::numeric ORDER BY u.id::numeric), '{}') INTO v_novo FROM unnest(v_ids) u(id);
+  PERFORM set_config('kovra.reserva_campanha', CASE WHEN cardinality(v_novo) > 0 THEN '1' ELSE '' END, false);
   IF v_atual IS NOT DISTINCT FROM v_novo THEN
     RETURN;
   END IF;
@@ -412,8 +422,10 @@ LANGUAGE plpgsql VOLATILE SET enable_sort = off SET plan_cache_mode = force_gene
 DECLARE
   v_hoje timestamp := date_trunc('day', kovra.sysdate());
   v_data timestamp;
+  v_reservas boolean;
 BEGIN
   PERFORM kovra_pcp.pkg_lote_entrada__etiquetas_campanha_fifo(p_codigo_empresa, p_sequencial_produto, 0);
+  v_reservas := coalesce(current_setting('kovra.reserva_campanha', true), '') = '1';
   SELECT le.data_validade INTO v_data
     FROM kovra_pcp.lote_entrada le
    WHERE le.sequencial_produto = p_sequencial_produto::bigint
@@ -430,8 +442,8 @@ BEGIN
                       WHERE pl.id_parametro_lote = le.id_parametro_lote
                         AND (coalesce(pl.sobra_producao, 0) <> 0 OR coalesce(pl.permiti_expedir_sobra, 0) <> 0))
      AND (p_incluir_devolucao = 1 OR le.id_item_lote_devolucao IS NULL)
-     AND le.id_lote_entrada NOT IN (SELECT ci.numero FROM kovra.clausula_in ci
-                                     WHERE ci.chave = 97 AND ci.numero IS NOT NULL)
+     AND (NOT v_reservas OR le.id_lote_entrada NOT IN (SELECT ci.numero FROM kovra.clausula_in ci
+                                                        WHERE ci.chave = 97 AND ci.numero IS NOT NULL))
    ORDER BY le.data_validade
    LIMIT 1;
   RETURN v_data;
@@ -447,9 +459,11 @@ DECLARE
   v_hoje timestamp := date_trunc('day', kovra.sysdate());
   v_campanha boolean := coalesce(p_id_campanha_fifo, 0) > 0;
   v_data timestamp;
+  v_reservas boolean;
 BEGIN
   PERFORM kovra_pcp.pkg_lote_entrada__etiquetas_campanha_fifo(p_codigo_empresa, p_sequencial_produto,
                                                               coalesce(p_id_campanha_fifo, 0));
+  v_reservas := coalesce(current_setting('kovra.reserva_campanha', true), '') = '1';
   SELECT coalesce(le.data_impressa, le.data_producao) INTO v_data
     FROM kovra_pcp.lote_entrada le
    WHERE le.sequencial_produto = p_sequencial_produto::bigint
@@ -467,8 +481,8 @@ BEGIN
                       WHERE pl.id_parametro_lote = le.id_parametro_lote
                         AND (coalesce(pl.sobra_producao, 0) <> 0 OR coalesce(pl.permiti_expedir_sobra, 0) <> 0))
      AND (p_incluir_devolucao = 1 OR le.id_item_lote_devolucao IS NULL)
-     AND (le.id_lote_entrada IN (SELECT ci.numero FROM kovra.clausula_in ci
-                                  WHERE ci.chave = 97 AND ci.numero IS NOT NULL)) = v_campanha
+     AND (v_reservas AND le.id_lote_entrada IN (SELECT ci.numero FROM kovra.clausula_in ci
+                                                 WHERE ci.chave = 97 AND ci.numero IS NOT NULL)) = v_campanha
    ORDER BY coalesce(le.data_impressa, le.data_producao)
    LIMIT 1;
   RETURN v_data;

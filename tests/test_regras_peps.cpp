@@ -405,6 +405,28 @@ TEST_F(Peps, CampaignReservationAndWhoIsSpared) {
   EXPECT_EQ(reservadas(), QString::number(idCaixa("ROTULO")));
   etiquetasCampanhaFifo(1, 101, 0);  // another product: no campaign, an empty list
   EXPECT_EQ(reservadas(), QString());
+  // The oldest-stock look-up leaves out what the campaigns reserve and sees it again once nothing
+  // is reserved. Whether the session's list holds anything is kept with the session, and a
+  // rollback takes it back with the list.
+  auto menorValidade = [] {
+    return valorUnico("SELECT kovra_pcp.menor_data_validade_peps(1, 100, 0)").toDateTime().date();
+  };
+  auto listaCheia = [] { return valorUnico("SELECT current_setting('kovra.reserva_campanha', true)").toString(); };
+  const QDate hoje = valorUnico("SELECT localtimestamp").toDateTime().date();
+  EXPECT_EQ(listaCheia(), "");
+  EXPECT_EQ(menorValidade(), hoje.addDays(31));  // ROTULO reserved
+  EXPECT_EQ(listaCheia(), "1");
+  {
+    Transacao t;
+    execAdmin("UPDATE kovra_ven.campanha_fifo_item SET quantidade_disponivel = 0");
+    EXPECT_EQ(menorValidade(), hoje.addDays(30));
+    EXPECT_EQ(reservadas(), QString());
+    EXPECT_EQ(listaCheia(), "");
+  }
+  EXPECT_EQ(reservadas(), QString::number(idCaixa("ROTULO")));
+  EXPECT_EQ(listaCheia(), "1");
+  EXPECT_EQ(menorValidade(), hoje.addDays(30));  // the campaign has nothing left
+  EXPECT_EQ(reservadas(), QString());
   execAdmin("UPDATE kovra_ven.campanha_fifo_item SET quantidade_disponivel = 2");
   // A line without campaign: the campaign's 2 reserved boxes cover the 2 available.
   esperarMensagem(TextoCampanha);
