@@ -751,6 +751,12 @@ QString instrucaoPreparada(const QSqlDatabase& db, PGconn* pg, const SqlPosicion
     return it->second->second;
   }
   liberarPendentes(r, pg);
+  // What waits goes first: a statement that fails to prepare (a routine this database lacks, say)
+  // fails after it, as it would have run.
+  if (!r.adiadas.empty()) {
+    QSqlDatabase conexao = db;
+    enviarPendentes(conexao, pg);
+  }
   const QString nome = QStringLiteral("kovra_i%1").arg(++g_numeroInstrucao);
   // A protocol-level prepare: one command only, whatever the text holds.
   PGresult* resultado = PQprepare(pg, nome.toUtf8().constData(), texto.toUtf8().constData(), 0, nullptr);
@@ -824,23 +830,24 @@ QVector<QVariant> valoresNaOrdem(const QStringList& nomes, const QHash<QString, 
   return valores;
 }
 
-// Whether the connection is inside a transaction, free for a statement of ours: one begun (its
-// BEGIN waiting or not) and no result being read.
+// Whether the connection is inside a sound transaction, free for a statement of ours: one begun
+// (its BEGIN waiting or not), not aborted, and no result being read.
 bool emTransacaoLivre(const QSqlDatabase& db, PGconn* pg) {
   if (!pg) return false;
   const auto estado = PQtransactionStatus(pg);
-  return estado == PQTRANS_INTRANS || estado == PQTRANS_INERROR ||
-         (estado == PQTRANS_IDLE && instrucoesDa(db, pg).inicioPendente);
+  return estado == PQTRANS_INTRANS || (estado == PQTRANS_IDLE && instrucoesDa(db, pg).inicioPendente);
 }
 
 // A statement without parameters deferred to the transaction's next statement; run now when the
-// connection is not inside a transaction free for it.
+// connection is not inside a transaction free for it. What waits already goes first, now, so a
+// failure of it comes out before this one is set (as it would have, run at once).
 void adiarSemParametros(QSqlDatabase db, const QByteArray& sql) {
   PGconn* pg = conexaoPg(db);
   if (!emTransacaoLivre(db, pg)) {
     Consulta(db).add(QString::fromUtf8(sql)).executar();
     return;
   }
+  enviarAdiadas(db, pg);
   instrucoesDa(db, pg).adiadas.push_back(Adiada{{}, {}, sql});
 }
 
@@ -966,8 +973,8 @@ bool Consulta::rodar() {
   const std::optional<ParametrosTexto> textos = parametrosEmTexto(valores);
   if (!textos) enviarAdiadas(m_db, pg);  // the driver's message cannot carry them
   for (int tentativa = 0;; ++tentativa) {
+    const QString nome = instrucaoPreparada(m_db, pg, s);  // may send what waits first
     const bool foraDeTransacao = PQtransactionStatus(pg) == PQTRANS_IDLE;
-    const QString nome = instrucaoPreparada(m_db, pg, s);
     bool& pendente = inicioPendente(m_db, pg);
     if (!foraDeTransacao) pendente = false;  // one begun by other means goes on
     const bool comInicio = foraDeTransacao && pendente;

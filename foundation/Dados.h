@@ -286,10 +286,12 @@ class Consulta {
 
   void abrir();     // runs a SELECT and stands on the first row
   void executar();  // runs any other statement
-  // Runs the statement with the connection's next one, in its round trip, when inside a
+  // Runs the statement with the connection's next one, in its round trip, when inside a sound
   // transaction: for a statement whose result nobody reads (a routine called for its effect). Its
   // failure is that next statement's (or the commit's: whatever the transaction deferred runs
-  // before it commits; a rollback drops it). Outside a transaction it runs now, as executar().
+  // before it commits; a rollback drops it). A statement that must first be prepared, a savepoint
+  // being set, or one the driver writes, sends what waits before it. Outside a transaction, or in
+  // an aborted one, it runs now, as executar().
   void adiar();
   void fechar();
 

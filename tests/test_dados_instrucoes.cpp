@@ -514,4 +514,19 @@ TEST_F(Instrucoes, DeferredStatementsGoWithTheNextOne) {
     t.confirmar();
   }
   EXPECT_EQ(linhas(), antes + 3);
+  // A statement that cannot even be prepared (a routine this database lacks) under a savepoint
+  // that waits: the savepoint goes first, so the transaction goes on sound; and in a transaction
+  // already aborted a savepoint is refused at once, as ever.
+  {
+    Transacao t;
+    EXPECT_EQ(descricao(1), "PRODUTO 1");
+    EXPECT_THROW(semAbortarTransacao([] { valorUnico("SELECT kovra.rotina_que_nao_existe(:A)", {{"A", 1}}); }),
+                 ErroBanco);
+    EXPECT_FALSE(Database1().transacaoAbortada());
+    inserir(16);
+    EXPECT_EQ(descricao(2), "PRODUTO 2");
+    EXPECT_THROW(executarSql("SELECT CAST(:A AS int)", {{"A", "x"}}), ErroBanco);
+    EXPECT_THROW(PontoSalvamento p, ErroBanco);
+  }
+  EXPECT_EQ(linhas(), antes + 3);
 }
