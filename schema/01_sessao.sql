@@ -2,9 +2,12 @@
 
 -- The identity of a database session: backend pid plus the backend's start time as microseconds
 -- since the epoch, so a pid reused by a later session never names the same session, and the text
--- is the same whatever time zone a session (the caller's or the sweeper's) has set.
+-- is the same whatever time zone a session (the caller's or the sweeper's) has set. One plain
+-- expression, so the server inlines it into its callers (both run with their search path fixed):
+-- a setting of its own would cost a change of search path at every call, the audit of every
+-- shipped label included.
 CREATE OR REPLACE FUNCTION kovra.id_sessao_de(p_pid integer, p_inicio timestamptz) RETURNS text
-LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $$
+LANGUAGE sql STABLE AS $$
   SELECT p_pid::text || '.' || (EXTRACT(epoch FROM p_inicio) * 1000000)::bigint::text
 $$;
 
