@@ -115,7 +115,7 @@ const SqlPosicional& posicional(const QString& sql) {
 // connection's session.
 bool& inicioPendente(const QSqlDatabase& db, PGconn* pg);
 // The statements deferred on the connection (see Consulta::adiar): sent now, or forgotten.
-void enviarAdiadas(QSqlDatabase& db, PGconn* pg);
+void enviarAdiadas(const QSqlDatabase& db, PGconn* pg);
 void descartarAdiadas(const QSqlDatabase& db, PGconn* pg);
 void adiarSemParametros(QSqlDatabase db, const QByteArray& sql);
 bool retirarPontoAdiado(const QSqlDatabase& db, bool comOQueSegue);
@@ -673,18 +673,13 @@ void abrirTransacaoAbortada(PGconn* pg);
 
 // Sends what waits for the session's next statement (BEGIN, deferred statements), alone, before
 // a statement that cannot ride with it.
-void enviarPendentes(QSqlDatabase& db, PGconn* pg) {
+void enviarPendentes(const QSqlDatabase& db, PGconn* pg) {
   if (!pg) return;
   InstrucoesSessao& r = instrucoesDa(db, pg);
-  if (r.adiadas.empty()) {
-    if (!r.inicioPendente) return;
-    r.inicioPendente = false;
-    // One begun meanwhile by other means (a QSqlDatabase of the host's) is the one that goes on.
-    if (PQtransactionStatus(pg) == PQTRANS_IDLE && !db.transaction()) lancarErroBanco(db.lastError());
-    return;
-  }
+  // One begun meanwhile by other means (a QSqlDatabase of the host's) is the one that goes on.
   const bool comInicio = r.inicioPendente && PQtransactionStatus(pg) == PQTRANS_IDLE;
   r.inicioPendente = false;
+  if (!comInicio && r.adiadas.empty()) return;
   const std::vector<Adiada> adiadas = std::move(r.adiadas);
   r.adiadas.clear();
   PGresult* resultado = enviarEmFila(pg, comInicio, adiadas, nullptr, nullptr);
@@ -697,7 +692,7 @@ void enviarPendentes(QSqlDatabase& db, PGconn* pg) {
 }
 
 // Sends the deferred statements now (with the BEGIN that waits), when there are any.
-void enviarAdiadas(QSqlDatabase& db, PGconn* pg) {
+void enviarAdiadas(const QSqlDatabase& db, PGconn* pg) {
   if (pg && !instrucoesDa(db, pg).adiadas.empty()) enviarPendentes(db, pg);
 }
 
@@ -753,10 +748,7 @@ QString instrucaoPreparada(const QSqlDatabase& db, PGconn* pg, const SqlPosicion
   liberarPendentes(r, pg);
   // What waits goes first: a statement that fails to prepare (a routine this database lacks, say)
   // fails after it, as it would have run.
-  if (!r.adiadas.empty()) {
-    QSqlDatabase conexao = db;
-    enviarPendentes(conexao, pg);
-  }
+  if (!r.adiadas.empty()) enviarPendentes(db, pg);
   const QString nome = QStringLiteral("kovra_i%1").arg(++g_numeroInstrucao);
   // A protocol-level prepare: one command only, whatever the text holds.
   PGresult* resultado = PQprepare(pg, nome.toUtf8().constData(), texto.toUtf8().constData(), 0, nullptr);
@@ -786,19 +778,6 @@ void perderInstrucoes(const QSqlDatabase& db, bool liberar) {
   r.usadas.clear();
   r.porTexto.clear();
   r.colunas.clear();
-}
-
-// Whether the driver takes the value as NULL (as its own bound values are judged).
-bool valorNulo(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return true;
-  switch (v.typeId()) {
-    case QMetaType::QString: return v.toString().isNull();
-    case QMetaType::QByteArray: return v.toByteArray().isNull();
-    case QMetaType::QDateTime: return v.toDateTime().isNull();
-    case QMetaType::QDate: return v.toDate().isNull();
-    case QMetaType::QTime: return v.toTime().isNull();
-    default: return false;
-  }
 }
 
 // "EXECUTE name (values)": each value written by the driver as a literal of its kind, exactly

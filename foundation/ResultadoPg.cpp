@@ -7,7 +7,6 @@
 #include <QSqlField>
 #include <QTime>
 
-#include <cmath>
 #include <limits>
 
 namespace kovra {
@@ -106,16 +105,27 @@ QVector<const char*> ParametrosTexto::ponteiros() const {
   return p;
 }
 
+bool valorNulo(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return true;
+  switch (v.typeId()) {
+    case QMetaType::QString: return v.toString().isNull();
+    case QMetaType::QByteArray: return v.toByteArray().isNull();
+    case QMetaType::QDateTime: return v.toDateTime().isNull();
+    case QMetaType::QDate: return v.toDate().isNull();
+    case QMetaType::QTime: return v.toTime().isNull();
+    default: return false;
+  }
+}
+
 std::optional<ParametrosTexto> parametrosEmTexto(const QVector<QVariant>& valores) {
   ParametrosTexto p;
   p.textos.reserve(valores.size());
   p.nulos.reserve(valores.size());
   for (const QVariant& v : valores) {
-    bool nulo = !v.isValid() || v.isNull();
+    const bool nulo = valorNulo(v);
     QByteArray texto;
     switch (v.typeId()) {
       case QMetaType::QString:
-        nulo = nulo || v.toString().isNull();
         texto = v.toString().toUtf8();
         break;
       case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:

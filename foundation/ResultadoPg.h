@@ -40,6 +40,9 @@ class ResultadoPg {
   pg_result* m_resultado;
 };
 
+// Whether the driver takes the value as NULL (as its own bound values are judged).
+bool valorNulo(const QVariant& v);
+
 // The text of each value for a statement's parameters, when every value has a text the server
 // reads as it reads the driver's literal of it (strings, whole numbers, NULL); nothing otherwise.
 struct ParametrosTexto {
