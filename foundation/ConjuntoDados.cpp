@@ -33,6 +33,7 @@ void ConjuntoDados::carregar(const std::optional<std::pair<QString, QVariant>>& 
     q = std::make_shared<Consulta>(nomeBanco);
     for (const QString& l : SQL) q->add(l);
     for (auto it = parametros.begin(); it != parametros.end(); ++it) q->param(it.key(), it.value());
+    q->planoGenerico(planoGenerico);
     q->abrir();
     campos = q->campos();
     // The rows only: their values are converted when asked for.

@@ -120,6 +120,9 @@ void descartarAdiadas(const QSqlDatabase& db, PGconn* pg);
 void adiarSemParametros(QSqlDatabase db, const QByteArray& sql);
 bool retirarPontoAdiado(const QSqlDatabase& db, bool comOQueSegue);
 const QByteArray kPonto = QByteArrayLiteral("SAVEPOINT kovra_ponto");
+// The end of the connection's transaction, for what the session's plan mode became (see
+// Consulta::planoGenerico); `desfeita` when it was rolled back (to a savepoint, too).
+void fimDeTransacao(const QSqlDatabase& db, bool desfeita, bool aindaNela = false);
 
 }  // namespace
 
@@ -311,12 +314,15 @@ void BancoDados::confirmar() {
   ++m_marcaTransacao;
   if (encerrarInicioPendente(db)) return;
   enviarAdiadas(db, conexaoPg(db));  // what the transaction deferred runs in it
-  if (!db.commit()) lancarErroBanco(db.lastError());
+  const bool ok = db.commit();
+  fimDeTransacao(db, !ok);  // a COMMIT that fails ends the transaction rolled back
+  if (!ok) lancarErroBanco(db.lastError());
 }
 
 void BancoDados::desfazer() {
   QSqlDatabase db = conexao();
   ++m_marcaTransacao;
+  fimDeTransacao(db, true);
   if (encerrarInicioPendente(db)) return;
   descartarAdiadas(db, conexaoPg(db));
   if (!db.rollback()) lancarErroBanco(db.lastError());
@@ -470,6 +476,7 @@ void PontoSalvamento::desfazer() {
   // Only inside the transaction it was set in: a transaction ended meanwhile took it along.
   if (m_banco->marcaTransacao() != m_marca || !m_banco->emTransacao()) return;
   if (retirarPontoAdiado(m_banco->conexao(), true)) return;  // nothing after it ever ran
+  fimDeTransacao(m_banco->conexao(), true, true);
   Consulta(m_banco->conexao()).add(QStringLiteral("ROLLBACK TO SAVEPOINT kovra_ponto")).executar();
   Consulta(m_banco->conexao()).add(QStringLiteral("RELEASE SAVEPOINT kovra_ponto")).executar();
 }
@@ -574,9 +581,18 @@ struct InstrucoesSessao {
   // Statements of the transaction in progress whose results nobody reads (a savepoint, a routine
   // called for its effect), sent in order before the session's next statement, in its round trip.
   std::vector<Adiada> adiadas;
+  // The session's plan mode as this layer set it (see Consulta::planoGenerico): the server's own
+  // (never set, or reset), generic, or unknown (a change that a rollback or a failure may have
+  // undone, or that was dropped unsent). `planoNaTransacao`: changed inside the transaction in
+  // progress, so its rollback may undo it.
+  enum class Plano { Padrao, Generico, Incerto };
+  Plano plano = Plano::Padrao;
+  bool planoNaTransacao = false;
 
   void esvaziar() {
     inicioPendente = false;
+    plano = Plano::Padrao;
+    planoNaTransacao = false;
     adiadas.clear();
     usadas.clear();
     porTexto.clear();
@@ -611,6 +627,37 @@ InstrucoesSessao& instrucoesDa(const QSqlDatabase& db, PGconn* pg) {
 }
 
 bool& inicioPendente(const QSqlDatabase& db, PGconn* pg) { return instrucoesDa(db, pg).inicioPendente; }
+
+const QByteArray kPlanoGenerico = QByteArrayLiteral("SET plan_cache_mode = force_generic_plan");
+const QByteArray kPlanoPadrao = QByteArrayLiteral("RESET plan_cache_mode");
+
+bool ehPlano(const Adiada& a) { return a.nome.isEmpty() && (a.texto == kPlanoGenerico || a.texto == kPlanoPadrao); }
+
+// Deferred statements that were not run (dropped, or sent in a pipeline that failed): a change of
+// the plan mode among them leaves the mode unknown.
+void semEfeito(InstrucoesSessao& r, std::vector<Adiada>::const_iterator de, std::vector<Adiada>::const_iterator ate) {
+  if (std::any_of(de, ate, ehPlano)) r.plano = InstrucoesSessao::Plano::Incerto;
+}
+
+// Puts the session in the plan mode the next statement asks for (generic, or the server's own),
+// when it is not known to be in it: the SET waits for that statement and goes in its round trip.
+void ajustarPlano(const QSqlDatabase& db, PGconn* pg, bool generico) {
+  InstrucoesSessao& r = instrucoesDa(db, pg);
+  using P = InstrucoesSessao::Plano;
+  const P quer = generico ? P::Generico : P::Padrao;
+  if (r.plano == quer) return;
+  r.adiadas.push_back(Adiada{{}, {}, generico ? kPlanoGenerico : kPlanoPadrao});
+  r.plano = quer;
+  if (r.inicioPendente || PQtransactionStatus(pg) != PQTRANS_IDLE) r.planoNaTransacao = true;
+}
+
+void fimDeTransacao(const QSqlDatabase& db, bool desfeita, bool aindaNela) {
+  PGconn* pg = conexaoPg(db);
+  if (!pg) return;
+  InstrucoesSessao& r = instrucoesDa(db, pg);
+  if (desfeita && r.planoNaTransacao) r.plano = InstrucoesSessao::Plano::Incerto;
+  if (!aindaNela) r.planoNaTransacao = false;
+}
 
 // Sends, in one pipeline and one round trip: BEGIN when `comInicio`, the deferred statements, and
 // the statement `nome` with `valores` when given. Returns the first failure's result, else the
@@ -685,6 +732,7 @@ void enviarPendentes(const QSqlDatabase& db, PGconn* pg) {
   PGresult* resultado = enviarEmFila(pg, comInicio, adiadas, nullptr, nullptr);
   const auto estado = resultado ? PQresultStatus(resultado) : PGRES_FATAL_ERROR;
   if (estado != PGRES_TUPLES_OK && estado != PGRES_COMMAND_OK) {
+    semEfeito(r, adiadas.begin(), adiadas.end());
     if (comInicio && PQtransactionStatus(pg) == PQTRANS_IDLE) abrirTransacaoAbortada(pg);
     lancarErroPg(pg, resultado);
   }
@@ -698,7 +746,10 @@ void enviarAdiadas(const QSqlDatabase& db, PGconn* pg) {
 
 // Forgets the deferred statements of a transaction that ends without them.
 void descartarAdiadas(const QSqlDatabase& db, PGconn* pg) {
-  if (pg) instrucoesDa(db, pg).adiadas.clear();
+  if (!pg) return;
+  InstrucoesSessao& r = instrucoesDa(db, pg);
+  semEfeito(r, r.adiadas.begin(), r.adiadas.end());
+  r.adiadas.clear();
 }
 
 // The statement that was to open the transaction failed, so its BEGIN never ran. The transaction
@@ -836,12 +887,17 @@ void adiarSemParametros(QSqlDatabase db, const QByteArray& sql) {
 bool retirarPontoAdiado(const QSqlDatabase& db, bool comOQueSegue) {
   PGconn* pg = conexaoPg(db);
   if (!pg) return false;
-  std::vector<Adiada>& fila = instrucoesDa(db, pg).adiadas;
+  InstrucoesSessao& r = instrucoesDa(db, pg);
+  std::vector<Adiada>& fila = r.adiadas;
   for (auto it = fila.end(); it != fila.begin();) {
     --it;
     if (!it->nome.isEmpty() || it->texto != kPonto) continue;
-    if (comOQueSegue) fila.erase(it, fila.end());
-    else fila.erase(it);
+    if (comOQueSegue) {
+      semEfeito(r, it, fila.end());
+      fila.erase(it, fila.end());
+    } else {
+      fila.erase(it);
+    }
     return true;
   }
   return false;
@@ -907,13 +963,15 @@ bool Consulta::rodarPreparada(PGconn* pg, const QString& nome, const ParametrosT
   InstrucoesSessao& sessao = instrucoesDa(m_db, pg);
   const std::vector<Adiada> adiadas = std::move(sessao.adiadas);
   sessao.adiadas.clear();
-  comAdiadas = !adiadas.empty();
+  // A change of the plan mode alone is sent again with the statement's next run.
+  comAdiadas = !std::all_of(adiadas.begin(), adiadas.end(), ehPlano);
   PGresult* resultado = enviarEmFila(pg, comInicio, adiadas, &n, &valores);
   const auto estado = resultado ? PQresultStatus(resultado) : PGRES_FATAL_ERROR;
   if (estado == PGRES_TUPLES_OK || estado == PGRES_COMMAND_OK) {
     m_r = std::make_unique<ResultadoPg>(resultado);
     return true;
   }
+  semEfeito(sessao, adiadas.begin(), adiadas.end());
   m_erro = erroPg(pg, resultado, QStringLiteral("QPSQL: Unable to create query"));
   return false;
 }
@@ -953,6 +1011,8 @@ bool Consulta::rodar() {
   if (!textos) enviarAdiadas(m_db, pg);  // the driver's message cannot carry them
   for (int tentativa = 0;; ++tentativa) {
     const QString nome = instrucaoPreparada(m_db, pg, s);  // may send what waits first
+    ajustarPlano(m_db, pg, m_planoGenerico);
+    if (!textos) enviarAdiadas(m_db, pg);
     const bool foraDeTransacao = PQtransactionStatus(pg) == PQTRANS_IDLE;
     bool& pendente = inicioPendente(m_db, pg);
     if (!foraDeTransacao) pendente = false;  // one begun by other means goes on
@@ -1040,6 +1100,7 @@ void Consulta::adiar() {
   fechar();
   m_instrucao.clear();
   const QString nome = instrucaoPreparada(m_db, pg, s);
+  ajustarPlano(m_db, pg, m_planoGenerico);
   instrucoesDa(m_db, pg).adiadas.push_back(Adiada{nome.toUtf8(), std::move(*textos), {}});
 }
 

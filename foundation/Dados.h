@@ -284,6 +284,20 @@ class Consulta {
   Consulta& param(const QString& nome, const QVariant& valor);
   void limparParametros() { m_params.clear(); }
 
+  // The statement's plan does not hang on its values (a look-up by key, whatever the key): the
+  // server keeps one generic plan for it instead of planning it afresh for each set of values.
+  // PostgreSQL plans a prepared statement for its values at its first five runs and goes on doing
+  // so while the plan made for the values it was given looks cheaper than the generic one; for a
+  // manifest that the statistics see as small, say, it plans the order list at every label, which
+  // costs several times its run. The session's plan mode follows the statements: generic for one
+  // marked so, the server's own for any other parameterised one; the change goes with the
+  // statement, in its round trip, and only when the mode is not already the one wanted. Leave it
+  // off for a statement whose best plan depends on its values (a LIKE pattern, an optional filter).
+  Consulta& planoGenerico(bool sim = true) {
+    m_planoGenerico = sim;
+    return *this;
+  }
+
   void abrir();     // runs a SELECT and stands on the first row
   void executar();  // runs any other statement
   // Runs the statement with the connection's next one, in its round trip, when inside a sound
@@ -326,6 +340,7 @@ class Consulta {
   int m_linhaAtual = 0;
   std::unique_ptr<QSqlQuery> m_q;
   QSqlError m_erro;
+  bool m_planoGenerico = false;
   // The prepared statement the result came from (empty for a statement run as it is).
   QString m_instrucao;
   // The result's column names (upper case) and their positions: kept with the prepared statement,
@@ -376,6 +391,8 @@ class ConjuntoDados : public QAbstractTableModel {
   // opens read-only every time, not only the first).
   std::function<void(const std::function<void()>&)> envolverAbertura;
   bool atualizacoesEmCache = false;
+  // The list's statement keeps one generic plan (see Consulta::planoGenerico).
+  bool planoGenerico = false;
   std::optional<AtualizacaoSQL> objetoAtualizacao;
   // Column captions for the grid, by field name; fields without a caption are still columns.
   QHash<QString, QString> titulos;

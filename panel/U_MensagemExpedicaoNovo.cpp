@@ -346,6 +346,7 @@ DadosBarra lerEtiqueta(const QString& codBarra) {
     q.add(QStringLiteral("  LIMIT 1"));
     q.param(QStringLiteral("NUMERO_CAIXA"), campos->numeroCaixa);
     q.param(QStringLiteral("EMPRESA"), empresa);
+    q.planoGenerico();
     q.abrir();
     if (!q.eof()) {
       d.produto = q.campo(QStringLiteral("CODIGO_PRODUTO")).toString();

@@ -544,6 +544,7 @@ void AceitacaoEtiqueta::etapas() {
     q.param(QStringLiteral("EMPRESA"), e.abertura.empresa);
     q.param(QStringLiteral("ARMAZEM"), e.remessaArmazenagem ? 1 : 0);
     q.param(QStringLiteral("ROMANEIO"), e.abertura.sequencialRomaneio);
+    q.planoGenerico();
     q.abrir();
     f.paralisacaoAberta = q.campo(QStringLiteral("PARALISACAO_ABERTA")).toBool();
     f.pertenceGancheira = inteiro(q.campo(QStringLiteral("GANCHEIRA"))) != 0;

@@ -320,6 +320,7 @@ AjusteItemPedido::Produto AjusteItemPedido::verificarCriterios(ContextoAceitacao
   q.param(QStringLiteral("ITEM"), c.sequencialItemPedido);
   q.param(QStringLiteral("PRODUTO"), c.sequencialProduto);
   q.param(QStringLiteral("PEDIDO"), m_dados.pedidoAtual());
+  q.planoGenerico();
   q.abrir();
   Produto produto;
   produto.sequencialProduto = c.sequencialProduto;

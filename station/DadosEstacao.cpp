@@ -141,6 +141,7 @@ DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
   Q_Pedidos->antesDeAbrir = [this](ConjuntoDados& q) {
     q.param(QStringLiteral("ROMANEIO"), m_estado.abertura.sequencialRomaneio);
     q.param(QStringLiteral("ORDEM_ROMANEIO"), m_estado.ordem_carregamento_romaneio);
+    q.planoGenerico = true;
     q.SQL = {
         P + QStringLiteral(" SELECT p.sequencial_pedido, p.expedido, p.sequencial_categoria_pedido, p.numero_pedido,"),
         QStringLiteral("        p.ordem_carregamento, p.observacao, p.codigo_cliente, c.nome_fantazia AS cliente, c.cgc,"),
@@ -190,6 +191,7 @@ DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
     q.param(QStringLiteral("PEDIDO"), pedidoAtual());
     q.param(QStringLiteral("EMPRESA"), m_estado.abertura.empresa);
     q.param(QStringLiteral("LOCAL"), localEmbarqueItens());
+    q.planoGenerico = true;
     q.SQL = sqlItens(false);
   };
 
@@ -231,18 +233,24 @@ DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
   Q_Totais->antesDeAbrir = [this](ConjuntoDados& q) {
     q.param(QStringLiteral("ROMANEIO"), m_estado.abertura.sequencialRomaneio);
     q.param(QStringLiteral("BRUTO"), m_estado.abertura.parametrosPainel.inteiro(QStringLiteral("IMPRIME_PESO_BRUTO_ROMANEIO")));
+    q.planoGenerico = true;
     q.SQL = {
         // The sums of the manifest's lines: each line keeps its rows' weight (QUANTIDADE_PESO) and its
         // share of these totals row by row (schema/41_gatilhos.sql), so the cost follows the number
-        // of lines, not of boxes on the truck.
-        P + QStringLiteral(" SELECT coalesce(sum(i.quantidade_peso), 0) AS peso_liquido,"),
-        QStringLiteral("        CASE WHEN CAST(:BRUTO AS integer) <> 0"),
-        QStringLiteral("             THEN coalesce(sum(i.quantidade_peso + i.tara_expedida), 0)"),
-        QStringLiteral("        END AS peso_bruto,"),
-        QStringLiteral("        coalesce(sum(i.quantidade_romaneio), 0) AS quantidade,"),
-        QStringLiteral("        CAST(coalesce(sum(i.etiquetas_expedidas), 0) AS bigint) AS etiquetas"),
+        // of lines, not of boxes on the truck. Each order's lines are summed through the order's
+        // index: one plan, good for any manifest (a join of the two tables, planned for the
+        // average manifest, scans every line of the plant when the lines table is small).
+        P + QStringLiteral(" SELECT coalesce(sum(t.peso), 0) AS peso_liquido,"),
+        QStringLiteral("        CASE WHEN CAST(:BRUTO AS integer) <> 0 THEN coalesce(sum(t.bruto), 0) END AS peso_bruto,"),
+        QStringLiteral("        coalesce(sum(t.quantidade), 0) AS quantidade,"),
+        QStringLiteral("        CAST(coalesce(sum(t.etiquetas), 0) AS bigint) AS etiquetas"),
         QStringLiteral("   FROM kovra_ven.pedido p"),
-        QStringLiteral("   JOIN kovra_ven.item_pedido i ON i.sequencial_pedido = p.sequencial_pedido"),
+        QStringLiteral("   CROSS JOIN LATERAL (SELECT sum(i.quantidade_peso) AS peso,"),
+        QStringLiteral("                              sum(i.quantidade_peso + i.tara_expedida) AS bruto,"),
+        QStringLiteral("                              sum(i.quantidade_romaneio) AS quantidade,"),
+        QStringLiteral("                              sum(i.etiquetas_expedidas) AS etiquetas"),
+        QStringLiteral("                         FROM kovra_ven.item_pedido i"),
+        QStringLiteral("                        WHERE i.sequencial_pedido = p.sequencial_pedido) t"),
         QStringLiteral("  WHERE p.sequencial_romaneio = :ROMANEIO")};
   };
 
@@ -500,6 +508,7 @@ bool DadosEstacao::relerItem(qint64 item) {
   q.param(QStringLiteral("EMPRESA"), m_chaveItens[1]);
   q.param(QStringLiteral("LOCAL"), m_chaveItens[2]);
   q.param(QStringLiteral("ITEM"), item);
+  q.planoGenerico();
   q.abrir();
   if (q.eof()) return false;
   const auto lido = [&](const char* f) { return q.campo(QLatin1String(f)); };

@@ -242,6 +242,7 @@ QList<LinhaPedido> consultarLinhasPedido(const QStringList& condicao, const QHas
   q.add(QStringLiteral("             ELSE coalesce(i.quantidade_peso, 0) END AS pesado) x"));
   for (const QString& l : condicao) q.add(l);
   for (auto it = parametros.begin(); it != parametros.end(); ++it) q.param(it.key(), it.value());
+  q.planoGenerico();
   q.abrir();
   QList<LinhaPedido> r;
   for (; !q.eof(); q.proximo()) {
@@ -328,6 +329,7 @@ qint64 GravacaoExpedicao::inserirLinha(const ContextoAceitacao& c, const Linha& 
   q.param(QStringLiteral("TERMINAL"), e.nomeTerminal);
   q.param(QStringLiteral("CAPOTE"), l.capote ? QVariant(*l.capote) : QVariant());
   q.param(QStringLiteral("TARA"), textoDecimal(e.valorTara));
+  q.planoGenerico();
   q.abrir();
   const qint64 id = inteiro(q.campo(0));
   if (lendo && c.lote) {
@@ -575,6 +577,7 @@ ResultadoGravacao GravacaoExpedicao::gravarItemPedidoLote(ContextoAceitacao& c, 
       Consulta t;
       t.add(P + QStringLiteral(" SELECT %1(:ITEM, 1)").arg(Rotina::AtualizaItemPedido));
       t.param(QStringLiteral("ITEM"), c.sequencialItemPedido);
+      t.planoGenerico();
       t.adiar();
     }
     // 1.

@@ -374,6 +374,7 @@ const CaixaConsultada& LeituraEtiqueta::LocalizaCodigoBarras(const QString& nume
   q.add(QStringLiteral("                       ORDER BY le.id_lote_entrada DESC LIMIT 1) cmp ON true"));
   q.param(QStringLiteral("CAIXA"), numero);
   q.param(QStringLiteral("EMPRESA"), m_estado.abertura.empresa);
+  q.planoGenerico();
   q.abrir();
   if (!q.eof()) {
     c.localizada = !q.campoNulo(QStringLiteral("LOC_ID"));
@@ -470,6 +471,7 @@ bool LeituraEtiqueta::permaneceNoItem(qint64 produtoEtiqueta, qint64 produtoItem
   q.param(QStringLiteral("ITEM"), produtoItem);
   q.param(QStringLiteral("PEDIDO"), m_dados.pedidoAtual());
   q.param(QStringLiteral("EMPRESA"), m_estado.abertura.empresa);
+  q.planoGenerico();
   q.abrir();
   const bool fica = !q.eof() && q.campo(0).toBool();
   m_permanece.insert(chave, fica);

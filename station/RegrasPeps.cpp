@@ -209,6 +209,7 @@ FatosPeps carregarFatosPeps(const EntradaPeps& e) {
   q.param(QStringLiteral("ITEM"), e.sequencialItemPedido);
   q.param(QStringLiteral("EMPRESA"), e.codigoEmpresa);
   q.param(QStringLiteral("ALMOXARIFADO"), e.codigoAlmoxarifado);
+  q.planoGenerico();
   q.abrir();
 
   FatosPeps f;

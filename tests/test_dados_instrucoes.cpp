@@ -530,3 +530,87 @@ TEST_F(Instrucoes, DeferredStatementsGoWithTheNextOne) {
   }
   EXPECT_EQ(linhas(), antes + 3);
 }
+
+TEST_F(Instrucoes, AStatementMarkedGenericKeepsOnePlanAndTheModeFollowsTheStatements) {
+  QSqlDatabase db = Database1().conexao();
+  auto ler = [](const QString& marca, bool generico, const QVariant& a) {
+    Consulta q;
+    q.add(QStringLiteral("SELECT a, '%1' AS marca FROM kovra.teste_instrucoes WHERE a = CAST(:A AS int)").arg(marca));
+    q.param(QStringLiteral("A"), a);
+    q.planoGenerico(generico);
+    q.abrir();
+    return q.campo(0).toInt();
+  };
+  // Plans made so far for the statement of `marca`: generic and for its values.
+  auto planos = [&](const QString& marca) {
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT generic_plans, custom_plans FROM pg_prepared_statements"
+                                      " WHERE name LIKE 'kovra_i%' AND statement LIKE '%''%1'' AS marca%'")
+                           .arg(marca)) &&
+                q.next());
+    return std::make_pair(q.value(0).toInt(), q.value(1).toInt());
+  };
+  auto modo = [&] {
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT current_setting('plan_cache_mode')")) && q.next());
+    return q.value(0).toString();
+  };
+  using Planos = std::pair<int, int>;
+
+  // A statement not marked is planned for its values, as the server chooses; the session's mode is
+  // the server's own, and nothing is sent to keep it so.
+  EXPECT_EQ(ler("valores", false, 1), 1);
+  EXPECT_EQ(planos("valores"), Planos(0, 1));
+  EXPECT_EQ(modo(), "auto");
+  // A marked one: one generic plan from its first run, the mode set in its own round trip.
+  EXPECT_EQ(idasEVoltas(db, [&] { EXPECT_EQ(ler("generico", true, 1), 1); }), 2);  // prepare, run
+  EXPECT_EQ(planos("generico"), Planos(1, 0));
+  EXPECT_EQ(modo(), "force_generic_plan");
+  EXPECT_EQ(idasEVoltas(db, [&] { EXPECT_EQ(ler("generico", true, 2), 2); }), 1);
+  EXPECT_EQ(planos("generico"), Planos(2, 0));
+  // The next statement not marked puts the server's mode back, in its round trip.
+  EXPECT_EQ(idasEVoltas(db, [&] { EXPECT_EQ(ler("valores", false, 2), 2); }), 1);
+  EXPECT_EQ(planos("valores"), Planos(0, 2));
+  EXPECT_EQ(modo(), "auto");
+
+  // A rollback undoes the mode set inside the transaction: the next marked statement sets it again.
+  {
+    Transacao t;
+    EXPECT_EQ(ler("generico", true, 1), 1);
+  }
+  EXPECT_EQ(modo(), "auto");
+  EXPECT_EQ(ler("generico", true, 1), 1);
+  EXPECT_EQ(planos("generico"), Planos(4, 0));
+  // So does a savepoint rolled back, and a marked statement deferred and dropped by the rollback.
+  EXPECT_EQ(ler("valores", false, 1), 1);
+  {
+    Transacao t;
+    EXPECT_EQ(ler("valores", false, 1), 1);
+    {
+      PontoSalvamento p;
+      EXPECT_EQ(ler("generico", true, 1), 1);
+    }
+    EXPECT_EQ(ler("generico", true, 2), 2);
+    EXPECT_EQ(planos("generico"), Planos(6, 0));
+    t.confirmar();
+  }
+  EXPECT_EQ(ler("valores", false, 1), 1);
+  {
+    Transacao t;
+    EXPECT_EQ(ler("valores", false, 1), 1);
+    Consulta q;
+    q.add(QStringLiteral("INSERT INTO kovra.teste_instrucoes VALUES (:A)"));
+    q.param(QStringLiteral("A"), 20);
+    q.planoGenerico();
+    q.adiar();
+  }
+  EXPECT_EQ(ler("generico", true, 2), 2);
+  EXPECT_EQ(planos("generico"), Planos(7, 0));
+  EXPECT_EQ(modo(), "force_generic_plan");
+  // A marked statement that fails outside a transaction takes its change of mode along with it.
+  EXPECT_EQ(ler("valores", false, 1), 1);
+  EXPECT_THROW(ler("generico", true, QStringLiteral("não é número")), ErroBanco);
+  EXPECT_EQ(modo(), "auto");
+  EXPECT_EQ(ler("generico", true, 1), 1);
+  EXPECT_EQ(planos("generico"), Planos(8, 0));
+}
