@@ -921,6 +921,9 @@ void esquecerInstrucoesPreparadas(const QString& nomeConexao) {
   if (pg && r.pg == pg && r.pid == PQbackendPID(pg)) {
     for (const auto& [texto, nome] : r.usadas) r.aLiberar << nome;
     liberarPendentes(r, pg);
+    // The session goes back with the server's plan mode (a host's session goes on without us).
+    if (r.plano != InstrucoesSessao::Plano::Padrao && PQtransactionStatus(pg) == PQTRANS_IDLE)
+      PQclear(PQexec(pg, "RESET plan_cache_mode"));
   }
   t_instrucoes.erase(it);
 }

@@ -251,6 +251,9 @@ void AceitacaoEtiqueta::produtoSemLote(const Fatos& f) {
     q.param(QStringLiteral("EMPRESA"), e.abertura.empresa);
     q.param(QStringLiteral("EAN"), ean.isEmpty() ? QStringLiteral(" ") : ean);
     q.param(QStringLiteral("EAN_PADRAO"), padrao.isEmpty() ? QStringLiteral(" ") : padrao);
+    // The code is matched anywhere in the registered EAN: no index serves that, whatever the
+    // pattern, so one plan serves every label.
+    q.planoGenerico();
     q.abrir();
     if (ean.isEmpty() || q.eof()) {
       recusa = Recusa{M::SemEan, 18};

@@ -332,9 +332,15 @@ TEST_F(Instrucoes, DBSyncToAnotherConnectionStartsAfreshAndLeavesTheOldSessionCl
   const int antesA = preparadasNoServidor(a);
   EXPECT_EQ(descricao(1), "PRODUTO 1");
   EXPECT_EQ(preparadasNoServidor(a), antesA + 1);
+  Consulta generico;
+  generico.add(QStringLiteral("SELECT count(*) FROM kovra.teste_instrucoes WHERE a = :A")).param(QStringLiteral("A"), 1);
+  generico.planoGenerico().abrir();
   QSqlDatabase b = hostSemPrecisao(QStringLiteral("host_sem_precisao"));
   sincronizarBanco(QStringLiteral("host_sem_precisao"));
   EXPECT_EQ(preparadasNoServidor(a), 0) << "the host's session keeps none of the module's statements";
+  QSqlQuery modo(a);
+  ASSERT_TRUE(modo.exec(QStringLiteral("SELECT current_setting('plan_cache_mode')")) && modo.next());
+  EXPECT_EQ(modo.value(0).toString(), "auto") << "nor the plan mode the module set";
   const int antesB = preparadasNoServidor(b);
   EXPECT_EQ(instrucoesPreparadas(b), antesB);
   EXPECT_EQ(descricao(2), "PRODUTO 2");
