@@ -1011,11 +1011,10 @@ bool Consulta::rodar() {
   // Strings, whole numbers and NULL go as the protocol's parameters; any other value as the
   // driver writes it ("EXECUTE name (literals)").
   const std::optional<ParametrosTexto> textos = parametrosEmTexto(valores);
-  if (!textos) enviarAdiadas(m_db, pg);  // the driver's message cannot carry them
   for (int tentativa = 0;; ++tentativa) {
     const QString nome = instrucaoPreparada(m_db, pg, s);  // may send what waits first
     ajustarPlano(m_db, pg, m_planoGenerico);
-    if (!textos) enviarAdiadas(m_db, pg);
+    if (!textos) enviarAdiadas(m_db, pg);  // the driver's message cannot carry them
     const bool foraDeTransacao = PQtransactionStatus(pg) == PQTRANS_IDLE;
     bool& pendente = inicioPendente(m_db, pg);
     if (!foraDeTransacao) pendente = false;  // one begun by other means goes on

@@ -128,6 +128,8 @@ DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
   Q_Totais->setObjectName(QStringLiteral("Q_Totais"));
   Q_Veiculo->setObjectName(QStringLiteral("Q_Veiculo"));
   Q_LinhasProducao->setObjectName(QStringLiteral("Q_LinhasProducao"));
+  // Read again after every label, each by the keys of the manifest and its order: one plan each.
+  for (ConjuntoDados* lista : {Q_Pedidos, Q_Itens, Q_Totais}) lista->planoGenerico = true;
   // A read of the lines, by whichever step, serves a load that waits for the reading's end.
   connect(Q_Itens, &QAbstractItemModel::modelReset, this, [this] {
     if (!Q_Itens->ativo()) return;
@@ -141,7 +143,6 @@ DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
   Q_Pedidos->antesDeAbrir = [this](ConjuntoDados& q) {
     q.param(QStringLiteral("ROMANEIO"), m_estado.abertura.sequencialRomaneio);
     q.param(QStringLiteral("ORDEM_ROMANEIO"), m_estado.ordem_carregamento_romaneio);
-    q.planoGenerico = true;
     q.SQL = {
         P + QStringLiteral(" SELECT p.sequencial_pedido, p.expedido, p.sequencial_categoria_pedido, p.numero_pedido,"),
         QStringLiteral("        p.ordem_carregamento, p.observacao, p.codigo_cliente, c.nome_fantazia AS cliente, c.cgc,"),
@@ -191,7 +192,6 @@ DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
     q.param(QStringLiteral("PEDIDO"), pedidoAtual());
     q.param(QStringLiteral("EMPRESA"), m_estado.abertura.empresa);
     q.param(QStringLiteral("LOCAL"), localEmbarqueItens());
-    q.planoGenerico = true;
     q.SQL = sqlItens(false);
   };
 
@@ -233,7 +233,6 @@ DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
   Q_Totais->antesDeAbrir = [this](ConjuntoDados& q) {
     q.param(QStringLiteral("ROMANEIO"), m_estado.abertura.sequencialRomaneio);
     q.param(QStringLiteral("BRUTO"), m_estado.abertura.parametrosPainel.inteiro(QStringLiteral("IMPRIME_PESO_BRUTO_ROMANEIO")));
-    q.planoGenerico = true;
     q.SQL = {
         // The sums of the manifest's lines: each line keeps its rows' weight (QUANTIDADE_PESO) and its
         // share of these totals row by row (schema/41_gatilhos.sql), so the cost follows the number
