@@ -120,27 +120,36 @@ void ConjuntoDados::soltarResultado() {
   m_resultado.reset();
 }
 
-bool ConjuntoDados::relerLinha(const QString& campoChave, const Consulta& fonte, const QStringList& daLista) {
+bool ConjuntoDados::relerLinhas(const QString& campoChave, Consulta& fonte, const QStringList& daLista) {
   if (m_estado != Estado::Navegacao || m_linhas.isEmpty() || fonte.eof()) return false;
   const int ck = indiceCampo(campoChave);
-  const QString chave = fonte.campo(campoChave).toString();
-  int linha = -1;
-  for (int i = 0; i < m_linhas.size() && linha < 0; ++i)
-    if (valor(i, ck).toString() == chave) linha = i;
-  if (linha < 0) return false;
-  completar(linha);
+  // Every row read must have its row here, or nothing is taken in.
   const QStringList campos = fonte.campos();
-  for (int f = 0; f < campos.size(); ++f) {
-    // A row read by the list's own statement shape has the list's columns in the list's order.
-    const int c = f < m_campos.size() && m_campos[f] == campos[f] ? f : posicaoCampo(campos[f]);
-    if (c < 0) continue;
-    const QVariant v = fonte.campo(f);
-    const bool todas = daLista.contains(campos[f], Qt::CaseInsensitive);
-    for (int i = todas ? 0 : linha; i < (todas ? int(m_linhas.size()) : linha + 1); ++i) {
-      Linha& l = m_linhas[i];
-      l.valores[c] = v;
-      // A row not yet read whole keeps the value until it is (its originals are set then).
-      if (l.origem < 0) l.originais[c] = v;
+  std::vector<std::pair<int, QVariantList>> lidas;  // (row here, the values read)
+  for (; !fonte.eof(); fonte.proximo()) {
+    const QString chave = fonte.campo(campoChave).toString();
+    int linha = -1;
+    for (int i = 0; i < m_linhas.size() && linha < 0; ++i)
+      if (valor(i, ck).toString() == chave) linha = i;
+    if (linha < 0) return false;
+    QVariantList valores;
+    valores.reserve(campos.size());
+    for (int f = 0; f < campos.size(); ++f) valores << fonte.campo(f);
+    lidas.emplace_back(linha, std::move(valores));
+  }
+  for (const auto& [linha, valores] : lidas) {
+    completar(linha);
+    for (int f = 0; f < campos.size(); ++f) {
+      // A row read by the list's own statement shape has the list's columns in the list's order.
+      const int c = f < m_campos.size() && m_campos[f] == campos[f] ? f : posicaoCampo(campos[f]);
+      if (c < 0) continue;
+      const bool todas = daLista.contains(campos[f], Qt::CaseInsensitive);
+      for (int i = todas ? 0 : linha; i < (todas ? int(m_linhas.size()) : linha + 1); ++i) {
+        Linha& l = m_linhas[i];
+        l.valores[c] = valores[f];
+        // A row not yet read whole keeps the value until it is (its originals are set then).
+        if (l.origem < 0) l.originais[c] = valores[f];
+      }
     }
   }
   emit dataChanged(index(0, 0), index(int(m_linhas.size()) - 1, std::max(0, columnCount() - 1)));

@@ -410,13 +410,13 @@ class ConjuntoDados : public QAbstractTableModel {
   void reabrir(const QString& campoChave = {});
   // Reads every value still in the result and lets the result go (before its connection closes).
   void soltarResultado();
-  // Takes in one row read again by itself: `fonte`, on a record of a statement with the list's
-  // fields (or some of them), replaces the values of the row whose `campoChave` equals its own, as
-  // read (not an edit: nothing to post). The fields in `daLista` (totals over the rows) take that
-  // value in every row. The views hear of changed data and the record's listeners of the record
-  // once, as after `reabrir`. False, and nothing changed, when no row has the key or a row is
-  // being edited.
-  bool relerLinha(const QString& campoChave, const Consulta& fonte, const QStringList& daLista = {});
+  // Takes in rows read again by themselves: every row of `fonte` from its current record on, of a
+  // statement with the list's fields (or some of them), replaces the values of the row whose
+  // `campoChave` equals its own, as read (not an edit: nothing to post). The fields in `daLista`
+  // (totals over the rows) take the value read in every row. The views hear of changed data and
+  // the record's listeners of the record once, as after `reabrir`. False, and nothing changed, when
+  // a row read has no row here or a row is being edited.
+  bool relerLinhas(const QString& campoChave, Consulta& fonte, const QStringList& daLista = {});
 
   int quantidade() const { return int(m_linhas.size()); }
   bool vazio() const { return m_linhas.isEmpty(); }

@@ -27,18 +27,26 @@ Registro lerRegistro(const QStringList& sql, const QHash<QString, QVariant>& par
   return registroAtual(q);
 }
 
-// The order's lines shown at the station (grid "Itens"): the whole list, or one line (`umaLinha`,
-// by :ITEM) with the same columns, its totals over the list worked out apart. Each row carries its
-// row version (VERSAO_LINHA, the line's xmin) and the order's: the count and the sum of the row
-// versions of all its lines (LINHAS_PEDIDO, VERSAO_PEDIDO), read in the same snapshot.
-QStringList sqlItens(bool umaLinha) {
-  // The lines the list holds, for the line alias `i` and the production-line alias `l`.
-  const auto filtro = [](const QString& i, const QString& l) {
+// The order's lines shown at the station (grid "Itens"): the whole list, or the lines that
+// changed since the list was read (`mudadas`) with the same columns, the list's totals worked out
+// apart. Each row carries its row version (VERSAO_LINHA, the line's xmin). The changed lines are
+// those of the order, listed or on screen (:IDS), whose version is not the one on screen
+// (:VERSOES), and always line :ITEM; each says whether the list holds it (NA_LISTA), and every
+// row how many of the lines on screen the order still has (PRESENTES).
+QStringList sqlItens(bool mudadas) {
+  // Whether the list holds the line, for the line alias `i` and the production-line alias `l`.
+  const auto listada = [](const QString& i, const QString& l) {
     return QStringList{
-        QStringLiteral("  WHERE %1.sequencial_pedido = :PEDIDO AND %1.modo_embarque = 'L'").arg(i),
-        QStringLiteral("    AND coalesce(%1.quantidade_original, 0) - coalesce(%1.quantidade_corte, 0) > 0").arg(i),
-        QStringLiteral("    AND (CAST(:LOCAL AS integer) IS NULL OR coalesce(%1.local_embarque, 1) = CAST(:LOCAL AS integer))")
+        QStringLiteral("%1.modo_embarque = 'L'").arg(i),
+        QStringLiteral("coalesce(%1.quantidade_original, 0) - coalesce(%1.quantidade_corte, 0) > 0").arg(i),
+        QStringLiteral("(CAST(:LOCAL AS integer) IS NULL OR coalesce(%1.local_embarque, 1) = CAST(:LOCAL AS integer))")
             .arg(l)};
+  };
+  const auto filtro = [&](const QString& i, const QString& l) {
+    QStringList w;
+    for (const QString& c : listada(i, l)) w << QStringLiteral("    AND ") + c;
+    w.prepend(QStringLiteral("  WHERE %1.sequencial_pedido = :PEDIDO").arg(i));
+    return w;
   };
   // The totals of the list, in every row.
   static const QList<QPair<QString, QString>> totais{
@@ -78,12 +86,15 @@ QStringList sqlItens(bool umaLinha) {
       QStringLiteral("        ov.descricao AS descricao_ordem_venda, coalesce(da.sigla, 'M.I.') AS sigla, pr.codigo_material,"),
       QStringLiteral("        pr.tipo_classificacao, pr.apuracao_quantidade_expedida, i.id_destino_abate,")};
   for (const auto& [expressao, nome] : totais)
-    q << (umaLinha ? QStringLiteral("        t.%1,").arg(nome)
-                   : QStringLiteral("        %1 OVER () AS %2,").arg(expressao.arg(QStringLiteral("i")), nome));
-  q << QStringLiteral("        CAST(CAST(i.xmin AS text) AS bigint) AS versao_linha,")
-    << QStringLiteral("        (SELECT count(*) FROM kovra_ven.item_pedido o WHERE o.sequencial_pedido = :PEDIDO) AS linhas_pedido,")
-    << QStringLiteral("        (SELECT coalesce(sum(CAST(CAST(o.xmin AS text) AS bigint)), 0) FROM kovra_ven.item_pedido o")
-    << QStringLiteral("          WHERE o.sequencial_pedido = :PEDIDO) AS versao_pedido")
+    q << (mudadas ? QStringLiteral("        t.%1,").arg(nome)
+                  : QStringLiteral("        %1 OVER () AS %2,").arg(expressao.arg(QStringLiteral("i")), nome));
+  if (mudadas) {
+    q << QStringLiteral("        CASE WHEN %1 THEN 1 ELSE 0 END AS na_lista,")
+             .arg(listada(QStringLiteral("i"), QStringLiteral("l")).join(QStringLiteral(" AND ")))
+      << QStringLiteral("        (SELECT count(*) FROM kovra_ven.item_pedido o WHERE o.sequencial_pedido = :PEDIDO")
+      << QStringLiteral("            AND o.sequencial_item_pedido = ANY (CAST(:IDS AS bigint[]))) AS presentes,");
+  }
+  q << QStringLiteral("        CAST(CAST(i.xmin AS text) AS bigint) AS versao_linha")
     << QStringLiteral("   FROM kovra_ven.item_pedido i")
     << QStringLiteral("   JOIN kovra_ven.produto pr ON pr.sequencial_produto = i.sequencial_produto")
     << QStringLiteral("   LEFT JOIN kovra_ven.linha l ON l.sequencial_linha = pr.sequencial_linha")
@@ -94,20 +105,27 @@ QStringList sqlItens(bool umaLinha) {
     << QStringLiteral("             ELSE coalesce(pr.peso_bruto, 0) END AS faixa_limite,")
     << QStringLiteral("        CASE WHEN i.tipo_unidade_medida = 'U' THEN coalesce(i.quantidade_expedido, 0)")
     << QStringLiteral("             ELSE coalesce(i.quantidade_peso, 0) END AS pesado) x");
-  if (umaLinha) {
-    q << QStringLiteral("  CROSS JOIN (SELECT");
-    for (int k = 0; k < totais.size(); ++k)
-      q << QStringLiteral("        %1 AS %2%3").arg(totais[k].first.arg(QStringLiteral("ti")), totais[k].second,
-                                                   k + 1 < totais.size() ? QStringLiteral(",") : QString());
-    q << QStringLiteral("     FROM kovra_ven.item_pedido ti")
-      << QStringLiteral("     JOIN kovra_ven.produto tp ON tp.sequencial_produto = ti.sequencial_produto")
-      << QStringLiteral("     LEFT JOIN kovra_ven.linha tl ON tl.sequencial_linha = tp.sequencial_linha");
-    for (const QString& w : filtro(QStringLiteral("ti"), QStringLiteral("tl"))) q << QStringLiteral("   ") + w;
-    q << QStringLiteral("     ) t");
+  if (!mudadas) {
+    q << filtro(QStringLiteral("i"), QStringLiteral("l"))
+      << QStringLiteral("  ORDER BY coalesce(i.expedido, 0), pr.descricao, tipo_unidade, i.sequencial_item_pedido");
+    return q;
   }
-  q << filtro(QStringLiteral("i"), QStringLiteral("l"));
-  if (umaLinha) q << QStringLiteral("    AND i.sequencial_item_pedido = :ITEM");
-  else q << QStringLiteral("  ORDER BY coalesce(i.expedido, 0), pr.descricao, tipo_unidade, i.sequencial_item_pedido");
+  q << QStringLiteral("  CROSS JOIN (SELECT");
+  for (int k = 0; k < totais.size(); ++k)
+    q << QStringLiteral("        %1 AS %2%3").arg(totais[k].first.arg(QStringLiteral("ti")), totais[k].second,
+                                                 k + 1 < totais.size() ? QStringLiteral(",") : QString());
+  q << QStringLiteral("     FROM kovra_ven.item_pedido ti")
+    << QStringLiteral("     JOIN kovra_ven.produto tp ON tp.sequencial_produto = ti.sequencial_produto")
+    << QStringLiteral("     LEFT JOIN kovra_ven.linha tl ON tl.sequencial_linha = tp.sequencial_linha");
+  for (const QString& w : filtro(QStringLiteral("ti"), QStringLiteral("tl"))) q << QStringLiteral("   ") + w;
+  q << QStringLiteral("     ) t")
+    << QStringLiteral("  WHERE i.sequencial_pedido = :PEDIDO")
+    << QStringLiteral("    AND (i.sequencial_item_pedido = :ITEM")
+    << QStringLiteral("         OR (%1 OR i.sequencial_item_pedido = ANY (CAST(:IDS AS bigint[])))")
+           .arg(listada(QStringLiteral("i"), QStringLiteral("l")).join(QStringLiteral(" AND ")))
+    << QStringLiteral("            AND NOT EXISTS (SELECT 1 FROM unnest(CAST(:IDS AS bigint[]), CAST(:VERSOES AS bigint[])) v (id, versao)")
+    << QStringLiteral("                             WHERE v.id = i.sequencial_item_pedido")
+    << QStringLiteral("                               AND v.versao = CAST(CAST(i.xmin AS text) AS bigint)))");
   return q;
 }
 
@@ -479,49 +497,53 @@ void DadosEstacao::atualizarItens(qint64 item) {
     return;
   }
   m_itensPendentes = false;
-  if (!relerItem(item)) Q_Itens->reabrir(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
+  if (!relerItens(item)) Q_Itens->reabrir(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
 }
 
-// After a reading the order's lines usually differ from the rows on screen in one line alone (the
-// one the reading wrote, or none). That line is read again by itself with the order's version:
-// when the version is the one on screen with only this line's row version changed, no other line
-// of the order changed since the list was read, and the line is taken in as it stands. Else
-// (another station's progress, lines added or removed, the line moved in the sort or left the
-// list, another order or filter) the caller reads the whole list again, as it also does every
-// `ReleituraCompletaMs` for what the version does not follow (a release logged, a product renamed).
-bool DadosEstacao::relerItem(qint64 item) {
+// After a reading the order's lines usually differ from the rows on screen in a few lines at most
+// (the one the reading wrote; those other stations loading the same order wrote meanwhile). Those
+// lines alone are read again, with line `item`, and taken in where they stand. Else (lines added
+// or removed, a line that moved in the sort or left the list, another order or filter) the caller
+// reads the whole list again, as it also does every `ReleituraCompletaMs` for what the row versions
+// do not follow (a release logged, a product renamed).
+bool DadosEstacao::relerItens(qint64 item) {
   ConjuntoDados* itens = Q_Itens;
   if (item == 0 || !itens->ativo() || itens->vazio() || itens->estado() != ConjuntoDados::Estado::Navegacao) return false;
   if (!m_leituraItens.isValid() || m_leituraItens.hasExpired(ReleituraCompletaMs) || m_chaveItens != chaveItens())
     return false;
-  // The row on screen.
-  int r = -1;
-  for (int i = 0; i < itens->quantidade() && r < 0; ++i)
-    if (inteiro(itens->campo(i, QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"))) == item) r = i;
-  if (r < 0) return false;
-  // The row on screen is left as it is until the line is taken in.
-  const auto naTela = [&](const char* f) { return itens->campo(r, QLatin1String(f)); };
+  // The rows on screen, and the version each was read at.
+  QHash<qint64, int> naTela;
+  QStringList ids, versoes;
+  for (int i = 0; i < itens->quantidade(); ++i) {
+    const qint64 id = inteiro(itens->campo(i, QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")));
+    naTela.insert(id, i);
+    ids << QString::number(id);
+    versoes << QString::number(inteiro(itens->campo(i, QStringLiteral("VERSAO_LINHA"))));
+  }
+  if (!naTela.contains(item)) return false;
   Consulta q;
   for (const QString& l : sqlItens(true)) q.add(l);
   q.param(QStringLiteral("PEDIDO"), m_chaveItens[0]);
   q.param(QStringLiteral("EMPRESA"), m_chaveItens[1]);
   q.param(QStringLiteral("LOCAL"), m_chaveItens[2]);
   q.param(QStringLiteral("ITEM"), item);
+  q.param(QStringLiteral("IDS"), QStringLiteral("{%1}").arg(ids.join(',')));
+  q.param(QStringLiteral("VERSOES"), QStringLiteral("{%1}").arg(versoes.join(',')));
   q.planoGenerico();
   q.abrir();
-  if (q.eof()) return false;
-  const auto lido = [&](const char* f) { return q.campo(QLatin1String(f)); };
-  for (const char* ordem : {"EXPEDIDO", "DESCRICAO", "TIPO_UNIDADE"})
-    if (naTela(ordem).toString() != lido(ordem).toString()) return false;
-  const qint64 esperada =
-      inteiro(naTela("VERSAO_PEDIDO")) - inteiro(naTela("VERSAO_LINHA")) + inteiro(lido("VERSAO_LINHA"));
-  if (inteiro(lido("LINHAS_PEDIDO")) != inteiro(naTela("LINHAS_PEDIDO")) || inteiro(lido("VERSAO_PEDIDO")) != esperada)
-    return false;
+  // Line `item` gone, or another line on screen gone from the order.
+  if (q.eof() || inteiro(q.campo(QStringLiteral("PRESENTES"))) != itens->quantidade()) return false;
+  for (; !q.eof(); q.proximo()) {
+    const auto r = naTela.constFind(inteiro(q.campo(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"))));
+    if (r == naTela.cend() || inteiro(q.campo(QStringLiteral("NA_LISTA"))) != 1) return false;
+    for (const char* ordem : {"EXPEDIDO", "DESCRICAO", "TIPO_UNIDADE"})
+      if (itens->campo(*r, QLatin1String(ordem)).toString() != q.campo(QLatin1String(ordem)).toString()) return false;
+  }
+  q.irPara(0);
   static const QStringList daLista{QStringLiteral("QUANTIDADE_GERAL_UNIDADE"), QStringLiteral("QUANTIDADE_GERAL_PESO"),
                                    QStringLiteral("TOTAL_PESADO_UND"), QStringLiteral("TOTAL_PESADO_PESO"),
-                                   QStringLiteral("PESO_TOTAL_GERAL"), QStringLiteral("LINHAS_PEDIDO"),
-                                   QStringLiteral("VERSAO_PEDIDO")};
-  return itens->relerLinha(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), q, daLista);
+                                   QStringLiteral("PESO_TOTAL_GERAL")};
+  return itens->relerLinhas(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), q, daLista);
 }
 
 void DadosEstacao::fecharItens() {

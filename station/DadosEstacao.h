@@ -52,11 +52,12 @@ class DadosEstacao : public QObject {
   // The order list again: at once, or within a reading at its end.
   void atualizarPedidos();
   // `carregarItensPedido`: the selected order's lines (not while a multi-label or hook-rail pallet
-  // reading is in progress), then the manifest totals. When only the current line changed since
-  // the lines were read, only that line is read again (see relerItem).
+  // reading is in progress), then the manifest totals. Only the lines that changed since the lines
+  // were read are read again when they can be taken in where they stand (see relerItens).
   void carregarItensPedido();
-  // The selected order's lines again, at once: only line `item` when no other line changed since
-  // they were read (see relerItem), else the whole list; the current record stays.
+  // The selected order's lines again, at once: line `item` and the lines changed since they were
+  // read, when they can be taken in where they stand (see relerItens), else the whole list; the
+  // current record stays.
   void atualizarItens(qint64 item);
   void fecharItens();
   // The manifest totals (net and gross weight, quantity, labels).
@@ -79,7 +80,7 @@ class DadosEstacao : public QObject {
   // The lines' filter of shipping places, and what a read of the lines depends on.
   QVariant localEmbarqueItens() const;
   QVariantList chaveItens() const;
-  bool relerItem(qint64 item);
+  bool relerItens(qint64 item);
   static constexpr int ReleituraCompletaMs = 10000;
   QElapsedTimer m_leituraItens;  // since the last read of the whole list
   QVariantList m_chaveItens;     // order, company and filter of that read

@@ -385,9 +385,9 @@ TEST_F(DataModule, AListShowsWhatItReadWhateverItConvertsLater) {
   execAdmin("DROP TABLE kovra.lista_tardia");
 }
 
-// One row read again by itself: it takes the values as read, a total takes its new value in every
-// row (read whole or not yet), and nothing else moves.
-TEST_F(DataModule, AListTakesInOneRowReadAgain) {
+// Rows read again by themselves: they take the values as read, a total takes its new value in every
+// row (read whole or not yet), and nothing else moves; with a row the list does not hold, none.
+TEST_F(DataModule, AListTakesInRowsReadAgain) {
   execAdmin("CREATE TABLE IF NOT EXISTS kovra.lista_relida (id int PRIMARY KEY, nome text, valor numeric);"
             "GRANT ALL ON kovra.lista_relida TO kovra_user;"
             "DELETE FROM kovra.lista_relida;"
@@ -411,7 +411,7 @@ TEST_F(DataModule, AListTakesInOneRowReadAgain) {
             " CROSS JOIN (SELECT sum(valor) AS total FROM kovra.lista_relida) t WHERE l.id = :ID");
   linha.param("ID", 3);
   linha.abrir();
-  ASSERT_TRUE(q.relerLinha("ID", linha, {"TOTAL"}));
+  ASSERT_TRUE(q.relerLinhas("ID", linha, {"TOTAL"}));
   EXPECT_EQ(mudancas, 1);
   EXPECT_EQ(registros, 1);
   EXPECT_EQ(reinicios, 0);
@@ -436,17 +436,42 @@ TEST_F(DataModule, AListTakesInOneRowReadAgain) {
   for (int i = 0; i < 3; ++i) depois << q.campo(i, "NOME").toString() + "|" + q.campo(i, "TOTAL").toString();
   EXPECT_EQ(antes, depois);
 
+  // Several rows at once, the list's total with them: one change for the views.
+  execAdmin("UPDATE kovra.lista_relida SET nome = 'A', valor = 1 WHERE id = 1;"
+            "UPDATE kovra.lista_relida SET nome = 'B' WHERE id = 2;"
+            "INSERT INTO kovra.lista_relida VALUES (4, 'd', 4)");
+  Consulta varias;
+  varias.add("SELECT l.id, l.nome, l.valor, t.total FROM kovra.lista_relida l"
+             " CROSS JOIN (SELECT sum(valor) AS total FROM kovra.lista_relida WHERE id < 4) t"
+             " WHERE l.id = ANY (CAST(:IDS AS integer[])) ORDER BY l.id");
+  // Among them a row the list does not hold: nothing is taken in.
+  varias.param("IDS", "{1,2,4}");
+  varias.abrir();
+  mudancas = registros = reinicios = 0;
+  EXPECT_FALSE(q.relerLinhas("ID", varias, {"TOTAL"}));
+  EXPECT_EQ(mudancas, 0);
+  EXPECT_EQ(q.campo(0, "NOME").toString(), "a");
+  EXPECT_EQ(q.campo(1, "NOME").toString(), "b");
+  varias.param("IDS", "{1,2}");
+  varias.abrir();
+  ASSERT_TRUE(q.relerLinhas("ID", varias, {"TOTAL"}));
+  EXPECT_EQ(mudancas, 1);
+  EXPECT_EQ(registros, 1);
+  EXPECT_EQ(reinicios, 0);
+  EXPECT_EQ(q.campo(0, "NOME").toString() + q.campo(1, "NOME").toString() + q.campo(2, "NOME").toString(), "ABC");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(q.campo(i, "TOTAL").toString(), "13") << i;
+
   // A key the list does not hold, or a row being edited: nothing is taken in.
-  linha.param("ID", 4);
+  linha.param("ID", 5);
   linha.abrir();
-  EXPECT_FALSE(q.relerLinha("ID", linha, {"TOTAL"}));
+  EXPECT_FALSE(q.relerLinhas("ID", linha, {"TOTAL"}));
   linha.param("ID", 2);
   linha.abrir();
   q.irPara(0);
   q.editar();
   q.definirCampo("NOME", "editado");
-  EXPECT_FALSE(q.relerLinha("ID", linha, {"TOTAL"}));
-  EXPECT_EQ(q.campo(1, "TOTAL").toString(), "13.5");
+  EXPECT_FALSE(q.relerLinhas("ID", linha, {"TOTAL"}));
+  EXPECT_EQ(q.campo(1, "TOTAL").toString(), "13");
   q.cancelar();
   execAdmin("DROP TABLE kovra.lista_relida");
 }

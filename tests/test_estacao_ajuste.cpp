@@ -361,38 +361,68 @@ TEST_F(Ajuste, AShippedLabelReadsEachListOnceAndTheListsShowIt) {
   EXPECT_EQ(inteiro(e.dados.Q_Totais->campo(QStringLiteral("ETIQUETAS"))), etiquetasAntes + 1);
 }
 
-// Another line of the order changed meanwhile (another station's progress, an edit at the panel),
-// or a line was added: the whole list is read again and shows it.
-TEST_F(Ajuste, AnotherLineChangedBringsTheWholeListAgain) {
+// Another line of the order changed meanwhile (another station's progress, an edit at the panel):
+// that line is read again with the written one, where it stands. A line added to the list, or one
+// that leaves it or moves in its sort: the whole list. Whatever was read, the screen shows what a
+// whole read gives.
+TEST_F(Ajuste, TheLinesChangedMeanwhileAreReadAgainAndALineAddedBringsTheWholeList) {
   NucleoEstacao& e = abrir();
   irParaItem(Literal::ItemPatinho);
-  int itens = 0;
+  int itens = 0, linhasRelidas = 0;
   QObject::connect(e.dados.Q_Itens, &QAbstractItemModel::modelReset, [&] { ++itens; });
+  QObject::connect(e.dados.Q_Itens, &QAbstractItemModel::dataChanged, [&] { ++linhasRelidas; });
+  const auto comoUmaLeituraInteira = [&] {
+    const QStringList mostradas = linhasDaLista(*e.dados.Q_Itens);
+    e.dados.Q_Itens->reabrir(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
+    EXPECT_EQ(mostradas, linhasDaLista(*e.dados.Q_Itens));
+    irParaItem(Literal::ItemPatinho);
+  };
   EXPECT_TRUE(e.leitura.lerCodigoDigitado(rotulo(201, Literal::EanPatinho)));
   roteiro->conferir();
   EXPECT_EQ(itens, 0);
 
   execAdmin("UPDATE kovra_ven.item_pedido SET quantidade_expedido = 3 WHERE sequencial_item_pedido = 10011");
+  linhasRelidas = 0;
   EXPECT_TRUE(e.leitura.lerCodigoDigitado(rotulo(202, Literal::EanPatinho)));
   roteiro->conferir();
-  EXPECT_EQ(itens, 1);
+  EXPECT_EQ(itens, 0);
+  EXPECT_EQ(linhasRelidas, 1);
   EXPECT_EQ(e.dados.itemAtual(), Literal::ItemPatinho);
+  EXPECT_EQ(e.dados.Q_Itens->campo(QStringLiteral("PESADO")).toString(), "50.403");
   ASSERT_TRUE(e.dados.Q_Itens->localizar(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), Literal::ItemPicanha));
   EXPECT_EQ(inteiro(e.dados.Q_Itens->campo(QStringLiteral("QUANTIDADE_EXPEDIDO"))), 3);
   irParaItem(Literal::ItemPatinho);
+  itens = 0;
+  comoUmaLeituraInteira();
+  EXPECT_EQ(itens, 1);
 
-  // A line added to the order (even one this station does not list): a whole read too.
+  // A line added to the order that this station does not list changes nothing on screen; one it
+  // lists brings the whole list.
   execAdmin("INSERT INTO kovra_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,"
             " quantidade_original, tipo_unidade_medida, modo_embarque)"
             " SELECT 10019, 1001, sequencial_produto, 1, 1, 'U', 'C' FROM kovra_ven.item_pedido"
             " WHERE sequencial_item_pedido = 10011;"
-            "UPDATE kovra_pcp.lote_entrada SET peso = 5 WHERE id_lote_entrada = 203");  // short of the minimum
+            "UPDATE kovra_pcp.lote_entrada SET peso = 5 WHERE id_lote_entrada IN (203, 204)");  // short of the minimum
   itens = 0;
   EXPECT_TRUE(e.leitura.lerCodigoDigitado(rotulo(203, Literal::EanPatinho)));
   roteiro->conferir();
+  EXPECT_EQ(itens, 0);
+  EXPECT_EQ(e.dados.itemAtual(), Literal::ItemPatinho);
+  comoUmaLeituraInteira();
+  execAdmin("UPDATE kovra_ven.item_pedido SET modo_embarque = 'L' WHERE sequencial_item_pedido = 10019");
+  itens = 0;
+  EXPECT_TRUE(e.leitura.lerCodigoDigitado(rotulo(204, Literal::EanPatinho)));
+  roteiro->conferir();
   EXPECT_EQ(itens, 1);
   EXPECT_EQ(e.dados.itemAtual(), Literal::ItemPatinho);
-  const QStringList mostradas = linhasDaLista(*e.dados.Q_Itens);
-  e.dados.Q_Itens->reabrir(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
-  EXPECT_EQ(mostradas, linhasDaLista(*e.dados.Q_Itens));
+  EXPECT_TRUE(e.dados.Q_Itens->localizar(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), 10019));
+  irParaItem(Literal::ItemPatinho);
+  comoUmaLeituraInteira();
+
+  // A line gone from the order: the whole list.
+  execAdmin("DELETE FROM kovra_ven.item_pedido WHERE sequencial_item_pedido = 10019");
+  itens = 0;
+  e.dados.atualizarItens(Literal::ItemPatinho);
+  EXPECT_EQ(itens, 1);
+  EXPECT_FALSE(e.dados.Q_Itens->localizar(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), 10019));
 }
