@@ -60,7 +60,7 @@ QStringList sqlItens(bool mudadas) {
        QStringLiteral("total_pesado_peso")},
       {QStringLiteral("sum(coalesce(%1.quantidade_peso, 0))"), QStringLiteral("peso_total_geral")}};
   QStringList q{
-      P + QStringLiteral(" SELECT i.sequencial_item_pedido, i.sequencial_pedido, i.sequencial_produto, pr.codigo_produto,"),
+      QStringLiteral(" SELECT i.sequencial_item_pedido, i.sequencial_pedido, i.sequencial_produto, pr.codigo_produto,"),
       QStringLiteral("        pr.descricao, i.quantidade, i.quantidade_original, i.quantidade_corte, i.quantidade_expedido,"),
       QStringLiteral("        i.quantidade_peso, i.quantidade_faturar, i.tipo_unidade_medida, coalesce(i.expedido, 0) AS expedido,"),
       QStringLiteral("        x.faixa_limite, i.quantidade_original - x.faixa_limite AS quantidade_minima,"),
@@ -106,19 +106,23 @@ QStringList sqlItens(bool mudadas) {
     << QStringLiteral("        CASE WHEN i.tipo_unidade_medida = 'U' THEN coalesce(i.quantidade_expedido, 0)")
     << QStringLiteral("             ELSE coalesce(i.quantidade_peso, 0) END AS pesado) x");
   if (!mudadas) {
+    q.first().prepend(P);
     q << filtro(QStringLiteral("i"), QStringLiteral("l"))
       << QStringLiteral("  ORDER BY coalesce(i.expedido, 0), pr.descricao, tipo_unidade, i.sequencial_item_pedido");
     return q;
   }
-  q << QStringLiteral("  CROSS JOIN (SELECT");
+  // The list's totals, worked out once (not again for each line read).
+  QStringList t{P + QStringLiteral(" WITH t AS MATERIALIZED (SELECT")};
   for (int k = 0; k < totais.size(); ++k)
-    q << QStringLiteral("        %1 AS %2%3").arg(totais[k].first.arg(QStringLiteral("ti")), totais[k].second,
+    t << QStringLiteral("        %1 AS %2%3").arg(totais[k].first.arg(QStringLiteral("ti")), totais[k].second,
                                                  k + 1 < totais.size() ? QStringLiteral(",") : QString());
-  q << QStringLiteral("     FROM kovra_ven.item_pedido ti")
+  t << QStringLiteral("     FROM kovra_ven.item_pedido ti")
     << QStringLiteral("     JOIN kovra_ven.produto tp ON tp.sequencial_produto = ti.sequencial_produto")
     << QStringLiteral("     LEFT JOIN kovra_ven.linha tl ON tl.sequencial_linha = tp.sequencial_linha");
-  for (const QString& w : filtro(QStringLiteral("ti"), QStringLiteral("tl"))) q << QStringLiteral("   ") + w;
-  q << QStringLiteral("     ) t")
+  for (const QString& w : filtro(QStringLiteral("ti"), QStringLiteral("tl"))) t << QStringLiteral("   ") + w;
+  t << QStringLiteral("     )");
+  q = t + q;
+  q << QStringLiteral("  CROSS JOIN t")
     << QStringLiteral("  WHERE i.sequencial_pedido = :PEDIDO")
     << QStringLiteral("    AND (i.sequencial_item_pedido = :ITEM")
     << QStringLiteral("         OR (%1 OR i.sequencial_item_pedido = ANY (CAST(:IDS AS bigint[])))")
