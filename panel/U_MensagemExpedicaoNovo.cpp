@@ -10,6 +10,7 @@
 #include <QIODevice>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -55,9 +56,12 @@ void observar(const QString& s) {
 }
 QString arquivoConfiguracao() { return DiretorioUsuarioModulo() + QStringLiteral("/expedicao.ini"); }
 
-// Company whose parameters the dialogs read: the panel's selected company, else the session's.
+// Company whose parameters the dialogs read: the panel's selected company, else the open station's,
+// else the session's.
 qint64 empresaMensagens() {
   if (TF_ExpedicaoNovo* p = F_ExpedicaoNovo(); p && p->empresaSelecionada() > 0) return p->empresaSelecionada();
+  if (estacao().empresa)
+    if (const qint64 e = estacao().empresa(); e > 0) return e;
   return EmpresaAtual();
 }
 }  // namespace
@@ -217,6 +221,7 @@ void TF_MensagemExpedicaoNovo::prepararMensagem(const QString& texto, int tamanh
   m_enterFecha = true;
   QFont f = font();
   if (tamanhoFonte > 0) f.setPointSize(tamanhoFonte);
+  // The window may have shown another message before: each part is set, none left as it was.
   if (multiLinha) {
     m_painel->clear();
     m_painel->hide();
@@ -224,8 +229,11 @@ void TF_MensagemExpedicaoNovo::prepararMensagem(const QString& texto, int tamanh
     m_memo->setText(texto);
     m_memo->show();
   } else {
+    m_memo->clear();
+    m_memo->hide();
     m_painel->setFont(f);
     m_painel->setText(texto);
+    m_painel->show();
   }
   m_detalhes->setVisible(detalhes);
   setFixedHeight(multiLinha || detalhes ? 250 : 180);
@@ -563,10 +571,29 @@ int perguntar(int id, int altura, const QString& texto, const QString& rotulo, c
 }
 }  // namespace
 
+// A message window is kept, as a child of the window it was shown over, for the next message over
+// that window: a station shows one at every label refused, and building and destroying the window
+// each time cost more than the rest of the refusal on the station's side. A message shown while
+// the kept one is up (from its "&Detalhes"), or over no window, gets a window of its own.
 void mostrarMensagemExpedicao(const QString& texto, int tamanhoFonte, bool multiLinha, bool detalhes) {
-  TF_MensagemExpedicaoNovo d(QApplication::activeWindow());
-  d.prepararMensagem(texto, tamanhoFonte, multiLinha, detalhes);
-  d.mostrar();
+  static QPointer<TF_MensagemExpedicaoNovo> guardada;
+  static bool emUso = false;
+  QWidget* pai = QApplication::activeWindow();
+  if (!pai || emUso) {
+    TF_MensagemExpedicaoNovo d(pai);
+    d.prepararMensagem(texto, tamanhoFonte, multiLinha, detalhes);
+    d.mostrar();
+    return;
+  }
+  if (guardada && guardada->parentWidget() != pai) delete guardada.data();
+  if (!guardada) guardada = new TF_MensagemExpedicaoNovo(pai);
+  struct Uso {
+    explicit Uso(bool& b) : em(b) { em = true; }
+    ~Uso() { em = false; }
+    bool& em;
+  } uso(emUso);
+  guardada->prepararMensagem(texto, tamanhoFonte, multiLinha, detalhes);
+  guardada->mostrar();
 }
 
 void recusarExpedicao(const QString& texto, int tamanhoFonte, bool multiLinha, bool detalhes) {

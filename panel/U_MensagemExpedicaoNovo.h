@@ -65,6 +65,8 @@ struct EstacaoMensagens {
   // is 1 and the port is connected; null otherwise (ConexaoLeitor::portaAvisoLeitor).
   std::function<QIODevice*()> portaAvisoLeitor;
   std::function<ContextoDetalheEtiqueta()> contextoDetalhe;
+  // The company the station loads for (the messages read its products).
+  std::function<qint64()> empresa;
 };
 // The hooks for the life of this object: installed when it is made, and when it ends the hooks
 // in force before it come back (so nothing of a closed station dangles). Registrations nest; one

@@ -134,6 +134,7 @@ NucleoEstacao::NucleoEstacao(const AberturaEstacao& abertura, QObject* pai)
     c.habilitaPeps = estado.habilita_peps;
     return c;
   };
+  m.empresa = [this] { return estado.abertura.empresa; };
   registroMensagens = std::make_unique<RegistroEstacaoMensagens>(std::move(m));
 }
 

@@ -1,6 +1,8 @@
 // Shipping message dialogs: forms, answers, bars, signal and the reader's beep.
+#include <QLabel>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
@@ -170,28 +172,51 @@ TEST_F(Mensagens, EnterClosesTheMessageAndTheExchangeQuestionWithNo) {
   mostrarMensagemExpedicao("Etiqueta já expedida", 20);
 }
 
+// Over no window each message has a window of its own; over a window the same message window
+// serves one message after another, each shown as if the window were new.
 TEST_F(Mensagens, MessageFormsAndHeights) {
   struct Caso {
     bool multiLinha, detalhes;
     int altura;
   };
-  for (const Caso& c : {Caso{false, false, 180}, Caso{true, false, 250}, Caso{false, true, 250}}) {
-    dialogos->limpar();
-    dialogos->esperar(Msg, "\r\nProduto bloqueado!").agir([&](QDialog* d) {
-      auto* b = d->findChild<QPushButton*>("B_Detalhes");
-      ASSERT_NE(b, nullptr);
-      EXPECT_EQ(!b->isHidden(), c.detalhes);
-      EXPECT_EQ(d->height(), c.altura);
-    });
-    mostrarMensagemExpedicao("\r\nProduto bloqueado!", 26, c.multiLinha, c.detalhes);
-    const Interacao& i = ultima();
-    EXPECT_EQ(i.tipo, "TF_MensagemExpedicaoNovo");
-    EXPECT_EQ(i.texto, "\r\nProduto bloqueado!");
-    EXPECT_EQ(i.tamanhoFonte, 26);
-    EXPECT_EQ(i.detalhes["id"].toInt(), 1);
-    EXPECT_EQ(i.detalhes["altura"].toInt(), c.altura);
-    EXPECT_EQ(i.detalhes["multiLinha"].toBool(), c.multiLinha);
-    EXPECT_EQ(i.detalhes["detalhes"].toBool(), c.detalhes);
+  QWidget tela;
+  for (const bool sobreJanela : {false, true}) {
+    if (sobreJanela) {
+      tela.show();
+      QApplication::setActiveWindow(&tela);
+      ASSERT_EQ(QApplication::activeWindow(), &tela);
+    }
+    QList<QDialog*> janelas;
+    for (const Caso& c : {Caso{false, false, 180}, Caso{true, false, 250}, Caso{false, true, 250}, Caso{true, true, 250},
+                          Caso{false, false, 180}}) {
+      dialogos->limpar();
+      dialogos->esperar(Msg, "\r\nProduto bloqueado!").agir([&](QDialog* d) {
+        janelas << d;
+        EXPECT_EQ(d->parentWidget(), sobreJanela ? &tela : nullptr);
+        auto* b = d->findChild<QPushButton*>("B_Detalhes");
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(!b->isHidden(), c.detalhes);
+        EXPECT_EQ(d->height(), c.altura);
+        // The text is in the one label its form shows.
+        auto* painel = d->findChild<QLabel*>("PanelMensagem");
+        auto* memo = d->findChild<QLabel*>("LabelMultiLinha");
+        EXPECT_EQ(painel->isHidden(), c.multiLinha);
+        EXPECT_EQ(memo->isHidden(), !c.multiLinha);
+        EXPECT_EQ((c.multiLinha ? memo : painel)->text(), "\r\nProduto bloqueado!");
+        EXPECT_EQ((c.multiLinha ? painel : memo)->text(), "");
+      });
+      mostrarMensagemExpedicao("\r\nProduto bloqueado!", 26, c.multiLinha, c.detalhes);
+      const Interacao& i = ultima();
+      EXPECT_EQ(i.tipo, "TF_MensagemExpedicaoNovo");
+      EXPECT_EQ(i.texto, "\r\nProduto bloqueado!");
+      EXPECT_EQ(i.tamanhoFonte, 26);
+      EXPECT_EQ(i.detalhes["id"].toInt(), 1);
+      EXPECT_EQ(i.detalhes["altura"].toInt(), c.altura);
+      EXPECT_EQ(i.detalhes["multiLinha"].toBool(), c.multiLinha);
+      EXPECT_EQ(i.detalhes["detalhes"].toBool(), c.detalhes);
+    }
+    ASSERT_EQ(janelas.size(), 5);
+    if (sobreJanela) EXPECT_EQ(QSet<QDialog*>(janelas.begin(), janelas.end()).size(), 1);
   }
 }
 
