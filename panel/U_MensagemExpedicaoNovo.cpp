@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -79,7 +80,21 @@ RegistroEstacaoMensagens::RegistroEstacaoMensagens(EstacaoMensagens e) {
   registrosEstacao().emplace_back(m_id, std::move(e));
 }
 
+namespace {
+// The message window kept for a station's next message, and the registration it belongs to.
+struct JanelaGuardada {
+  QPointer<TF_MensagemExpedicaoNovo> janela;
+  quint64 registro = 0;
+  bool emUso = false;
+};
+JanelaGuardada& janelaGuardada() {
+  static JanelaGuardada j;
+  return j;
+}
+}  // namespace
+
 RegistroEstacaoMensagens::~RegistroEstacaoMensagens() {
+  if (janelaGuardada().registro == m_id) delete janelaGuardada().janela.data();
   auto& r = registrosEstacao();
   r.erase(std::remove_if(r.begin(), r.end(), [this](const auto& x) { return x.first == m_id; }), r.end());
 }
@@ -345,6 +360,13 @@ DadosBarra lerEtiqueta(const QString& codBarra) {
   if (estacao().decodificarEtiqueta) campos = estacao().decodificarEtiqueta(codBarra);
   if (campos) {
     d.codigo = campos->numeroCaixa;
+    if (estacao().caixaLida)
+      if (const std::optional<CaixaMensagem> c = estacao().caixaLida(campos->numeroCaixa)) {
+        d.produto = c->codigoProduto;
+        d.peso = formatarQuantia(QStringLiteral(",0.000"), c->peso);
+        d.data = c->dataImpressa.isValid() ? c->dataImpressa : DataHoraServidor().date();
+        return d;
+      }
     const qint64 empresa = empresaMensagens();
     Consulta q;
     q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT pr.codigo_produto, le.peso, le.data_impressa"));
@@ -571,29 +593,29 @@ int perguntar(int id, int altura, const QString& texto, const QString& rotulo, c
 }
 }  // namespace
 
-// A message window is kept, as a child of the window it was shown over, for the next message over
-// that window: a station shows one at every label refused, and building and destroying the window
-// each time cost more than the rest of the refusal on the station's side. A message shown while
-// the kept one is up (from its "&Detalhes"), or over no window, gets a window of its own.
+// While a station is open a message window is kept for its next message, over the same window: a
+// station shows one at every label refused, and building and destroying the window each time cost
+// more than the rest of the refusal on the station's side. The window goes when the station's
+// registration ends. A message shown while the kept one is up (from its "&Detalhes"), or with no
+// station open, gets a window of its own.
 void mostrarMensagemExpedicao(const QString& texto, int tamanhoFonte, bool multiLinha, bool detalhes) {
-  static QPointer<TF_MensagemExpedicaoNovo> guardada;
-  static bool emUso = false;
+  JanelaGuardada& g = janelaGuardada();
   QWidget* pai = QApplication::activeWindow();
-  if (!pai || emUso) {
+  if (registrosEstacao().empty() || g.emUso) {
     TF_MensagemExpedicaoNovo d(pai);
     d.prepararMensagem(texto, tamanhoFonte, multiLinha, detalhes);
     d.mostrar();
     return;
   }
-  if (guardada && guardada->parentWidget() != pai) delete guardada.data();
-  if (!guardada) guardada = new TF_MensagemExpedicaoNovo(pai);
-  struct Uso {
-    explicit Uso(bool& b) : em(b) { em = true; }
-    ~Uso() { em = false; }
-    bool& em;
-  } uso(emUso);
-  guardada->prepararMensagem(texto, tamanhoFonte, multiLinha, detalhes);
-  guardada->mostrar();
+  const quint64 registro = registrosEstacao().back().first;
+  if (g.janela && (g.registro != registro || g.janela->parentWidget() != pai)) delete g.janela.data();
+  if (!g.janela) {
+    g.janela = new TF_MensagemExpedicaoNovo(pai);
+    g.registro = registro;
+  }
+  const QScopedValueRollback<bool> emUso(g.emUso, true);
+  g.janela->prepararMensagem(texto, tamanhoFonte, multiLinha, detalhes);
+  g.janela->mostrar();
 }
 
 void recusarExpedicao(const QString& texto, int tamanhoFonte, bool multiLinha, bool detalhes) {

@@ -57,6 +57,12 @@ struct ContextoDetalheEtiqueta {
   QDate dataBase;                // data_base_msg
   bool habilitaPeps = false;     // the line's habilita_peps
 };
+// A box the station has just looked up, as the message's bars show it.
+struct CaixaMensagem {
+  QString codigoProduto;
+  QVariant peso;
+  QDate dataImpressa;
+};
 // Hooks the loading station installs while it is open (all optional).
 struct EstacaoMensagens {
   std::function<bool()> leituraDePallets;                                          // cbLeituraDePallets
@@ -67,6 +73,9 @@ struct EstacaoMensagens {
   std::function<ContextoDetalheEtiqueta()> contextoDetalhe;
   // The company the station loads for (the messages read its products).
   std::function<qint64()> empresa;
+  // The box of that number as the label being read found it, when it found it (the bars show it
+  // without asking again).
+  std::function<std::optional<CaixaMensagem>(const QString& numeroCaixa)> caixaLida;
 };
 // The hooks for the life of this object: installed when it is made, and when it ends the hooks
 // in force before it come back (so nothing of a closed station dangles). Registrations nest; one

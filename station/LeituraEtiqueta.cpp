@@ -326,6 +326,7 @@ const CaixaConsultada& LeituraEtiqueta::LocalizaCodigoBarras(const QString& nume
   q.add(P + QStringLiteral(" SELECT loc.id_lote_entrada AS loc_id, loc.sequencial_produto AS loc_produto,"));
   q.add(QStringLiteral("        lpr.codigo_produto AS loc_codigo, lpr.descricao AS loc_descricao,"));
   q.add(QStringLiteral("        lpr.tipo_classificacao AS loc_classificacao, coalesce(loc.expedido, 0) AS loc_expedido,"));
+  q.add(QStringLiteral("        loc.peso AS loc_peso, loc.data_impressa AS loc_data_impressa,"));
   q.add(QStringLiteral("        CASE WHEN lpr.tipo_classificacao = 'CCO' THEN 'T' ELSE ltp.origem END AS loc_origem,"));
   q.add(QStringLiteral("        %1(:EMPRESA, lpr.codigo_material, :CAIXA)").arg(Rotina::ValidaBloqueioProducao));
   q.add(QStringLiteral("          AS bloqueio,"));
@@ -384,6 +385,8 @@ const CaixaConsultada& LeituraEtiqueta::LocalizaCodigoBarras(const QString& nume
     c.tipoClassificacao = q.campo(QStringLiteral("LOC_CLASSIFICACAO")).toString();
     c.origem = q.campo(QStringLiteral("LOC_ORIGEM")).toString();
     c.expedido = inteiro(q.campo(QStringLiteral("LOC_EXPEDIDO")));
+    c.peso = q.campo(QStringLiteral("LOC_PESO"));
+    c.dataImpressa = q.campo(QStringLiteral("LOC_DATA_IMPRESSA")).toDate();
     c.bloqueioVenda = int(inteiro(q.campo(QStringLiteral("BLOQUEIO"))));
     c.recepcaoComposta = q.campo(QStringLiteral("COMPOSTA")).toBool();
     if (!q.campoNulo(QStringLiteral("EST_ID"))) {
@@ -411,6 +414,11 @@ const CaixaConsultada& LeituraEtiqueta::LocalizaCodigoBarras(const QString& nume
     }
   }
   return *m_caixas.insert(numero, c);
+}
+
+const CaixaConsultada* LeituraEtiqueta::caixaLida(const QString& numeroCaixa) const {
+  const auto it = m_caixas.constFind(numeroCaixa.trimmed());
+  return it != m_caixas.cend() && it->localizada ? &*it : nullptr;
 }
 
 int LeituraEtiqueta::verificarBloqueioVenda(const QString& numeroCaixa) {

@@ -15,9 +15,11 @@
 // reading that ends well commits it. A row lock of another station not obtained in time
 // (ErroBloqueio) refuses the reading with the message to read the label again. The label-reading log goes through the autocommit connection and survives a refusal.
 // Every box number and pallet id reaches SQL as a bound parameter.
+#include <QDate>
 #include <QHash>
 #include <QPair>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 #include "station/EstadoEstacao.h"
@@ -36,6 +38,8 @@ struct CaixaConsultada {
   qint64 sequencialProduto = 0;
   QString codigoProduto, descricao, tipoClassificacao, origem;
   qint64 expedido = 0;
+  QVariant peso;                      // its weight and printed date (the messages' bars)
+  QDate dataImpressa;
   int bloqueioVenda = 0;              // `verificarBloqueioVenda`: 1 chamber not for sale, 2 release time
   bool recepcaoComposta = false;      // some lot of the box comes from a composed receipt
   std::optional<LoteEntrada> estoque;  // Q_LoteEntrada: the unshipped stock unit in the company
@@ -49,6 +53,9 @@ class LeituraEtiqueta {
   ~LeituraEtiqueta();
   LeituraEtiqueta(const LeituraEtiqueta&) = delete;
   LeituraEtiqueta& operator=(const LeituraEtiqueta&) = delete;
+
+  // The box of that number as the label being read looked it up; null when it did not.
+  const CaixaConsultada* caixaLida(const QString& numeroCaixa) const;
 
   // The serial reader whose bytes are thrown away while a label is processed (null without one).
   void definirLeitor(ConexaoLeitor* leitor) { m_leitor = leitor; }

@@ -135,6 +135,11 @@ NucleoEstacao::NucleoEstacao(const AberturaEstacao& abertura, QObject* pai)
     return c;
   };
   m.empresa = [this] { return estado.abertura.empresa; };
+  m.caixaLida = [this](const QString& numeroCaixa) -> std::optional<CaixaMensagem> {
+    const CaixaConsultada* c = leitura.caixaLida(numeroCaixa);
+    if (!c) return std::nullopt;
+    return CaixaMensagem{c->codigoProduto, c->peso, c->dataImpressa};
+  };
   registroMensagens = std::make_unique<RegistroEstacaoMensagens>(std::move(m));
 }
 

@@ -202,10 +202,23 @@ TEST_F(Aceitacao, ABoxAlreadyOnTheOrderIsRefusedWithTheOrderEvenOnAnotherLine) {
   const int antes = linhasExpedidas();
   roteiro->mensagem(M::jaExpedidoNestePedido("1001"), 12);
   e.leitura.lerCodigoDigitado(rotulo(103));
+  ASSERT_FALSE(dialogos->registradas.isEmpty());
+  const QStringList barra = dialogos->registradas.last().detalhes["barraProduto"].toStringList();
   roteiro->conferir();
   EXPECT_EQ(M::jaExpedidoNestePedido("1001"), "Este produto já foi expedido no Pedido: 1001 !");
   EXPECT_TRUE(e.estado.vErro);
   EXPECT_EQ(linhasExpedidas(), antes);
+  // The message's bars show the box as the reading found it.
+  const QString caixa = valorAdmin(
+      "SELECT pr.codigo_produto || '|' || to_char(le.peso, 'FM9999990.000') || '|' || to_char(le.data_impressa, 'DD/MM/YYYY')"
+      " FROM kovra_pcp.lote_entrada le JOIN kovra_ven.produto pr ON pr.sequencial_produto = le.sequencial_produto"
+      " WHERE le.id_lote_entrada = 9103").toString();
+  ASSERT_EQ(barra.size(), 4);
+  EXPECT_EQ(barra[0], " Código : " + Literal::caixa(103));
+  EXPECT_EQ(QStringList({barra[1].section(" : ", 1), barra[2].section(" : ", 1).remove('.').replace(',', '.'),
+                         barra[3].section(" : ", 1)})
+                .join('|'),
+            caixa);
 }
 
 // One refusal of the acceptance rules: the plant as the case changes it, the label read, the

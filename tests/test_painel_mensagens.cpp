@@ -1,11 +1,13 @@
 // Shipping message dialogs: forms, answers, bars, signal and the reader's beep.
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSerialPort>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
+#include <optional>
 #include <pty.h>
 #include <unistd.h>
 
@@ -172,15 +174,20 @@ TEST_F(Mensagens, EnterClosesTheMessageAndTheExchangeQuestionWithNo) {
   mostrarMensagemExpedicao("Etiqueta já expedida", 20);
 }
 
-// Over no window each message has a window of its own; over a window the same message window
-// serves one message after another, each shown as if the window were new.
+// With no station open each message has a window of its own; while one is open the same message
+// window serves one message after another (over the window it was shown over), each shown as if
+// the window were new, and it goes with the station.
 TEST_F(Mensagens, MessageFormsAndHeights) {
   struct Caso {
     bool multiLinha, detalhes;
     int altura;
   };
   QWidget tela;
-  for (const bool sobreJanela : {false, true}) {
+  QPointer<QDialog> guardada;
+  for (const int modo : {0, 1, 2}) {  // no station; a station, over no window; over a window
+    std::optional<RegistroEstacaoMensagens> estacao;
+    if (modo > 0) estacao.emplace(EstacaoMensagens{});
+    const bool sobreJanela = modo == 2;
     if (sobreJanela) {
       tela.show();
       QApplication::setActiveWindow(&tela);
@@ -216,7 +223,12 @@ TEST_F(Mensagens, MessageFormsAndHeights) {
       EXPECT_EQ(i.detalhes["detalhes"].toBool(), c.detalhes);
     }
     ASSERT_EQ(janelas.size(), 5);
-    if (sobreJanela) EXPECT_EQ(QSet<QDialog*>(janelas.begin(), janelas.end()).size(), 1);
+    if (modo > 0) {
+      EXPECT_EQ(QSet<QDialog*>(janelas.begin(), janelas.end()).size(), 1);
+      guardada = janelas.first();
+    }
+    estacao.reset();
+    EXPECT_TRUE(guardada.isNull());
   }
 }
 
