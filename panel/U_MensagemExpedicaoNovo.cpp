@@ -94,7 +94,11 @@ JanelaGuardada& janelaGuardada() {
 }  // namespace
 
 RegistroEstacaoMensagens::~RegistroEstacaoMensagens() {
-  if (janelaGuardada().registro == m_id) delete janelaGuardada().janela.data();
+  if (JanelaGuardada& g = janelaGuardada(); g.registro == m_id && g.janela) {
+    // Not under its own feet, should the station end while the window is up.
+    if (g.emUso) g.janela->deleteLater();
+    else delete g.janela.data();
+  }
   auto& r = registrosEstacao();
   r.erase(std::remove_if(r.begin(), r.end(), [this](const auto& x) { return x.first == m_id; }), r.end());
 }
@@ -226,8 +230,25 @@ TF_MensagemExpedicaoNovo::TF_MensagemExpedicaoNovo(QWidget* pai) : QDialog(pai) 
 
 TF_MensagemExpedicaoNovo::~TF_MensagemExpedicaoNovo() = default;
 
+// The window may have shown another message or question before: everything a form sets is put
+// back as the window was made.
+void TF_MensagemExpedicaoNovo::limparFormulario() {
+  qDeleteAll(m_botoes);
+  m_botoes.clear();
+  m_opcoes.clear();
+  m_rotuloOpcoes->clear();
+  m_rotuloOpcoes->hide();
+  m_memo->clear();
+  m_memo->hide();
+  m_painel->clear();
+  m_painel->show();
+  m_detalhes->hide();
+  m_resposta = 0;
+}
+
 void TF_MensagemExpedicaoNovo::prepararMensagem(const QString& texto, int tamanhoFonte, bool multiLinha,
                                                 bool detalhes) {
+  limparFormulario();
   m_id = 1;
   m_texto = texto;
   m_tamanhoFonte = tamanhoFonte;
@@ -236,19 +257,14 @@ void TF_MensagemExpedicaoNovo::prepararMensagem(const QString& texto, int tamanh
   m_enterFecha = true;
   QFont f = font();
   if (tamanhoFonte > 0) f.setPointSize(tamanhoFonte);
-  // The window may have shown another message before: each part is set, none left as it was.
   if (multiLinha) {
-    m_painel->clear();
     m_painel->hide();
     m_memo->setFont(f);
     m_memo->setText(texto);
     m_memo->show();
   } else {
-    m_memo->clear();
-    m_memo->hide();
     m_painel->setFont(f);
     m_painel->setText(texto);
-    m_painel->show();
   }
   m_detalhes->setVisible(detalhes);
   setFixedHeight(multiLinha || detalhes ? 250 : 180);
@@ -257,6 +273,7 @@ void TF_MensagemExpedicaoNovo::prepararMensagem(const QString& texto, int tamanh
 void TF_MensagemExpedicaoNovo::prepararPergunta(int id, int altura, const QString& texto,
                                                 const QString& rotuloOpcoes, const QList<OpcaoMensagem>& opcoes,
                                                 bool enterFecha) {
+  limparFormulario();
   m_id = id;
   m_texto = texto;
   m_tamanhoFonte = FonteOpcoes;
@@ -585,27 +602,19 @@ void TF_MensagemExpedicaoNovoDetalheEtiqueta::mostrarEtiquetasDaData() {
 
 // --- Entry operations --------------------------------------------------------------------------
 namespace {
-int perguntar(int id, int altura, const QString& texto, const QString& rotulo, const QList<OpcaoMensagem>& opcoes,
-              bool enterFecha = false) {
-  TF_MensagemExpedicaoNovo d(QApplication::activeWindow());
-  d.prepararPergunta(id, altura, texto, rotulo, opcoes, enterFecha);
-  return d.mostrar();
-}
-}  // namespace
 
-// While a station is open a message window is kept for its next message, over the same window: a
-// station shows one at every label refused, and building and destroying the window each time cost
-// more than the rest of the refusal on the station's side. The window goes when the station's
-// registration ends. A message shown while the kept one is up (from its "&Detalhes"), or with no
-// station open, gets a window of its own.
-void mostrarMensagemExpedicao(const QString& texto, int tamanhoFonte, bool multiLinha, bool detalhes) {
+// While a station is open a message window is kept for its next message or question, over the same
+// window: a station shows one at every label refused, and building and destroying the window each
+// time cost more than the rest of the refusal on the station's side. The window goes when the
+// station's registration ends. A message shown while the kept one is up (from its "&Detalhes"), or
+// with no station open, gets a window of its own.
+int mostrarNaJanela(const std::function<void(TF_MensagemExpedicaoNovo&)>& preparar) {
   JanelaGuardada& g = janelaGuardada();
   QWidget* pai = QApplication::activeWindow();
   if (registrosEstacao().empty() || g.emUso) {
     TF_MensagemExpedicaoNovo d(pai);
-    d.prepararMensagem(texto, tamanhoFonte, multiLinha, detalhes);
-    d.mostrar();
-    return;
+    preparar(d);
+    return d.mostrar();
   }
   const quint64 registro = registrosEstacao().back().first;
   if (g.janela && (g.registro != registro || g.janela->parentWidget() != pai)) delete g.janela.data();
@@ -613,9 +622,21 @@ void mostrarMensagemExpedicao(const QString& texto, int tamanhoFonte, bool multi
     g.janela = new TF_MensagemExpedicaoNovo(pai);
     g.registro = registro;
   }
+  const QPointer<TF_MensagemExpedicaoNovo> janela = g.janela;
   const QScopedValueRollback<bool> emUso(g.emUso, true);
-  g.janela->prepararMensagem(texto, tamanhoFonte, multiLinha, detalhes);
-  g.janela->mostrar();
+  preparar(*janela);
+  return janela->mostrar();
+}
+
+int perguntar(int id, int altura, const QString& texto, const QString& rotulo, const QList<OpcaoMensagem>& opcoes,
+              bool enterFecha = false) {
+  return mostrarNaJanela(
+      [&](TF_MensagemExpedicaoNovo& d) { d.prepararPergunta(id, altura, texto, rotulo, opcoes, enterFecha); });
+}
+}  // namespace
+
+void mostrarMensagemExpedicao(const QString& texto, int tamanhoFonte, bool multiLinha, bool detalhes) {
+  mostrarNaJanela([&](TF_MensagemExpedicaoNovo& d) { d.prepararMensagem(texto, tamanhoFonte, multiLinha, detalhes); });
 }
 
 void recusarExpedicao(const QString& texto, int tamanhoFonte, bool multiLinha, bool detalhes) {

@@ -154,6 +154,7 @@ class TF_MensagemExpedicaoNovo : public QDialog {
  private:
   void abrirDetalhes();
   void escolher(int tag);
+  void limparFormulario();
   int m_id = 1;
   int m_tamanhoFonte = 0;
   bool m_multiLinha = false;

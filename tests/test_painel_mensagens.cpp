@@ -89,7 +89,8 @@ TEST(MensagensFormato, NumbersInTheContextFormat) {
 }
 
 // Each question: its text, id, height and options; the option chosen on the real dialog gives
-// the operation's result.
+// the operation's result. With a station open the questions, and a message between each two, share
+// one window, and each shows only its own options.
 TEST_F(Mensagens, QuestionsShowTheirFormAndReturnTheirAnswers) {
   struct Caso {
     std::function<int()> operacao;
@@ -122,18 +123,45 @@ TEST_F(Mensagens, QuestionsShowTheirFormAndReturnTheirAnswers) {
       {[] { return perguntarErrosArquivo(); }, "O Arquivo importado possue erros !", 9, 320,
        {"Exibir relatório de erros ?", "Cancelar operação ?"}, "Exibir relatório de erros ?", 3},
   };
-  for (const Caso& c : casos) {
-    dialogos->limpar();
-    dialogos->esperar(Msg, c.texto).agir(clicar(c.escolha));
-    EXPECT_EQ(c.operacao(), c.esperado) << c.texto.toStdString();
-    ASSERT_EQ(dialogos->registradas.size(), 1);
-    const Interacao& i = ultima();
-    EXPECT_EQ(i.tipo, "TF_MensagemExpedicaoNovo");
-    EXPECT_EQ(i.titulo, "Mensagem");
-    EXPECT_EQ(i.texto, c.texto);
-    EXPECT_EQ(i.detalhes["id"].toInt(), c.id) << c.texto.toStdString();
-    EXPECT_EQ(i.detalhes["altura"].toInt(), c.altura) << c.texto.toStdString();
-    EXPECT_EQ(i.detalhes["opcoes"].toStringList(), c.opcoes) << c.texto.toStdString();
+  QWidget tela;
+  for (const bool comEstacao : {false, true}) {
+    std::optional<RegistroEstacaoMensagens> estacao;
+    if (comEstacao) {
+      estacao.emplace(EstacaoMensagens{});
+      tela.show();
+      QApplication::setActiveWindow(&tela);
+    }
+    QSet<QDialog*> janelas;
+    for (const Caso& c : casos) {
+      dialogos->limpar();
+      dialogos->esperar(Msg, c.texto).agir([&](QDialog* d) {
+        janelas << d;
+        // Its options, and the hidden "&Detalhes".
+        EXPECT_EQ(d->findChildren<QPushButton*>().size(), c.opcoes.size() + 1) << c.texto.toStdString();
+        EXPECT_FALSE(d->findChild<QPushButton*>("B_Detalhes")->isVisibleTo(d));
+        clicar(c.escolha)(d);
+      });
+      EXPECT_EQ(c.operacao(), c.esperado) << c.texto.toStdString();
+      ASSERT_EQ(dialogos->registradas.size(), 1);
+      const Interacao& i = ultima();
+      EXPECT_EQ(i.tipo, "TF_MensagemExpedicaoNovo");
+      EXPECT_EQ(i.titulo, "Mensagem");
+      EXPECT_EQ(i.texto, c.texto);
+      EXPECT_EQ(i.detalhes["id"].toInt(), c.id) << c.texto.toStdString();
+      EXPECT_EQ(i.detalhes["altura"].toInt(), c.altura) << c.texto.toStdString();
+      EXPECT_EQ(i.detalhes["opcoes"].toStringList(), c.opcoes) << c.texto.toStdString();
+      EXPECT_EQ(i.detalhes["rotuloOpcoes"].toString(), c.id == 2 ? "Opções :" : "") << c.texto.toStdString();
+      // A message with its details button, between two questions.
+      dialogos->limpar();
+      dialogos->esperar(Msg, "Entre duas").agir([&](QDialog* d) {
+        janelas << d;
+        EXPECT_EQ(d->findChildren<QPushButton*>().size(), 1);
+        EXPECT_TRUE(d->findChild<QPushButton*>("B_Detalhes")->isVisibleTo(d));
+      });
+      mostrarMensagemExpedicao("Entre duas", 20, false, true);
+      EXPECT_TRUE(ultima().detalhes["opcoes"].toStringList().isEmpty());
+    }
+    if (comEstacao) EXPECT_EQ(janelas.size(), 1);
   }
   // Only the maximum-limit question carries the "Opções :" line.
   dialogos->limpar();
