@@ -33,14 +33,20 @@ Registro lerRegistro(const QStringList& sql, const QHash<QString, QVariant>& par
 // those of the order, listed or on screen (:IDS), whose version is not the one on screen
 // (:VERSOES), and always line :ITEM; each says whether the list holds it (NA_LISTA), and every
 // row how many of the lines on screen the order still has (PRESENTES).
-QStringList sqlItens(bool mudadas) {
-  // Whether the list holds the line, for the line alias `i` and the production-line alias `l`.
-  const auto listada = [](const QString& i, const QString& l) {
-    return QStringList{
-        QStringLiteral("%1.modo_embarque = 'L'").arg(i),
-        QStringLiteral("coalesce(%1.quantidade_original, 0) - coalesce(%1.quantidade_corte, 0) > 0").arg(i),
-        QStringLiteral("(CAST(:LOCAL AS integer) IS NULL OR coalesce(%1.local_embarque, 1) = CAST(:LOCAL AS integer))")
-            .arg(l)};
+QStringList sqlItens(bool mudadas, bool porLocal) {
+  // Whether the list holds the line, for the line alias `i` and the production-line alias `l`;
+  // the shipping place (:LOCAL) only when the station filters by it (else the production line
+  // is not joined at all).
+  const auto listada = [porLocal](const QString& i, const QString& l) {
+    QStringList c{QStringLiteral("%1.modo_embarque = 'L'").arg(i),
+                  QStringLiteral("coalesce(%1.quantidade_original, 0) - coalesce(%1.quantidade_corte, 0) > 0").arg(i)};
+    if (porLocal) c << QStringLiteral("coalesce(%1.local_embarque, 1) = CAST(:LOCAL AS integer)").arg(l);
+    return c;
+  };
+  const auto juntarLinha = [porLocal](const QString& l, const QString& pr) {
+    return porLocal ? QStringList{QStringLiteral("   LEFT JOIN kovra_ven.linha %1 ON %1.sequencial_linha = %2.sequencial_linha")
+                                      .arg(l, pr)}
+                    : QStringList{};
   };
   const auto filtro = [&](const QString& i, const QString& l) {
     QStringList w;
@@ -97,7 +103,7 @@ QStringList sqlItens(bool mudadas) {
   q << QStringLiteral("        CAST(CAST(i.xmin AS text) AS bigint) AS versao_linha")
     << QStringLiteral("   FROM kovra_ven.item_pedido i")
     << QStringLiteral("   JOIN kovra_ven.produto pr ON pr.sequencial_produto = i.sequencial_produto")
-    << QStringLiteral("   LEFT JOIN kovra_ven.linha l ON l.sequencial_linha = pr.sequencial_linha")
+    << juntarLinha(QStringLiteral("l"), QStringLiteral("pr"))
     << QStringLiteral("   LEFT JOIN kovra_ven.ordem_venda ov ON ov.id_ordem_venda = i.id_ordem_venda")
     << QStringLiteral("   LEFT JOIN kovra_pec.destino_abate da ON da.id_destino_abate = i.id_destino_abate")
     << QStringLiteral("  CROSS JOIN LATERAL (SELECT")
@@ -117,8 +123,8 @@ QStringList sqlItens(bool mudadas) {
     t << QStringLiteral("        %1 AS %2%3").arg(totais[k].first.arg(QStringLiteral("ti")), totais[k].second,
                                                  k + 1 < totais.size() ? QStringLiteral(",") : QString());
   t << QStringLiteral("     FROM kovra_ven.item_pedido ti")
-    << QStringLiteral("     JOIN kovra_ven.produto tp ON tp.sequencial_produto = ti.sequencial_produto")
-    << QStringLiteral("     LEFT JOIN kovra_ven.linha tl ON tl.sequencial_linha = tp.sequencial_linha");
+    << QStringLiteral("     JOIN kovra_ven.produto tp ON tp.sequencial_produto = ti.sequencial_produto");
+  for (const QString& j : juntarLinha(QStringLiteral("tl"), QStringLiteral("tp"))) t << QStringLiteral("  ") + j;
   for (const QString& w : filtro(QStringLiteral("ti"), QStringLiteral("tl"))) t << QStringLiteral("   ") + w;
   t << QStringLiteral("     )");
   q = t + q;
@@ -213,8 +219,9 @@ DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
   Q_Itens->antesDeAbrir = [this](ConjuntoDados& q) {
     q.param(QStringLiteral("PEDIDO"), pedidoAtual());
     q.param(QStringLiteral("EMPRESA"), m_estado.abertura.empresa);
-    q.param(QStringLiteral("LOCAL"), localEmbarqueItens());
-    q.SQL = sqlItens(false);
+    const QVariant local = localEmbarqueItens();
+    q.param(QStringLiteral("LOCAL"), local);
+    q.SQL = sqlItens(false, !local.isNull());
   };
 
   // Components of the line's product (and of its components): ordered, shipped (the component or
@@ -526,7 +533,8 @@ bool DadosEstacao::relerItens(qint64 item) {
   }
   if (!naTela.contains(item)) return false;
   Consulta q;
-  for (const QString& l : sqlItens(true)) q.add(l);
+  const bool porLocal = !m_chaveItens[2].isNull();
+  for (const QString& l : sqlItens(true, porLocal)) q.add(l);
   q.param(QStringLiteral("PEDIDO"), m_chaveItens[0]);
   q.param(QStringLiteral("EMPRESA"), m_chaveItens[1]);
   q.param(QStringLiteral("LOCAL"), m_chaveItens[2]);

@@ -3,6 +3,7 @@
 // the product's own limits, the weight-out-of-range question with its log, a unit line's last
 // unit closing the line, and the release of a complete line by a supervisor (with its log row),
 // refused to a user without the right. And the plain decisions of the stage with tables of cases.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "foundation/Dados.h"
@@ -425,4 +426,43 @@ TEST_F(Ajuste, TheLinesChangedMeanwhileAreReadAgainAndALineAddedBringsTheWholeLi
   e.dados.atualizarItens(Literal::ItemPatinho);
   EXPECT_EQ(itens, 1);
   EXPECT_FALSE(e.dados.Q_Itens->localizar(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), 10019));
+}
+
+// A station that lists only the lines of its shipping place: the lines whose product's production
+// line ships elsewhere are left out, whole read or changed lines read again.
+TEST_F(Ajuste, AStationOfOneShippingPlaceListsOnlyItsLines) {
+  NucleoEstacao& e = abrir();
+  execAdmin("UPDATE kovra_ven.linha SET local_embarque = 2 WHERE sequencial_linha = (SELECT sequencial_linha"
+            " FROM kovra_ven.produto p JOIN kovra_ven.item_pedido i ON i.sequencial_produto = p.sequencial_produto"
+            " WHERE i.sequencial_item_pedido = 10012)");
+  e.estado.parametros.filtraTipoEmbarque = true;
+  e.estado.modo = ModoEmbarque::Balanca;
+  e.estado.abertura.versaoControleEstoque = 2;
+  e.dados.Q_Itens->reabrir(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
+  const QString aqui = valorAdmin(
+      "SELECT string_agg(i.sequencial_item_pedido::text, ',' ORDER BY i.sequencial_item_pedido)"
+      " FROM kovra_ven.item_pedido i JOIN kovra_ven.produto p ON p.sequencial_produto = i.sequencial_produto"
+      " LEFT JOIN kovra_ven.linha l ON l.sequencial_linha = p.sequencial_linha"
+      " WHERE i.sequencial_pedido = 1001 AND i.modo_embarque = 'L'"
+      "   AND coalesce(i.quantidade_original, 0) - coalesce(i.quantidade_corte, 0) > 0"
+      "   AND coalesce(l.local_embarque, 1) = 2").toString();
+  const auto listadas = [&] {
+    QStringList r;
+    for (int i = 0; i < e.dados.Q_Itens->quantidade(); ++i)
+      r << e.dados.Q_Itens->campo(i, QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).toString();
+    std::sort(r.begin(), r.end());
+    return r.join(',');
+  };
+  ASSERT_FALSE(aqui.isEmpty());
+  EXPECT_EQ(listadas(), aqui);
+  ASSERT_TRUE(e.dados.Q_Itens->localizar(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), Literal::ItemPatinho));
+  int itens = 0;
+  QObject::connect(e.dados.Q_Itens, &QAbstractItemModel::modelReset, [&] { ++itens; });
+  execAdmin("UPDATE kovra_ven.item_pedido SET quantidade_peso = 12.5 WHERE sequencial_item_pedido IN (10011, 10012)");
+  e.dados.atualizarItens(Literal::ItemPatinho);
+  EXPECT_EQ(itens, 0);
+  EXPECT_EQ(listadas(), aqui);
+  const QStringList mostradas = linhasDaLista(*e.dados.Q_Itens);
+  e.dados.Q_Itens->reabrir(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
+  EXPECT_EQ(mostradas, linhasDaLista(*e.dados.Q_Itens));
 }
