@@ -370,6 +370,43 @@ DadosBarra lerPallet(const QString& codBarra) {
   return d;
 }
 
+// The box as the database has it, when the station did not just look it up.
+void lerCaixaNoBanco(const CamposEtiqueta& campos, DadosBarra& d) {
+  const qint64 empresa = empresaMensagens();
+  Consulta q;
+  q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT pr.codigo_produto, le.peso, le.data_impressa"));
+  q.add(QStringLiteral("   FROM kovra_pcp.lote_entrada le"));
+  q.add(QStringLiteral("   JOIN kovra_ven.produto pr ON pr.sequencial_produto = le.sequencial_produto"));
+  q.add(QStringLiteral("  WHERE le.numero_caixa = :NUMERO_CAIXA AND pr.codigo_empresa = :EMPRESA"));
+  q.add(QStringLiteral("  LIMIT 1"));
+  q.param(QStringLiteral("NUMERO_CAIXA"), campos.numeroCaixa);
+  q.param(QStringLiteral("EMPRESA"), empresa);
+  q.planoGenerico();
+  q.abrir();
+  if (!q.eof()) {
+    d.produto = q.campo(QStringLiteral("CODIGO_PRODUTO")).toString();
+    d.peso = formatarQuantia(QStringLiteral(",0.000"), q.campo(QStringLiteral("PESO")));
+    d.data = q.campo(QStringLiteral("DATA_IMPRESSA")).toDate();
+  } else {
+    Consulta p;
+    p.add(PRG_EXPEDICAO + QStringLiteral(" SELECT pr.codigo_produto FROM kovra_ven.produto pr"));
+    p.add(QStringLiteral("  WHERE pr.codigo_empresa = :EMPRESA"));
+    p.add(QStringLiteral("    AND (pr.codigo_produto = :CODIGO OR pr.codigo_barra = :EAN"));
+    p.add(QStringLiteral("         OR EXISTS (SELECT 1 FROM kovra_ven.produto_ean e"));
+    p.add(QStringLiteral("                     WHERE e.sequencial_produto = pr.sequencial_produto"));
+    p.add(QStringLiteral("                       AND e.codigo_empresa = pr.codigo_empresa AND e.codigo_ean = :EAN))"));
+    p.add(QStringLiteral("  LIMIT 1"));
+    p.param(QStringLiteral("EMPRESA"), empresa);
+    p.param(QStringLiteral("CODIGO"), campos.codigoProduto);
+    p.param(QStringLiteral("EAN"), campos.ean);
+    p.abrir();
+    if (!p.eof()) d.produto = p.campo(0).toString();
+    else d.produto = campos.codigoProduto;
+    d.peso = formatarQuantia(QStringLiteral(",0.000"), campos.pesoLiquido);
+    d.data = campos.dataProducao;
+  }
+}
+
 DadosBarra lerEtiqueta(const QString& codBarra) {
   DadosBarra d;
   d.codigo = codBarra;
@@ -377,45 +414,14 @@ DadosBarra lerEtiqueta(const QString& codBarra) {
   if (estacao().decodificarEtiqueta) campos = estacao().decodificarEtiqueta(codBarra);
   if (campos) {
     d.codigo = campos->numeroCaixa;
-    if (estacao().caixaLida)
-      if (const std::optional<CaixaMensagem> c = estacao().caixaLida(campos->numeroCaixa)) {
-        d.produto = c->codigoProduto;
-        d.peso = formatarQuantia(QStringLiteral(",0.000"), c->peso);
-        d.data = c->dataImpressa.isValid() ? c->dataImpressa : DataHoraServidor().date();
-        return d;
-      }
-    const qint64 empresa = empresaMensagens();
-    Consulta q;
-    q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT pr.codigo_produto, le.peso, le.data_impressa"));
-    q.add(QStringLiteral("   FROM kovra_pcp.lote_entrada le"));
-    q.add(QStringLiteral("   JOIN kovra_ven.produto pr ON pr.sequencial_produto = le.sequencial_produto"));
-    q.add(QStringLiteral("  WHERE le.numero_caixa = :NUMERO_CAIXA AND pr.codigo_empresa = :EMPRESA"));
-    q.add(QStringLiteral("  LIMIT 1"));
-    q.param(QStringLiteral("NUMERO_CAIXA"), campos->numeroCaixa);
-    q.param(QStringLiteral("EMPRESA"), empresa);
-    q.planoGenerico();
-    q.abrir();
-    if (!q.eof()) {
-      d.produto = q.campo(QStringLiteral("CODIGO_PRODUTO")).toString();
-      d.peso = formatarQuantia(QStringLiteral(",0.000"), q.campo(QStringLiteral("PESO")));
-      d.data = q.campo(QStringLiteral("DATA_IMPRESSA")).toDate();
+    const std::optional<CaixaMensagem> lida =
+        estacao().caixaLida ? estacao().caixaLida(campos->numeroCaixa) : std::nullopt;
+    if (lida) {
+      d.produto = lida->codigoProduto;
+      d.peso = formatarQuantia(QStringLiteral(",0.000"), lida->peso);
+      d.data = lida->dataImpressa;
     } else {
-      Consulta p;
-      p.add(PRG_EXPEDICAO + QStringLiteral(" SELECT pr.codigo_produto FROM kovra_ven.produto pr"));
-      p.add(QStringLiteral("  WHERE pr.codigo_empresa = :EMPRESA"));
-      p.add(QStringLiteral("    AND (pr.codigo_produto = :CODIGO OR pr.codigo_barra = :EAN"));
-      p.add(QStringLiteral("         OR EXISTS (SELECT 1 FROM kovra_ven.produto_ean e"));
-      p.add(QStringLiteral("                     WHERE e.sequencial_produto = pr.sequencial_produto"));
-      p.add(QStringLiteral("                       AND e.codigo_empresa = pr.codigo_empresa AND e.codigo_ean = :EAN))"));
-      p.add(QStringLiteral("  LIMIT 1"));
-      p.param(QStringLiteral("EMPRESA"), empresa);
-      p.param(QStringLiteral("CODIGO"), campos->codigoProduto);
-      p.param(QStringLiteral("EAN"), campos->ean);
-      p.abrir();
-      if (!p.eof()) d.produto = p.campo(0).toString();
-      else d.produto = campos->codigoProduto;
-      d.peso = formatarQuantia(QStringLiteral(",0.000"), campos->pesoLiquido);
-      d.data = campos->dataProducao;
+      lerCaixaNoBanco(*campos, d);
     }
   }
   if (!d.data.isValid()) d.data = DataHoraServidor().date();
