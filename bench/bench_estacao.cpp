@@ -365,6 +365,10 @@ QList<Leitura> sequencia(Bancada& b, int quantas, int pular) {
   return r;
 }
 
+// Below this many labels the resident size's slope says more about the allocator's first pages than
+// about growth per label (a few hundred KiB over a 3,000-label run reads as 70 bytes a label).
+constexpr int MemoriaMinimoEtiquetas = 10000;
+
 int medir(const Conexao& conexao, int etiquetas, int pisoCada, int contagemEtiquetas, int amostra) {
   Bancada b(conexao);
   saida() << "Loading-station bench, " << QDateTime::currentDateTime().toString(Qt::ISODate) << Qt::endl
@@ -570,7 +574,11 @@ int medir(const Conexao& conexao, int etiquetas, int pisoCada, int contagemEtiqu
           << "  station p50 <= 3 x floor p50: " << alvo(expede, razao <= 3) << " (" << QString::number(razao, 'f', 2) << ")" << Qt::endl
           << "  <= 20 SQL statements: " << alvo(expede && instrucoesSimples >= 0, instrucoesSimples <= 20) << " ("
           << QString::number(instrucoesSimples, 'f', 1) << ")" << Qt::endl
-          << "  memory flat (under 1 MiB per 100,000 labels): " << alvo(true, inclinacao * 100000 / 1048576.0 < 1.0) << Qt::endl;
+          << "  memory flat (under 1 MiB per 100,000 labels): "
+          << (etiquetas < MemoriaMinimoEtiquetas
+                  ? QStringLiteral("n/a (a run of %1 labels or more judges it)").arg(MemoriaMinimoEtiquetas)
+                  : alvo(true, inclinacao * 100000 / 1048576.0 < 1.0))
+          << Qt::endl;
   if (erros > 0) saida() << erros << " label(s) ended in the error dialog" << Qt::endl;
   return erros > 0 ? 1 : 0;
 }

@@ -231,19 +231,37 @@ TF_MensagemExpedicaoNovo::TF_MensagemExpedicaoNovo(QWidget* pai) : QDialog(pai) 
 TF_MensagemExpedicaoNovo::~TF_MensagemExpedicaoNovo() = default;
 
 // The window may have shown another message or question before: everything a form sets is put
-// back as the window was made.
+// back as the window was made. A station shows a form at every refused label, often the one it
+// showed last: a widget is touched only where it differs (a label given a text or a font lays
+// itself out again, and a font is resolved and sent to the widget even when it is the one it has).
 void TF_MensagemExpedicaoNovo::limparFormulario() {
-  qDeleteAll(m_botoes);
-  m_botoes.clear();
+  if (!m_botoes.isEmpty()) {
+    qDeleteAll(m_botoes);
+    m_botoes.clear();
+  }
   m_opcoes.clear();
-  m_rotuloOpcoes->clear();
+  if (!m_rotuloOpcoes->text().isEmpty()) m_rotuloOpcoes->clear();
   m_rotuloOpcoes->hide();
-  m_memo->clear();
-  m_memo->hide();
-  m_painel->clear();
-  m_painel->show();
   m_detalhes->hide();
   m_resposta = 0;
+}
+
+// The message's text in one of the two labels (the panel, one line, centred; the memo, several
+// lines), the other one hidden and empty.
+void TF_MensagemExpedicaoNovo::mostrarTexto(bool multiLinha, const QString& texto, int tamanhoFonte) {
+  QLabel* usado = multiLinha ? m_memo : m_painel;
+  QLabel* outro = multiLinha ? m_painel : m_memo;
+  outro->hide();
+  if (!outro->text().isEmpty()) outro->clear();
+  int& tamanho = multiLinha ? m_fonteMemo : m_fontePainel;
+  if (tamanho != tamanhoFonte) {
+    QFont f = font();
+    if (tamanhoFonte > 0) f.setPointSize(tamanhoFonte);
+    usado->setFont(f);
+    tamanho = tamanhoFonte;
+  }
+  usado->setText(texto);  // nothing done when it is the text shown
+  usado->show();
 }
 
 void TF_MensagemExpedicaoNovo::prepararMensagem(const QString& texto, int tamanhoFonte, bool multiLinha,
@@ -255,17 +273,7 @@ void TF_MensagemExpedicaoNovo::prepararMensagem(const QString& texto, int tamanh
   m_multiLinha = multiLinha;
   m_comDetalhes = detalhes;
   m_enterFecha = true;
-  QFont f = font();
-  if (tamanhoFonte > 0) f.setPointSize(tamanhoFonte);
-  if (multiLinha) {
-    m_painel->hide();
-    m_memo->setFont(f);
-    m_memo->setText(texto);
-    m_memo->show();
-  } else {
-    m_painel->setFont(f);
-    m_painel->setText(texto);
-  }
+  mostrarTexto(multiLinha, texto, tamanhoFonte);
   m_detalhes->setVisible(detalhes);
   setFixedHeight(multiLinha || detalhes ? 250 : 180);
 }
@@ -277,14 +285,15 @@ void TF_MensagemExpedicaoNovo::prepararPergunta(int id, int altura, const QStrin
   m_id = id;
   m_texto = texto;
   m_tamanhoFonte = FonteOpcoes;
+  m_multiLinha = false;
+  m_comDetalhes = false;
   m_enterFecha = enterFecha;
   m_opcoes = opcoes;
-  QFont f = font();
-  f.setPointSize(FonteOpcoes);
-  m_painel->setFont(f);
-  m_painel->setText(texto);
+  mostrarTexto(false, texto, FonteOpcoes);
   m_rotuloOpcoes->setText(rotuloOpcoes);
   m_rotuloOpcoes->setVisible(!rotuloOpcoes.isEmpty());
+  QFont f = font();
+  f.setPointSize(FonteOpcoes);
   for (const OpcaoMensagem& o : opcoes) {
     auto* b = new QPushButton(o.texto, m_areaOpcoes);
     b->setFont(f);

@@ -155,8 +155,12 @@ class TF_MensagemExpedicaoNovo : public QDialog {
   void abrirDetalhes();
   void escolher(int tag);
   void limparFormulario();
+  void mostrarTexto(bool multiLinha, const QString& texto, int tamanhoFonte);
   int m_id = 1;
   int m_tamanhoFonte = 0;
+  // The point size last set on the panel's and the memo's font (0: the window's own).
+  int m_fontePainel = 0;
+  int m_fonteMemo = 0;
   bool m_multiLinha = false;
   bool m_comDetalhes = false;
   bool m_enterFecha = false;
