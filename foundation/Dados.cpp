@@ -100,14 +100,73 @@ SqlPosicional converterParametros(const QString& sql) {
   return r;
 }
 
-// The conversion of a statement text, kept: the station runs the same few texts label after label.
+// A statement's lines as a key. Statements are written line by line, mostly of literals, and are
+// several kilobytes long: joining, hashing and comparing the whole text at every execution was a
+// tenth of the station's work. A literal line (its characters where the program keeps them, never
+// changed: Qt's string has no data block of its own) counts by its address and length, any other
+// line by its content.
+bool linhaLiteral(const QString& l) { return !l.data_ptr().isMutable(); }
+
+struct LinhasInstrucao {
+  QStringList linhas;
+  std::size_t hash = 0;
+  explicit LinhasInstrucao(const QStringList& l) : linhas(l) {
+    hash = std::size_t(linhas.size());
+    for (const QString& x : linhas) {
+      const std::size_t h = linhaLiteral(x) ? qHash(quintptr(x.constData())) ^ (std::size_t(x.size()) << 1)
+                                            : qHash(x) ^ 1;
+      hash = hash * 1000003u ^ h;
+    }
+  }
+  bool operator==(const LinhasInstrucao& o) const {
+    if (hash != o.hash || linhas.size() != o.linhas.size()) return false;
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+      const QString& a = linhas[i];
+      const QString& b = o.linhas[i];
+      const bool literal = linhaLiteral(a);
+      if (literal != linhaLiteral(b)) return false;
+      if (literal ? a.constData() != b.constData() || a.size() != b.size() : a != b) return false;
+    }
+    return true;
+  }
+};
+struct HashDasLinhas {
+  std::size_t operator()(const LinhasInstrucao& l) const { return l.hash; }
+};
+
+// The conversions of the statement texts run so far, kept: the station runs the same few texts
+// label after label. A statement is also found by its lines (see LinhasInstrucao).
+struct Convertidos {
+  std::unordered_map<QString, SqlPosicional> porTexto;
+  std::unordered_map<LinhasInstrucao, const SqlPosicional*, HashDasLinhas> porLinhas;
+  void limparSeCheio() {  // before a text is added: what points into the texts goes with them
+    if (porTexto.size() < 1024) return;
+    porLinhas.clear();
+    porTexto.clear();
+  }
+};
+Convertidos& convertidos() {
+  thread_local Convertidos c;
+  return c;
+}
+
 const SqlPosicional& posicional(const QString& sql) {
-  thread_local std::unordered_map<QString, SqlPosicional> convertidos;
-  if (auto it = convertidos.find(sql); it != convertidos.end()) return it->second;
-  if (convertidos.size() >= 1024) convertidos.clear();
+  Convertidos& c = convertidos();
+  if (auto it = c.porTexto.find(sql); it != c.porTexto.end()) return it->second;
+  c.limparSeCheio();
   SqlPosicional p = converterParametros(sql);
   p.hash = qHash(p.texto);
-  return convertidos.emplace(sql, std::move(p)).first->second;
+  return c.porTexto.emplace(sql, std::move(p)).first->second;
+}
+
+const SqlPosicional& posicional(const QStringList& linhas) {
+  Convertidos& c = convertidos();
+  LinhasInstrucao chave(linhas);
+  if (auto it = c.porLinhas.find(chave); it != c.porLinhas.end()) return *it->second;
+  if (c.porLinhas.size() >= 4096) c.porLinhas.clear();
+  const SqlPosicional& p = posicional(linhas.join('\n'));  // may empty both maps when full
+  c.porLinhas.emplace(std::move(chave), &p);
+  return p;
 }
 
 // Whether the connection's transaction was begun by its owner and BEGIN still waits for the
@@ -983,7 +1042,7 @@ bool Consulta::rodar() {
   fechar();
   m_instrucao.clear();
   m_erro = QSqlError();
-  const SqlPosicional s = posicional(sql());  // shared copies of the kept conversion
+  const SqlPosicional s = posicional(m_linhas);  // shared copies of the kept conversion
   PGconn* pg = conexaoPg(m_db);
   // Through the driver: its result and its error.
   auto peloDriver = [this](bool ok) {
@@ -1092,7 +1151,7 @@ void Consulta::executar() {
 
 void Consulta::adiar() {
   PGconn* pg = conexaoPg(m_db);
-  const SqlPosicional s = posicional(sql());
+  const SqlPosicional s = posicional(m_linhas);
   std::optional<ParametrosTexto> textos;
   if (!s.nomes.isEmpty() && emTransacaoLivre(m_db, pg)) textos = parametrosEmTexto(valoresNaOrdem(s.nomes, m_params));
   if (!textos) {

@@ -181,6 +181,28 @@ TEST_F(Instrucoes, ALookUpIsPreparedOnceAndThenOneRoundTrip) {
   EXPECT_EQ(fora.campo(0).toString(), "PRODUTO 3");
 }
 
+TEST_F(Instrucoes, AStatementIsKnownByItsLinesAndNothingElse) {
+  // The layer finds a statement run before by its lines, a literal line by where it is kept: a
+  // built line (its characters, freed and made again, often land where the last ones were) and a
+  // line changed in place count by their text.
+  for (int i = 0; i < 40; ++i) {
+    Consulta q;
+    q.add(QStringLiteral("SELECT CAST(:V AS int) AS v,"));
+    q.add(QStringLiteral("       %1 AS k").arg(i % 10));
+    q.add(i % 2 ? QStringLiteral("  FROM kovra.teste_instrucoes WHERE a = 1") : QString::number(i).prepend(" --"));
+    q.param(QStringLiteral("V"), i);
+    q.abrir();
+    EXPECT_EQ(q.campo(QStringLiteral("K")).toInt(), i % 10) << i;
+    EXPECT_EQ(q.campo(QStringLiteral("V")).toInt(), i) << i;
+  }
+  Consulta q;
+  q.add(QStringLiteral("SELECT 1 AS um"));
+  q.abrir();
+  q.linhas()[0].replace(QLatin1Char('1'), QLatin1Char('2'));
+  q.abrir();
+  EXPECT_EQ(q.campo(0).toInt(), 2);
+}
+
 TEST_F(Instrucoes, AParameterisedStatementIsOneCommand) {
   // Whatever the text holds, the prepared statement is one command: nothing after it runs.
   for (const QString& sql : {QStringLiteral("SELECT :A; INSERT INTO kovra.teste_instrucoes VALUES (99)"),
