@@ -1,7 +1,9 @@
 #include "forms/Formatacao.h"
 
+#include <QHash>
 #include <QLocale>
 #include <cmath>
+#include <optional>
 #include <QRegularExpression>
 
 #include "foundation/Erros.h"
@@ -17,7 +19,31 @@ struct Decimal {
   QString fracao;    // fraction digits, exact
 };
 
+// A plain number (an optional sign, ASCII digits, at most one point), as the database writes
+// numbers: read without the expression below, with the same result.
+std::optional<Decimal> lerDecimalSimples(QStringView texto) {
+  qsizetype i = 0;
+  const qsizetype n = texto.size();
+  Decimal d;
+  if (i < n && (texto[i] == QLatin1Char('+') || texto[i] == QLatin1Char('-'))) d.negativo = texto[i++] == QLatin1Char('-');
+  const qsizetype inicio = i;
+  qsizetype ponto = -1;
+  for (; i < n; ++i) {
+    const char16_t c = texto[i].unicode();
+    if (c == u'.' && ponto < 0) ponto = i;
+    else if (c < u'0' || c > u'9') return std::nullopt;
+  }
+  const qsizetype fimInteiro = ponto < 0 ? n : ponto;
+  if (fimInteiro == inicio && (ponto < 0 || ponto + 1 == n)) return std::nullopt;
+  qsizetype z = inicio;
+  while (z < fimInteiro && texto[z] == QLatin1Char('0')) ++z;
+  d.inteiro = texto.mid(z, fimInteiro - z).toString();
+  if (ponto >= 0) d.fracao = texto.mid(ponto + 1).toString();
+  return d;
+}
+
 std::optional<Decimal> lerDecimal(const QString& textoOriginal) {
+  if (auto d = lerDecimalSimples(QStringView(textoOriginal).trimmed())) return d;
   const QString texto = textoOriginal.trimmed();
   static const QRegularExpression re(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?(?:[eE]([+-]?\\d+))?$"));
   const auto m = re.match(texto);
@@ -191,18 +217,34 @@ QString aplicar(const Decimal& valor, const Mascara& m, bool escreverSinal) {
   return m.prefixo + r + m.sufixo;
 }
 
+// A mask's sections, each read once: screens format with a handful of masks, over and over.
+struct MascaraLida {
+  Mascara positiva;
+  std::optional<Mascara> negativa, zero;  // the second and third sections, when given
+};
+
+const MascaraLida& lerMascara(const QString& mascara) {
+  thread_local QHash<QString, MascaraLida> lidas;
+  if (auto it = lidas.constFind(mascara); it != lidas.cend()) return *it;
+  if (lidas.size() >= 256) lidas.clear();
+  const QStringList s = secoes(mascara);
+  MascaraLida m;
+  m.positiva = analisar(s[0]);
+  if (s.size() >= 2 && !s[1].isEmpty()) m.negativa = analisar(s[1]);
+  if (s.size() >= 3 && !s[2].isEmpty()) m.zero = analisar(s[2]);
+  return *lidas.insert(mascara, m);
+}
+
 QString formatar(const Decimal& d, const QString& mascara) {
   if (mascara.isEmpty()) return semMascara(d);
-  const QStringList s = secoes(mascara);
-  const Mascara positiva = analisar(s[0]);
-  if (s.size() >= 3 && !s[2].isEmpty() && ehZero(arredondar(d, positiva.maxDecimais)))
-    return aplicar(d, analisar(s[2]), false);
-  if (d.negativo && s.size() >= 2 && !s[1].isEmpty() && !ehZero(arredondar(d, positiva.maxDecimais))) {
+  const MascaraLida& m = lerMascara(mascara);
+  if (m.zero && ehZero(arredondar(d, m.positiva.maxDecimais))) return aplicar(d, *m.zero, false);
+  if (d.negativo && m.negativa && !ehZero(arredondar(d, m.positiva.maxDecimais))) {
     Decimal abs = d;
     abs.negativo = false;
-    return aplicar(abs, analisar(s[1]), false);
+    return aplicar(abs, *m.negativa, false);
   }
-  return aplicar(d, positiva, true);
+  return aplicar(d, m.positiva, true);
 }
 
 }  // namespace

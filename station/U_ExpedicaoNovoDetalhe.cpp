@@ -871,54 +871,54 @@ void TF_ExpedicaoNovoDetalhe::mostrarTotais() {
   ConjuntoDados* t = dados().Q_Totais;
   ConjuntoDados* v = dados().Q_Veiculo;
   ConjuntoDados* i = dados().Q_Itens;
-  {
-    // What the panel is made of: each list's state and the values shown, with their kind (a NULL
-    // and an empty text differ).
-    static const QStringList totais{QStringLiteral("PESO_LIQUIDO"), QStringLiteral("PESO_BRUTO"),
-                                    QStringLiteral("QUANTIDADE"), QStringLiteral("ETIQUETAS")};
-    static const QStringList veiculo{QStringLiteral("PLACA"), QStringLiteral("CAPACIDADE"), QStringLiteral("CARREGADO"),
-                                     QStringLiteral("RESTANTE"), QStringLiteral("TARA")};
-    static const QStringList itens{QStringLiteral("QUANTIDADE_GERAL_UNIDADE"), QStringLiteral("QUANTIDADE_GERAL_PESO"),
-                                   QStringLiteral("TOTAL_PESADO_UND"), QStringLiteral("PESO_TOTAL_GERAL")};
+  // Each of the panel's three parts is written again only when what it shows changed: its list's
+  // state and the values, with their kind (a NULL and an empty text differ). The panel is asked for
+  // at every move of the lines list, and a label changes one part at a time (the lines, then the
+  // manifest's totals).
+  const auto mudou = [](ConjuntoDados* c, const QStringList& campos, QVariantList& mostrados) {
     QVariantList agora;
-    const auto anotar = [&agora](ConjuntoDados* c, const QStringList& campos) {
-      const bool ha = c->ativo() && !c->vazio();
-      agora << ha;
-      if (!ha) return;
+    const bool ha = c->ativo() && !c->vazio();
+    agora << ha;
+    if (ha)
       for (const QString& campo : campos) {
         const QVariant x = c->campo(campo);
-        agora << x.isNull() << x;  // a NULL and an empty text differ
+        agora << x.isNull() << x;
       }
-    };
-    anotar(t, totais);
-    anotar(v, veiculo);
-    anotar(i, itens);
-    if (agora == m_totaisMostrados) return;
-    m_totaisMostrados = agora;
-  }
+    if (agora == mostrados) return false;
+    mostrados = std::move(agora);
+    return true;
+  };
+  static const QStringList totais{QStringLiteral("PESO_LIQUIDO"), QStringLiteral("PESO_BRUTO"),
+                                  QStringLiteral("QUANTIDADE"), QStringLiteral("ETIQUETAS")};
+  static const QStringList veiculo{QStringLiteral("PLACA"), QStringLiteral("CAPACIDADE"), QStringLiteral("CARREGADO"),
+                                   QStringLiteral("RESTANTE"), QStringLiteral("TARA")};
+  static const QStringList itens{QStringLiteral("QUANTIDADE_GERAL_UNIDADE"), QStringLiteral("QUANTIDADE_GERAL_PESO"),
+                                 QStringLiteral("TOTAL_PESADO_UND"), QStringLiteral("PESO_TOTAL_GERAL")};
   auto peso = [](const QVariant& v) { return v.isNull() ? QString() : formatarValor(v, QStringLiteral(",0.000")); };
-  if (t->ativo() && !t->vazio()) {
+  if (mudou(t, totais, m_totaisMostrados[0]) && t->ativo() && !t->vazio()) {
     lblPesoLiquido->setText(peso(t->campo(QStringLiteral("PESO_LIQUIDO"))));
     lblPesoBruto->setText(peso(t->campo(QStringLiteral("PESO_BRUTO"))));
     lblQuantidade->setText(formatarValor(t->campo(QStringLiteral("QUANTIDADE")), QStringLiteral(",0")));
     lblEtiquetas->setText(formatarValor(t->campo(QStringLiteral("ETIQUETAS")), QStringLiteral(",0")));
   }
-  if (v->ativo() && !v->vazio()) {
+  if (mudou(v, veiculo, m_totaisMostrados[1]) && v->ativo() && !v->vazio()) {
     GB_Veiculo->setTitle(QStringLiteral("Placa ") + v->campo(QStringLiteral("PLACA")).toString());
     lblCapacidade->setText(peso(v->campo(QStringLiteral("CAPACIDADE"))));
     lblCarregado->setText(peso(v->campo(QStringLiteral("CARREGADO"))));
     lblRestante->setText(peso(v->campo(QStringLiteral("RESTANTE"))));
     lblTara->setText(peso(v->campo(QStringLiteral("TARA"))));
   }
-  if (i->ativo() && !i->vazio())
-    lblTotaisItens->setText(
-        QStringLiteral("Pedido: %1 Und / %2 Kg    Expedido: %3 Und / %4 Kg")
-            .arg(formatarValor(i->campo(QStringLiteral("QUANTIDADE_GERAL_UNIDADE")), QStringLiteral(",0")),
-                 formatarValor(i->campo(QStringLiteral("QUANTIDADE_GERAL_PESO")), QStringLiteral(",0.000")),
-                 formatarValor(i->campo(QStringLiteral("TOTAL_PESADO_UND")), QStringLiteral(",0")),
-                 formatarValor(i->campo(QStringLiteral("PESO_TOTAL_GERAL")), QStringLiteral(",0.000"))));
-  else
-    lblTotaisItens->clear();
+  if (mudou(i, itens, m_totaisMostrados[2])) {
+    if (i->ativo() && !i->vazio())
+      lblTotaisItens->setText(
+          QStringLiteral("Pedido: %1 Und / %2 Kg    Expedido: %3 Und / %4 Kg")
+              .arg(formatarValor(i->campo(QStringLiteral("QUANTIDADE_GERAL_UNIDADE")), QStringLiteral(",0")),
+                   formatarValor(i->campo(QStringLiteral("QUANTIDADE_GERAL_PESO")), QStringLiteral(",0.000")),
+                   formatarValor(i->campo(QStringLiteral("TOTAL_PESADO_UND")), QStringLiteral(",0")),
+                   formatarValor(i->campo(QStringLiteral("PESO_TOTAL_GERAL")), QStringLiteral(",0.000"))));
+    else
+      lblTotaisItens->clear();
+  }
 }
 
 // --- Modes and switches ------------------------------------------------------------------------

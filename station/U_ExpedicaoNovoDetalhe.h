@@ -150,9 +150,9 @@ class TF_ExpedicaoNovoDetalhe : public TF_Single_Form {
   void aplicarModoLeitor();
   void habilitarPesagem(bool habilitar);
   bool m_iniciado = false;
-  // The figures the totals panel shows, as read: the panel is written again only when they change
-  // (it is asked for on every move of the lines list, several times a label).
-  QVariantList m_totaisMostrados;
+  // The figures each part of the totals panel shows (manifest, vehicle, lines), as read: a part is
+  // written again only when they change (the panel is asked for on every move of the lines list).
+  QVariantList m_totaisMostrados[3];
   bool m_refletindo = false;
   bool m_pedidoLiberado = true;
 };

@@ -58,10 +58,18 @@ TEST(Formatacao, MasksOnExactDecimalText) {
       {"123", "00000000000", "00000000123"},
       {"1010", "###,###,##0.00", "1.010,00"},
       {"7", "000", "007"},
+      {"007.10", "0.00", "7,10"},
+      {".5", "0.00", "0,50"},
+      {"5.", "0.00", "5,00"},
+      {"-.25", "0.0", "-0,3"},
+      {"-0.50", "0.00;(0.00)", "(0,50)"},
+      {"0.000", "0.00;-0.00;'zero'", "zero"},
   };
   for (const auto& c : casos)
     EXPECT_EQ(formatarNumero(QString::fromUtf8(c.valor), QString::fromUtf8(c.mascara)), QString::fromUtf8(c.esperado))
         << c.valor << " " << c.mascara;
+  for (const char* invalido : {"", " ", ".", "+", "-.", "1.2.3", "1,5", "12a", "\xef\xbc\x91\xef\xbc\x92"})
+    EXPECT_THROW(formatarNumero(QString::fromUtf8(invalido), QStringLiteral("0.00")), Erro) << invalido;
 }
 
 TEST(Formatacao, NumbersIntegersScaledAndVariants) {
