@@ -120,9 +120,15 @@ void ConjuntoDados::soltarResultado() {
   m_resultado.reset();
 }
 
-bool ConjuntoDados::relerLinhas(const QString& campoChave, Consulta& fonte, const QStringList& daLista) {
+bool ConjuntoDados::relerLinhas(const QString& campoChave, Consulta& fonte, const QHash<QString, QVariant>& emTodas) {
   if (m_estado != Estado::Navegacao || m_linhas.isEmpty() || fonte.eof()) return false;
   const int ck = indiceCampo(campoChave);
+  std::vector<std::pair<int, QVariant>> daLista;  // (column, the value of every row)
+  for (auto it = emTodas.cbegin(); it != emTodas.cend(); ++it) {
+    const int c = posicaoCampo(it.key());
+    if (c < 0) return false;
+    daLista.emplace_back(c, it.value());
+  }
   // Every row read must have its row here, or nothing is taken in.
   const QStringList campos = fonte.campos();
   std::vector<std::pair<int, QVariantList>> lidas;  // (row here, the values read)
@@ -137,21 +143,21 @@ bool ConjuntoDados::relerLinhas(const QString& campoChave, Consulta& fonte, cons
     for (int f = 0; f < campos.size(); ++f) valores << fonte.campo(f);
     lidas.emplace_back(linha, std::move(valores));
   }
+  // As read: a row not yet read whole keeps the value until it is (its originals are set then).
+  const auto tomar = [](Linha& l, int c, const QVariant& v) {
+    l.valores[c] = v;
+    if (l.origem < 0) l.originais[c] = v;
+  };
   for (const auto& [linha, valores] : lidas) {
     completar(linha);
     for (int f = 0; f < campos.size(); ++f) {
       // A row read by the list's own statement shape has the list's columns in the list's order.
       const int c = f < m_campos.size() && m_campos[f] == campos[f] ? f : posicaoCampo(campos[f]);
-      if (c < 0) continue;
-      const bool todas = daLista.contains(campos[f], Qt::CaseInsensitive);
-      for (int i = todas ? 0 : linha; i < (todas ? int(m_linhas.size()) : linha + 1); ++i) {
-        Linha& l = m_linhas[i];
-        l.valores[c] = valores[f];
-        // A row not yet read whole keeps the value until it is (its originals are set then).
-        if (l.origem < 0) l.originais[c] = valores[f];
-      }
+      if (c >= 0) tomar(m_linhas[linha], c, valores[f]);
     }
   }
+  for (Linha& l : m_linhas)
+    for (const auto& [c, v] : daLista) tomar(l, c, v);
   emit dataChanged(index(0, 0), index(int(m_linhas.size()) - 1, std::max(0, columnCount() - 1)));
   emit registroMudou(m_atual);
   return true;

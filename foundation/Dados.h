@@ -412,11 +412,12 @@ class ConjuntoDados : public QAbstractTableModel {
   void soltarResultado();
   // Takes in rows read again by themselves: every row of `fonte` from its current record on, of a
   // statement with the list's fields (or some of them), replaces the values of the row whose
-  // `campoChave` equals its own, as read (not an edit: nothing to post). The fields in `daLista`
-  // (totals over the rows) take the value read in every row. The views hear of changed data and
-  // the record's listeners of the record once, as after `reabrir`. False, and nothing changed, when
-  // a row read has no row here or a row is being edited.
-  bool relerLinhas(const QString& campoChave, Consulta& fonte, const QStringList& daLista = {});
+  // `campoChave` equals its own, as read (not an edit: nothing to post). The fields in `emTodas`
+  // (totals over the rows, worked out by the caller) take their value there in every row, as read.
+  // The views hear of changed data and the record's listeners of the record once, as after
+  // `reabrir`. False, and nothing changed, when a row read has no row here, a field of `emTodas`
+  // is not the list's or a row is being edited.
+  bool relerLinhas(const QString& campoChave, Consulta& fonte, const QHash<QString, QVariant>& emTodas = {});
 
   int quantidade() const { return int(m_linhas.size()); }
   bool vazio() const { return m_linhas.isEmpty(); }

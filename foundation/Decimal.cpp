@@ -122,6 +122,12 @@ QString Decimal::texto(QChar separador) const {
     m /= 10;
     --escala;
   }
+  return Decimal(m, escala).textoComEscala().replace(QLatin1Char('.'), separador);
+}
+
+QString Decimal::textoComEscala() const {
+  __int128 m = m_mantissa;
+  const int escala = m_escala;
   const bool negativo = m < 0;
   if (negativo) m = -m;
   QString digitos;
@@ -130,7 +136,7 @@ QString Decimal::texto(QChar separador) const {
     m /= 10;
   } while (m > 0);
   while (digitos.size() <= escala) digitos.prepend(QLatin1Char('0'));
-  if (escala > 0) digitos.insert(digitos.size() - escala, separador);
+  if (escala > 0) digitos.insert(digitos.size() - escala, QLatin1Char('.'));
   return negativo ? QLatin1Char('-') + digitos : digitos;
 }
 

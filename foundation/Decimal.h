@@ -43,6 +43,9 @@ class Decimal {
   QString texto(QChar separador = QLatin1Char('.')) const;
   // Plain text for SQL parameters and number masks ("1010.5").
   QString textoSql() const { return texto(QLatin1Char('.')); }
+  // The text PostgreSQL writes for a NUMERIC of this value and scale: every decimal place kept,
+  // trailing zeros included ("1.50", "0.000", "-2"). A sum keeps the larger scale of its terms.
+  QString textoComEscala() const;
   double paraDouble() const;
   // The whole part, the fraction cut toward zero ("1.9" → 1, "-1.9" → -1), kept within qint64.
   qint64 parteInteira() const;

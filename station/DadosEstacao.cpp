@@ -28,43 +28,18 @@ Registro lerRegistro(const QStringList& sql, const QHash<QString, QVariant>& par
 }
 
 // The order's lines shown at the station (grid "Itens"): the whole list, or the lines that
-// changed since the list was read (`mudadas`) with the same columns, the list's totals worked out
-// apart. Each row carries its row version (VERSAO_LINHA, the line's xmin). The changed lines are
-// those of the order, listed or on screen (:IDS), whose version is not the one on screen
-// (:VERSOES), and always line :ITEM; each says whether the list holds it (NA_LISTA), and every
-// row how many of the lines on screen the order still has (PRESENTES).
+// changed since the list was read (`mudadas`) with the same columns but the list's totals (the
+// station works them out from its rows: totaisItens). Each row carries its row version
+// (VERSAO_LINHA, the line's xmin). The changed lines are those of the order, listed or on screen
+// (:IDS), whose version is not the one on screen (:VERSOES), and always line :ITEM; each says
+// whether the list holds it (NA_LISTA), and every row how many of the lines on screen the order
+// still has (PRESENTES).
 QStringList sqlItens(bool mudadas, bool porLocal) {
-  // Whether the list holds the line, for the line alias `i` and the production-line alias `l`;
-  // the shipping place (:LOCAL) only when the station filters by it (else the production line
-  // is not joined at all).
-  const auto listada = [porLocal](const QString& i, const QString& l) {
-    QStringList c{QStringLiteral("%1.modo_embarque = 'L'").arg(i),
-                  QStringLiteral("coalesce(%1.quantidade_original, 0) - coalesce(%1.quantidade_corte, 0) > 0").arg(i)};
-    if (porLocal) c << QStringLiteral("coalesce(%1.local_embarque, 1) = CAST(:LOCAL AS integer)").arg(l);
-    return c;
-  };
-  const auto juntarLinha = [porLocal](const QString& l, const QString& pr) {
-    return porLocal ? QStringList{QStringLiteral("   LEFT JOIN kovra_ven.linha %1 ON %1.sequencial_linha = %2.sequencial_linha")
-                                      .arg(l, pr)}
-                    : QStringList{};
-  };
-  const auto filtro = [&](const QString& i, const QString& l) {
-    QStringList w;
-    for (const QString& c : listada(i, l)) w << QStringLiteral("    AND ") + c;
-    w.prepend(QStringLiteral("  WHERE %1.sequencial_pedido = :PEDIDO").arg(i));
-    return w;
-  };
-  // The totals of the list, in every row.
-  static const QList<QPair<QString, QString>> totais{
-      {QStringLiteral("sum(CASE WHEN %1.tipo_unidade_medida = 'U' THEN %1.quantidade ELSE 0 END)"),
-       QStringLiteral("quantidade_geral_unidade")},
-      {QStringLiteral("sum(CASE WHEN %1.tipo_unidade_medida = 'U' THEN 0 ELSE %1.quantidade END)"),
-       QStringLiteral("quantidade_geral_peso")},
-      {QStringLiteral("sum(CASE WHEN %1.tipo_unidade_medida = 'U' THEN coalesce(%1.quantidade_expedido, 0) ELSE 0 END)"),
-       QStringLiteral("total_pesado_und")},
-      {QStringLiteral("sum(CASE WHEN %1.tipo_unidade_medida = 'U' THEN 0 ELSE coalesce(%1.quantidade_peso, 0) END)"),
-       QStringLiteral("total_pesado_peso")},
-      {QStringLiteral("sum(coalesce(%1.quantidade_peso, 0))"), QStringLiteral("peso_total_geral")}};
+  // Whether the list holds the line: the shipping place (:LOCAL) only when the station filters by
+  // it (else the production line `l` is not joined at all).
+  QStringList listada{QStringLiteral("i.modo_embarque = 'L'"),
+                      QStringLiteral("coalesce(i.quantidade_original, 0) - coalesce(i.quantidade_corte, 0) > 0")};
+  if (porLocal) listada << QStringLiteral("coalesce(l.local_embarque, 1) = CAST(:LOCAL AS integer)");
   QStringList q{
       QStringLiteral(" SELECT i.sequencial_item_pedido, i.sequencial_pedido, i.sequencial_produto, pr.codigo_produto,"),
       QStringLiteral("        pr.descricao, i.quantidade, i.quantidade_original, i.quantidade_corte, i.quantidade_expedido,"),
@@ -91,19 +66,27 @@ QStringList sqlItens(bool mudadas, bool porLocal) {
       QStringLiteral("        i.peso_minimo_expedicao, i.id_contrato, i.id_tabela_pcp, i.id_ordem_venda,"),
       QStringLiteral("        ov.descricao AS descricao_ordem_venda, coalesce(da.sigla, 'M.I.') AS sigla, pr.codigo_material,"),
       QStringLiteral("        pr.tipo_classificacao, pr.apuracao_quantidade_expedida, i.id_destino_abate,")};
-  for (const auto& [expressao, nome] : totais)
-    q << (mudadas ? QStringLiteral("        t.%1,").arg(nome)
-                  : QStringLiteral("        %1 OVER () AS %2,").arg(expressao.arg(QStringLiteral("i")), nome));
-  if (mudadas) {
-    q << QStringLiteral("        CASE WHEN %1 THEN 1 ELSE 0 END AS na_lista,")
-             .arg(listada(QStringLiteral("i"), QStringLiteral("l")).join(QStringLiteral(" AND ")))
+  if (!mudadas) {
+    // The totals of the list, in every row (totaisItens works out the same from the rows).
+    q << QStringLiteral("        sum(CASE WHEN i.tipo_unidade_medida = 'U' THEN i.quantidade ELSE 0 END) OVER ()")
+      << QStringLiteral("          AS quantidade_geral_unidade,")
+      << QStringLiteral("        sum(CASE WHEN i.tipo_unidade_medida = 'U' THEN 0 ELSE i.quantidade END) OVER ()")
+      << QStringLiteral("          AS quantidade_geral_peso,")
+      << QStringLiteral("        sum(CASE WHEN i.tipo_unidade_medida = 'U' THEN coalesce(i.quantidade_expedido, 0) ELSE 0 END) OVER ()")
+      << QStringLiteral("          AS total_pesado_und,")
+      << QStringLiteral("        sum(CASE WHEN i.tipo_unidade_medida = 'U' THEN 0 ELSE coalesce(i.quantidade_peso, 0) END) OVER ()")
+      << QStringLiteral("          AS total_pesado_peso,")
+      << QStringLiteral("        sum(coalesce(i.quantidade_peso, 0)) OVER () AS peso_total_geral,");
+  } else {
+    q << QStringLiteral("        CASE WHEN %1 THEN 1 ELSE 0 END AS na_lista,").arg(listada.join(QStringLiteral(" AND ")))
       << QStringLiteral("        (SELECT count(*) FROM kovra_ven.item_pedido o WHERE o.sequencial_pedido = :PEDIDO")
       << QStringLiteral("            AND o.sequencial_item_pedido = ANY (CAST(:IDS AS bigint[]))) AS presentes,");
   }
   q << QStringLiteral("        CAST(CAST(i.xmin AS text) AS bigint) AS versao_linha")
     << QStringLiteral("   FROM kovra_ven.item_pedido i")
     << QStringLiteral("   JOIN kovra_ven.produto pr ON pr.sequencial_produto = i.sequencial_produto")
-    << juntarLinha(QStringLiteral("l"), QStringLiteral("pr"))
+    << (porLocal ? QStringList{QStringLiteral("   LEFT JOIN kovra_ven.linha l ON l.sequencial_linha = pr.sequencial_linha")}
+                 : QStringList{})
     << QStringLiteral("   LEFT JOIN kovra_ven.ordem_venda ov ON ov.id_ordem_venda = i.id_ordem_venda")
     << QStringLiteral("   LEFT JOIN kovra_pec.destino_abate da ON da.id_destino_abate = i.id_destino_abate")
     << QStringLiteral("  CROSS JOIN LATERAL (SELECT")
@@ -111,28 +94,17 @@ QStringList sqlItens(bool mudadas, bool porLocal) {
     << QStringLiteral("             ELSE coalesce(pr.peso_bruto, 0) END AS faixa_limite,")
     << QStringLiteral("        CASE WHEN i.tipo_unidade_medida = 'U' THEN coalesce(i.quantidade_expedido, 0)")
     << QStringLiteral("             ELSE coalesce(i.quantidade_peso, 0) END AS pesado) x");
+  q.first().prepend(P);
   if (!mudadas) {
-    q.first().prepend(P);
-    q << filtro(QStringLiteral("i"), QStringLiteral("l"))
-      << QStringLiteral("  ORDER BY coalesce(i.expedido, 0), pr.descricao, tipo_unidade, i.sequencial_item_pedido");
+    q << QStringLiteral("  WHERE i.sequencial_pedido = :PEDIDO");
+    for (const QString& c : listada) q << QStringLiteral("    AND ") + c;
+    q << QStringLiteral("  ORDER BY coalesce(i.expedido, 0), pr.descricao, tipo_unidade, i.sequencial_item_pedido");
     return q;
   }
-  // The list's totals, worked out once (not again for each line read).
-  QStringList t{P + QStringLiteral(" WITH t AS MATERIALIZED (SELECT")};
-  for (int k = 0; k < totais.size(); ++k)
-    t << QStringLiteral("        %1 AS %2%3").arg(totais[k].first.arg(QStringLiteral("ti")), totais[k].second,
-                                                 k + 1 < totais.size() ? QStringLiteral(",") : QString());
-  t << QStringLiteral("     FROM kovra_ven.item_pedido ti")
-    << QStringLiteral("     JOIN kovra_ven.produto tp ON tp.sequencial_produto = ti.sequencial_produto");
-  for (const QString& j : juntarLinha(QStringLiteral("tl"), QStringLiteral("tp"))) t << QStringLiteral("  ") + j;
-  for (const QString& w : filtro(QStringLiteral("ti"), QStringLiteral("tl"))) t << QStringLiteral("   ") + w;
-  t << QStringLiteral("     )");
-  q = t + q;
-  q << QStringLiteral("  CROSS JOIN t")
-    << QStringLiteral("  WHERE i.sequencial_pedido = :PEDIDO")
+  q << QStringLiteral("  WHERE i.sequencial_pedido = :PEDIDO")
     << QStringLiteral("    AND (i.sequencial_item_pedido = :ITEM")
     << QStringLiteral("         OR (%1 OR i.sequencial_item_pedido = ANY (CAST(:IDS AS bigint[])))")
-           .arg(listada(QStringLiteral("i"), QStringLiteral("l")).join(QStringLiteral(" AND ")))
+           .arg(listada.join(QStringLiteral(" AND ")))
     << QStringLiteral("            AND NOT EXISTS (SELECT 1 FROM unnest(CAST(:IDS AS bigint[]), CAST(:VERSOES AS bigint[])) v (id, versao)")
     << QStringLiteral("                             WHERE v.id = i.sequencial_item_pedido")
     << QStringLiteral("                               AND v.versao = CAST(CAST(i.xmin AS text) AS bigint)))");
@@ -178,17 +150,13 @@ DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
         QStringLiteral("        CAST(:ORDEM_ROMANEIO AS integer) AS ordem_carregamento_romaneio,"),
         QStringLiteral("        p.sq_nota_saida_devolucao, count(*) OVER () AS total,"),
         QStringLiteral("        CASE WHEN p.situacao = 'A' THEN 1 ELSE 0 END AS pedidos,"),
-        QStringLiteral("        CASE WHEN NOT EXISTS (SELECT 1 FROM kovra_ven.item_pedido i"),
-        QStringLiteral("                               WHERE i.sequencial_pedido = p.sequencial_pedido AND i.expedido = 0)"),
-        QStringLiteral("             THEN 1 ELSE 0 END AS expedidos,"),
-        // The order's shipped labels, from the counts its lines keep.
-        QStringLiteral("        (SELECT coalesce(sum(i.etiquetas_expedidas), 0) FROM kovra_ven.item_pedido i"),
-        QStringLiteral("          WHERE i.sequencial_pedido = p.sequencial_pedido) AS tem_item_lote,"),
+        // Shipped: no line left at 0; shipped labels from the counts the lines keep; releases
+        // logged on the lines; the lines when every one is shipped (else 0).
+        QStringLiteral("        CASE WHEN li.abertas = 0 THEN 1 ELSE 0 END AS expedidos,"),
+        QStringLiteral("        li.etiquetas AS tem_item_lote,"),
         QStringLiteral("        (SELECT count(*) FROM kovra_ven.item_pedido_log lg"),
-        QStringLiteral("           JOIN kovra_ven.item_pedido i ON i.sequencial_item_pedido = lg.sequencial_item_pedido"),
-        QStringLiteral("          WHERE i.sequencial_pedido = p.sequencial_pedido AND lg.liberacao = 1) AS liberado,"),
-        QStringLiteral("        (SELECT CASE WHEN count(*) FILTER (WHERE coalesce(i.expedido, 0) <> 1) = 0 THEN count(*) ELSE 0 END"),
-        QStringLiteral("           FROM kovra_ven.item_pedido i WHERE i.sequencial_pedido = p.sequencial_pedido) AS itens_expedido,"),
+        QStringLiteral("          WHERE lg.sequencial_item_pedido = ANY (li.ids) AND lg.liberacao = 1) AS liberado,"),
+        QStringLiteral("        CASE WHEN li.pendentes = 0 THEN li.linhas ELSE 0 END AS itens_expedido,"),
         QStringLiteral("        coalesce(cp.remessa_armazenagem, 0) AS remessa_armazenagem, cp.retorno_benef_terceiro,"),
         QStringLiteral("        cp.almoxarifado_exp_carne_osso, cp.gera_consistencia_entrada,"),
         QStringLiteral("        p.situacao_sefaz_expedicao, p.fechado, c.layout_etq_cliente_expedicao,"),
@@ -199,6 +167,11 @@ DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
         QStringLiteral("   LEFT JOIN kovra_fin.cliente c ON c.codigo_cliente = p.codigo_cliente"),
         QStringLiteral("   LEFT JOIN kovra_fin.representante rp ON rp.codigo_representante = p.codigo_representante"),
         QStringLiteral("   LEFT JOIN kovra_ven.categoria_pedido cp ON cp.sequencial_categoria_pedido = p.sequencial_categoria_pedido"),
+        // The order's lines, read once (an order without lines: counts 0, no ids).
+        QStringLiteral("  CROSS JOIN LATERAL (SELECT count(*) FILTER (WHERE i.expedido = 0) AS abertas,"),
+        QStringLiteral("        coalesce(sum(i.etiquetas_expedidas), 0) AS etiquetas, array_agg(i.sequencial_item_pedido) AS ids,"),
+        QStringLiteral("        count(*) FILTER (WHERE coalesce(i.expedido, 0) <> 1) AS pendentes, count(*) AS linhas"),
+        QStringLiteral("     FROM kovra_ven.item_pedido i WHERE i.sequencial_pedido = p.sequencial_pedido) li"),
         // The client's external warehouse: the active warehouse of its entity, else the category's
         // warehouse for bone-in shipping.
         QStringLiteral("   LEFT JOIN LATERAL (SELECT w.codigo_almoxarifado, w.id_endereco_almoxarifado FROM ("),
@@ -513,23 +486,31 @@ void DadosEstacao::atualizarItens(qint64 item) {
 
 // After a reading the order's lines usually differ from the rows on screen in a few lines at most
 // (the one the reading wrote; those other stations loading the same order wrote meanwhile). Those
-// lines alone are read again, with line `item`, and taken in where they stand. Else (lines added
-// or removed, a line that moved in the sort or left the list, another order or filter) the caller
-// reads the whole list again, as it also does every `ReleituraCompletaMs` for what the row versions
-// do not follow (a release logged, a product renamed).
+// lines alone are read again, with line `item`, and taken in where they stand, with the list's
+// totals worked out from the rows as they then stand. Else (lines added or removed, a line that
+// moved in the sort or left the list, another order or filter, a quantity the totals cannot sum
+// exactly) the caller reads the whole list again, as it also does every `ReleituraCompletaMs` for
+// what the row versions do not follow (a release logged, a product renamed).
 bool DadosEstacao::relerItens(qint64 item) {
   ConjuntoDados* itens = Q_Itens;
   if (item == 0 || !itens->ativo() || itens->vazio() || itens->estado() != ConjuntoDados::Estado::Navegacao) return false;
   if (!m_leituraItens.isValid() || m_leituraItens.hasExpired(ReleituraCompletaMs) || m_chaveItens != chaveItens())
     return false;
-  // The rows on screen, and the version each was read at.
+  // The rows on screen, the version each was read at, and what the list's totals sum of each.
+  const auto paraTotais = [](const auto& campo) {
+    return LinhaTotaisItens{campo(QStringLiteral("TIPO_UNIDADE_MEDIDA")), campo(QStringLiteral("QUANTIDADE")),
+                            campo(QStringLiteral("QUANTIDADE_EXPEDIDO")), campo(QStringLiteral("QUANTIDADE_PESO"))};
+  };
   QHash<qint64, int> naTela;
   QStringList ids, versoes;
+  QVector<LinhaTotaisItens> linhas;
+  linhas.reserve(itens->quantidade());
   for (int i = 0; i < itens->quantidade(); ++i) {
     const qint64 id = inteiro(itens->campo(i, QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")));
     naTela.insert(id, i);
     ids << QString::number(id);
     versoes << QString::number(inteiro(itens->campo(i, QStringLiteral("VERSAO_LINHA"))));
+    linhas << paraTotais([&](const QString& c) { return itens->campo(i, c); });
   }
   if (!naTela.contains(item)) return false;
   Consulta q;
@@ -550,12 +531,15 @@ bool DadosEstacao::relerItens(qint64 item) {
     if (r == naTela.cend() || inteiro(q.campo(QStringLiteral("NA_LISTA"))) != 1) return false;
     for (const char* ordem : {"EXPEDIDO", "DESCRICAO", "TIPO_UNIDADE"})
       if (itens->campo(*r, QLatin1String(ordem)).toString() != q.campo(QLatin1String(ordem)).toString()) return false;
+    linhas[*r] = paraTotais([&](const QString& c) { return q.campo(c); });
   }
+  // The list's totals from its rows as they will stand, those read again in their places.
+  const auto totais = totaisItens(linhas);
+  if (!totais) return false;
+  QHash<QString, QVariant> emTodas;
+  for (size_t k = 0; k < CamposTotaisItens.size(); ++k) emTodas.insert(CamposTotaisItens[k], (*totais)[k]);
   q.irPara(0);
-  static const QStringList daLista{QStringLiteral("QUANTIDADE_GERAL_UNIDADE"), QStringLiteral("QUANTIDADE_GERAL_PESO"),
-                                   QStringLiteral("TOTAL_PESADO_UND"), QStringLiteral("TOTAL_PESADO_PESO"),
-                                   QStringLiteral("PESO_TOTAL_GERAL")};
-  return itens->relerLinhas(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), q, daLista);
+  return itens->relerLinhas(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), q, emTodas);
 }
 
 void DadosEstacao::fecharItens() {

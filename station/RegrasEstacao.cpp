@@ -1,6 +1,8 @@
 #include "station/RegrasEstacao.h"
 
 #include "devices/Peso.h"
+#include "foundation/Decimal.h"
+#include "foundation/ResultadoPg.h"
 
 namespace kovra {
 
@@ -85,6 +87,69 @@ EtiquetaCliente etiquetaCliente(const QVariant& layoutEmpresa, const QString& im
   e.marcado = e.visivel && (imprime == QLatin1String("U") || temCliente);
   e.alteravel = imprime == QLatin1String("U");
   return e;
+}
+
+namespace {
+
+constexpr unsigned OidNumeric = 1700;  // the server's type number of NUMERIC
+// Digits kept on either side of the point: a sum of up to 10,000 such terms, aligned to the
+// largest scale, stays within the 38 digits of a Decimal.
+constexpr int DigitosSomados = 17;
+constexpr int LinhasSomadas = 10000;
+
+// A term of a sum: nothing for NULL; fails (false) for a value that is not a NUMERIC's text
+// within the digits summed here.
+bool termo(const QVariant& v, std::optional<Decimal>& d) {
+  d.reset();
+  if (v.isNull()) return true;
+  if (v.typeId() != QMetaType::QString) return false;
+  const QString t = v.toString();
+  const qsizetype inicio = t.startsWith(QLatin1Char('-')) ? 1 : 0;
+  const qsizetype ponto = t.indexOf(QLatin1Char('.'));
+  const qsizetype inteiros = (ponto < 0 ? t.size() : ponto) - inicio;
+  const qsizetype casas = ponto < 0 ? 0 : t.size() - ponto - 1;
+  if (inteiros < 1 || inteiros > DigitosSomados || casas > DigitosSomados) return false;
+  for (qsizetype i = inicio; i < t.size(); ++i)
+    if (i != ponto && !t[i].isDigit()) return false;
+  d = Decimal::ler(t);
+  return d.has_value();
+}
+
+// PostgreSQL's sum(numeric): NULLs skipped, NULL when nothing was summed.
+struct Soma {
+  std::optional<Decimal> total;
+  void somar(const std::optional<Decimal>& d) {
+    if (d) total = total ? *total + *d : *d;
+  }
+  QVariant valor() const {
+    return total ? valorDoDriver(total->textoComEscala().toLatin1().constData(), OidNumeric, false)
+                 : valorDoDriver("", OidNumeric, true);
+  }
+};
+
+}  // namespace
+
+std::optional<std::array<QVariant, 5>> totaisItens(const QVector<LinhaTotaisItens>& linhas) {
+  if (linhas.size() > LinhasSomadas) return std::nullopt;
+  // The literal 0 of the list's CASE and coalesce branches: a NUMERIC of scale 0.
+  const std::optional<Decimal> zero = Decimal(0);
+  Soma unidade, peso, pesadoUnidade, pesadoPeso, pesoGeral;
+  std::optional<Decimal> quantidade, expedido, pesado;
+  for (const LinhaTotaisItens& l : linhas) {
+    if (!termo(l.quantidade, quantidade) || !termo(l.quantidadeExpedido, expedido) ||
+        !termo(l.quantidadePeso, pesado))
+      return std::nullopt;
+    if (!expedido) expedido = zero;
+    if (!pesado) pesado = zero;
+    const bool porUnidade = l.tipoUnidadeMedida.toString() == QLatin1String("U");
+    unidade.somar(porUnidade ? quantidade : zero);
+    peso.somar(porUnidade ? zero : quantidade);
+    pesadoUnidade.somar(porUnidade ? expedido : zero);
+    pesadoPeso.somar(porUnidade ? zero : pesado);
+    pesoGeral.somar(pesado);
+  }
+  return std::array<QVariant, 5>{unidade.valor(), peso.valor(), pesadoUnidade.valor(), pesadoPeso.valor(),
+                                 pesoGeral.valor()};
 }
 
 }  // namespace kovra

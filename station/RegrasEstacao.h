@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTime>
 #include <QVariant>
+#include <QVector>
+#include <array>
 #include <optional>
 
 namespace kovra {
@@ -35,6 +37,24 @@ std::optional<QColor> corPedido(const QString& situacaoSefaz, qint64 expedidos, 
 // Text colour of a component: red for "B"; with a shipped quantity blue while the ordered quantity
 // is greater, green otherwise; black without. Quantities as exact decimal text or numbers.
 QColor corComposicao(const QString& situacaoSefazPedido, const QVariant& pedida, const QVariant& expedida);
+
+// The totals of the order's lines list, in every row of it: the fields, in the order
+// `totaisItens` gives them.
+inline const std::array<QString, 5> CamposTotaisItens{
+    QStringLiteral("QUANTIDADE_GERAL_UNIDADE"), QStringLiteral("QUANTIDADE_GERAL_PESO"),
+    QStringLiteral("TOTAL_PESADO_UND"), QStringLiteral("TOTAL_PESADO_PESO"), QStringLiteral("PESO_TOTAL_GERAL")};
+// A line of the list as the totals read it: its values as the list holds them (a NUMERIC as its
+// text, NULL as a null value).
+struct LinhaTotaisItens {
+  QVariant tipoUnidadeMedida, quantidade, quantidadeExpedido, quantidadePeso;
+};
+// The list's totals worked out from its lines, the very values (type, text and scale, NULL) that
+// the list's own statement reads for them: on a unit line ("U") its quantity and shipped quantity,
+// on any other its quantity and weight, and the weight of every line, each summed as PostgreSQL
+// sums NUMERIC (NULLs skipped, a missing shipped quantity or weight counted as 0, the largest
+// scale of the terms; NULL when nothing was summed). Nothing when a value is not a NUMERIC's text
+// or lies beyond what is summed exactly here (more than 17 digits on either side of the point).
+std::optional<std::array<QVariant, 5>> totaisItens(const QVector<LinhaTotaisItens>& linhas);
 
 // The box counter as shown: six digits.
 QString textoContador(int contador);

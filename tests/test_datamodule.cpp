@@ -385,8 +385,9 @@ TEST_F(DataModule, AListShowsWhatItReadWhateverItConvertsLater) {
   execAdmin("DROP TABLE kovra.lista_tardia");
 }
 
-// Rows read again by themselves: they take the values as read, a total takes its new value in every
-// row (read whole or not yet), and nothing else moves; with a row the list does not hold, none.
+// Rows read again by themselves: they take the values as read, a total the caller works out takes
+// its new value in every row (read whole or not yet), and nothing else moves; with a row the list
+// does not hold, or a total it has no field for, none.
 TEST_F(DataModule, AListTakesInRowsReadAgain) {
   execAdmin("CREATE TABLE IF NOT EXISTS kovra.lista_relida (id int PRIMARY KEY, nome text, valor numeric);"
             "GRANT ALL ON kovra.lista_relida TO kovra_user;"
@@ -405,13 +406,17 @@ TEST_F(DataModule, AListTakesInRowsReadAgain) {
   QObject::connect(&q, &ConjuntoDados::registroMudou, [&] { ++registros; });
   QObject::connect(&q, &QAbstractItemModel::modelReset, [&] { ++reinicios; });
 
+  // The list's total as its own statement sums it, for the rows it holds.
+  const auto total = [](const QString& onde) {
+    return QHash<QString, QVariant>{
+        {"TOTAL", valorUnico("SELECT sum(valor) FROM kovra.lista_relida WHERE " + onde)}};
+  };
   execAdmin("UPDATE kovra.lista_relida SET nome = 'C', valor = 10 WHERE id = 3");
   Consulta linha;
-  linha.add("SELECT l.id, l.nome, l.valor, t.total FROM kovra.lista_relida l"
-            " CROSS JOIN (SELECT sum(valor) AS total FROM kovra.lista_relida) t WHERE l.id = :ID");
+  linha.add("SELECT l.id, l.nome, l.valor FROM kovra.lista_relida l WHERE l.id = :ID");
   linha.param("ID", 3);
   linha.abrir();
-  ASSERT_TRUE(q.relerLinhas("ID", linha, {"TOTAL"}));
+  ASSERT_TRUE(q.relerLinhas("ID", linha, total("true")));
   EXPECT_EQ(mudancas, 1);
   EXPECT_EQ(registros, 1);
   EXPECT_EQ(reinicios, 0);
@@ -441,20 +446,25 @@ TEST_F(DataModule, AListTakesInRowsReadAgain) {
             "UPDATE kovra.lista_relida SET nome = 'B' WHERE id = 2;"
             "INSERT INTO kovra.lista_relida VALUES (4, 'd', 4)");
   Consulta varias;
-  varias.add("SELECT l.id, l.nome, l.valor, t.total FROM kovra.lista_relida l"
-             " CROSS JOIN (SELECT sum(valor) AS total FROM kovra.lista_relida WHERE id < 4) t"
+  varias.add("SELECT l.id, l.nome, l.valor FROM kovra.lista_relida l"
              " WHERE l.id = ANY (CAST(:IDS AS integer[])) ORDER BY l.id");
   // Among them a row the list does not hold: nothing is taken in.
   varias.param("IDS", "{1,2,4}");
   varias.abrir();
   mudancas = registros = reinicios = 0;
-  EXPECT_FALSE(q.relerLinhas("ID", varias, {"TOTAL"}));
+  EXPECT_FALSE(q.relerLinhas("ID", varias, total("id < 4")));
   EXPECT_EQ(mudancas, 0);
   EXPECT_EQ(q.campo(0, "NOME").toString(), "a");
   EXPECT_EQ(q.campo(1, "NOME").toString(), "b");
+  // A total the list has no field for: none either.
   varias.param("IDS", "{1,2}");
   varias.abrir();
-  ASSERT_TRUE(q.relerLinhas("ID", varias, {"TOTAL"}));
+  EXPECT_FALSE(q.relerLinhas("ID", varias, {{"TOTAL", 13}, {"SOMA", 13}}));
+  EXPECT_EQ(mudancas, 0);
+  EXPECT_EQ(q.campo(0, "NOME").toString(), "a");
+  EXPECT_EQ(q.campo(0, "TOTAL").toString(), "13.5");
+  varias.abrir();
+  ASSERT_TRUE(q.relerLinhas("ID", varias, total("id < 4")));
   EXPECT_EQ(mudancas, 1);
   EXPECT_EQ(registros, 1);
   EXPECT_EQ(reinicios, 0);
@@ -464,13 +474,13 @@ TEST_F(DataModule, AListTakesInRowsReadAgain) {
   // A key the list does not hold, or a row being edited: nothing is taken in.
   linha.param("ID", 5);
   linha.abrir();
-  EXPECT_FALSE(q.relerLinhas("ID", linha, {"TOTAL"}));
+  EXPECT_FALSE(q.relerLinhas("ID", linha, total("id < 4")));
   linha.param("ID", 2);
   linha.abrir();
   q.irPara(0);
   q.editar();
   q.definirCampo("NOME", "editado");
-  EXPECT_FALSE(q.relerLinhas("ID", linha, {"TOTAL"}));
+  EXPECT_FALSE(q.relerLinhas("ID", linha, {{"TOTAL", 99}}));
   EXPECT_EQ(q.campo(1, "TOTAL").toString(), "13");
   q.cancelar();
   execAdmin("DROP TABLE kovra.lista_relida");

@@ -8,9 +8,11 @@
 
 #include "foundation/Dados.h"
 #include "foundation/Dialogos.h"
+#include "foundation/ResultadoPg.h"
 #include "foundation/Valores.h"
 #include "station/AjusteItemPedido.h"
 #include "station/MensagensAceitacao.h"
+#include "station/RegrasEstacao.h"
 #include "tests/support/PlantaExpedicao.h"
 
 using namespace kovra;
@@ -48,6 +50,21 @@ QStringList linhasDaLista(const ConjuntoDados& lista) {
   for (int i = 0; i < lista.quantidade(); ++i) {
     QStringList valores;
     for (const QString& campo : lista.campos()) valores << campo + u'=' + lista.campo(i, campo).toString();
+    r << valores.join(u';');
+  }
+  return r;
+}
+
+// Every row of a list with each value's type and nullness: what a whole read of it gives, to the
+// type the data layer converts each value to.
+QStringList valoresDaLista(const ConjuntoDados& lista) {
+  QStringList r;
+  for (int i = 0; i < lista.quantidade(); ++i) {
+    QStringList valores;
+    for (const QString& campo : lista.campos()) {
+      const QVariant v = lista.campo(i, campo);
+      valores << campo + u'=' + QLatin1String(v.typeName()) + (v.isNull() ? QStringLiteral(" NULL") : u' ' + v.toString());
+    }
     r << valores.join(u';');
   }
   return r;
@@ -465,4 +482,155 @@ TEST_F(Ajuste, AStationOfOneShippingPlaceListsOnlyItsLines) {
   const QStringList mostradas = linhasDaLista(*e.dados.Q_Itens);
   e.dados.Q_Itens->reabrir(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
   EXPECT_EQ(mostradas, linhasDaLista(*e.dados.Q_Itens));
+}
+
+// The list's totals after only the changed lines were read are worked out by the station from its
+// rows: each the very value a whole read sums on the server (type, text and scale, NULL). Whatever
+// was read, the screen shows what a whole read gives.
+TEST_F(Ajuste, TheTotalsOfTheLinesReadAgainAreTheWholeListsToTheScale) {
+  NucleoEstacao& e = abrir();
+  int itens = 0;
+  QObject::connect(e.dados.Q_Itens, &QAbstractItemModel::modelReset, [&] { ++itens; });
+  const auto total = [&](const char* campo) {
+    const QVariant v = e.dados.Q_Itens->campo(0, QLatin1String(campo));
+    return v.isNull() ? QStringLiteral("NULL") : v.toString();
+  };
+  struct Caso {
+    const char* nome;
+    QString antes;   // then the whole list is read
+    QString depois;  // then the lines are read again after a reading of the weight line
+    bool inteira;    // whether that read is the whole list's
+    QString unidade, peso, pesadoUnidade;  // QUANTIDADE_GERAL_UNIDADE, QUANTIDADE_GERAL_PESO, TOTAL_PESADO_UND
+  };
+  const QString linhas = QStringLiteral("UPDATE kovra_ven.item_pedido SET %1 WHERE sequencial_item_pedido = %2;");
+  const QList<Caso> casos = {
+      // Scales 1, 2 and 0, a line without a unit kind summed as a weight line, and a unit line's
+      // weight in the total weight only.
+      {"mixed scales", linhas.arg("tipo_unidade_medida = NULL").arg(10014),
+       linhas.arg("quantidade = 1.5, quantidade_expedido = 2.25").arg(10011) +
+           linhas.arg("quantidade = 3, quantidade_peso = 1.50").arg(10012) +
+           linhas.arg("quantidade_peso = 0.125").arg(10013) + linhas.arg("quantidade = 2.50").arg(10014),
+       false, "3.5", "5.50", "2.25"},
+      // A NULL quantity is not summed; unit lines that all lack it sum to NULL.
+      {"a NULL quantity", {}, linhas.arg("quantidade = NULL").arg(10011), false, "4", "100", "1"},
+      {"no unit line with a quantity", linhas.arg("tipo_unidade_medida = 'U'").arg(10012),
+       "UPDATE kovra_ven.item_pedido SET quantidade = NULL WHERE sequencial_pedido = 1001;", false, "NULL", "0", "1"},
+      // A line that leaves the list: the whole list, without it.
+      {"a line leaves the list", {},
+       linhas.arg("modo_embarque = 'C'").arg(10013) + linhas.arg("quantidade_peso = 7.25").arg(10012), true, "10",
+       "100", "1"},
+      // A weight with more decimal places than are summed here: the whole list too.
+      {"a weight beyond the places summed", {},
+       linhas.arg("quantidade_peso = 0.123456789012345678901").arg(10012), true, "12", "100", "1"},
+  };
+  const QString repor = QStringLiteral(
+      "UPDATE kovra_ven.item_pedido i SET quantidade = v.q, quantidade_expedido = v.qe, quantidade_peso = v.qp,"
+      " tipo_unidade_medida = v.t, modo_embarque = 'L'"
+      " FROM (VALUES (10011, 8, 1, 20.110, 'U'), (10012, 100, 0, 0, 'P'), (10013, 2, 0, 0, 'U'), (10014, 2, 0, 0, 'U'))"
+      " v (id, q, qe, qp, t) WHERE i.sequencial_item_pedido = v.id");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    execAdmin(repor + u';' + c.antes);
+    e.dados.Q_Itens->reabrir(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
+    irParaItem(Literal::ItemPatinho);
+    execAdmin(c.depois);
+    itens = 0;
+    e.dados.atualizarItens(Literal::ItemPatinho);
+    EXPECT_EQ(itens, c.inteira ? 1 : 0);
+    EXPECT_EQ(total("QUANTIDADE_GERAL_UNIDADE"), c.unidade);
+    EXPECT_EQ(total("QUANTIDADE_GERAL_PESO"), c.peso);
+    EXPECT_EQ(total("TOTAL_PESADO_UND"), c.pesadoUnidade);
+    const QStringList mostradas = valoresDaLista(*e.dados.Q_Itens);
+    e.dados.Q_Itens->reabrir(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
+    EXPECT_EQ(mostradas, valoresDaLista(*e.dados.Q_Itens));
+  }
+}
+
+// The order list's counts over each order's lines, NULLs and an order without lines included, each
+// of the type the list has always given it.
+TEST_F(Ajuste, TheOrderListCountsEachOrdersLines) {
+  execAdmin(
+      "INSERT INTO kovra_ven.pedido (sequencial_pedido, sequencial_romaneio, codigo_cliente, sequencial_categoria_pedido,"
+      "  codigo_empresa, numero_pedido, situacao, expedido, fechado, local_expedicao, ordem_carregamento, reentrega)"
+      " SELECT n, 100, 501, 1, 1, 71000 + n - 1000, 'A', 0, 1, 'L', n - 1000, 0 FROM generate_series(1003, 1006) n;"
+      "INSERT INTO kovra_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,"
+      "  quantidade_original, tipo_unidade_medida, expedido, modo_embarque, etiquetas_expedidas)"
+      " VALUES (10041, 1004, 1001, 1, 1, 'U', 1, 'L', 2), (10042, 1004, 1001, 1, 1, 'U', 1, 'L', 3),"
+      "        (10051, 1005, 1001, 1, 1, 'U', NULL, 'L', 0), (10052, 1005, 1001, 1, 1, 'U', 1, 'L', 4),"
+      "        (10061, 1006, 1001, 1, 1, 'U', 0, 'L', 0), (10062, 1006, 1001, 1, 1, 'U', 1, 'L', 1)");
+  NucleoEstacao& e = abrir();
+  // Releases logged once the station is open (opening it ends those of the manifest).
+  execAdmin("INSERT INTO kovra_ven.item_pedido_log (sequencial_item_pedido, descricao, username, liberacao)"
+            " VALUES (10041, 'L', 'X', 1), (10041, 'E', 'X', 0), (10042, 'L', 'X', 1), (10042, 'L', 'Y', 1),"
+            "        (10061, 'E', 'X', 0), (10062, 'L', 'X', 1)");
+  e.dados.reabrirPedidos();
+  ConjuntoDados* pedidos = e.dados.Q_Pedidos;
+  struct Caso {
+    qint64 pedido;
+    const char* contagens;  // EXPEDIDOS|TEM_ITEM_LOTE|LIBERADO|ITENS_EXPEDIDO
+  };
+  for (const Caso& c : {Caso{1003, "1|0|0|0"},    // no lines: shipped, nothing counted
+                        Caso{1004, "1|5|3|2"},    // every line shipped; three releases on two lines
+                        Caso{1005, "1|4|0|0"},    // a line shipped NULL: not open, not shipped either
+                        Caso{1006, "0|1|1|0"}}) {  // a line open
+    ASSERT_TRUE(pedidos->localizar(QStringLiteral("SEQUENCIAL_PEDIDO"), c.pedido)) << c.pedido;
+    QStringList contagens, tipos;
+    for (const char* campo : {"EXPEDIDOS", "TEM_ITEM_LOTE", "LIBERADO", "ITENS_EXPEDIDO"}) {
+      const QVariant v = pedidos->campo(QLatin1String(campo));
+      contagens << v.toString();
+      tipos << QLatin1String(v.typeName());
+    }
+    EXPECT_EQ(contagens.join(u'|'), QLatin1String(c.contagens)) << c.pedido;
+    // A whole number, a NUMERIC (a sum of bigint) as its text, counts (bigint).
+    EXPECT_EQ(tipos.join(u'|'), "int|QString|qulonglong|qulonglong") << c.pedido;
+  }
+}
+
+// --- The lines list's totals, summed as the server sums NUMERIC -------------------------------
+
+TEST(ListaItens, TotalsSumAsTheServerSumsNumeric) {
+  const QVariant nulo = valorDoDriver("", 1700, true);  // a NULL NUMERIC as the data layer reads it
+  const auto n = [](const char* t) { return QVariant(QString::fromLatin1(t)); };
+  const auto linha = [](const QVariant& tipo, const QVariant& q, const QVariant& qe, const QVariant& qp) {
+    return LinhaTotaisItens{tipo, q, qe, qp};
+  };
+  const QVariant U = n("U"), P = n("P");
+  struct Caso {
+    const char* nome;
+    QVector<LinhaTotaisItens> linhas;
+    const char* totais;  // the five, "|"-joined; NULL for a NULL total; empty for none
+  };
+  const QList<Caso> casos = {
+      // The largest scale of the terms; the literal 0 of the other branch adds none.
+      {"mixed scales",
+       {linha(U, n("1.5"), n("2"), n("10.250")), linha(P, n("2.25"), n("0"), n("3")), linha(P, n("3"), n("0"), n("0.500"))},
+       "1.5|5.25|2|3.500|13.750"},
+      // NULL quantities are skipped: only NULLs sum to NULL; a missing shipped quantity or weight is 0.
+      {"NULL quantities", {linha(U, nulo, n("1"), nulo), linha(U, nulo, nulo, n("2.0"))}, "NULL|0|1|0|2.0"},
+      {"NULL and a weight line", {linha(U, nulo, n("1"), n("0")), linha(P, nulo, n("0"), n("4.75"))}, "0|0|1|4.75|4.75"},
+      // A line without a unit kind is a weight line; scales stay when the sum is zero.
+      {"no unit kind", {linha(QVariant(QMetaType::fromType<QString>()), n("1.50"), n("7"), n("-1.50")),
+                         linha(P, n("-1.5"), n("0"), n("1.5"))},
+       "0|0.00|0|0.00|0.00"},
+      {"no lines", {}, "NULL|NULL|NULL|NULL|NULL"},
+      // 17 digits on either side of the point are summed; more, or what is not a NUMERIC's text, is not.
+      {"the widest summed", {linha(P, n("12345678901234567.12345678901234567"), n("0"), n("0"))},
+       "0|12345678901234567.12345678901234567|0|0|0"},
+      {"too many places", {linha(P, n("1.123456789012345678"), n("0"), n("0"))}, ""},
+      {"too many digits", {linha(P, n("123456789012345678"), n("0"), n("0"))}, ""},
+      {"not a NUMERIC's text", {linha(P, n("NaN"), n("0"), n("0"))}, ""},
+      {"a double", {linha(P, QVariant(1.5), n("0"), n("0"))}, ""},
+  };
+  for (const Caso& c : casos) {
+    const auto t = totaisItens(c.linhas);
+    QStringList valores;
+    if (t) {
+      for (const QVariant& v : *t) {
+        // Of the type the data layer gives a NUMERIC column: its text, or a NULL double.
+        EXPECT_EQ(v.typeId(), v.isNull() ? QMetaType::Double : QMetaType::QString) << c.nome;
+        valores << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+      }
+    }
+    EXPECT_EQ(valores.join(u'|'), QLatin1String(c.totais)) << c.nome;
+  }
 }
