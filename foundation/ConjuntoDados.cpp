@@ -196,8 +196,24 @@ void ConjuntoDados::proximo() {
 
 bool ConjuntoDados::localizar(const QString& nome, const QVariant& valor) {
   const int c = indiceCampo(nome);
+  // Values compare by their text; two whole numbers (keys, mostly) by their value, which is the
+  // same comparison without writing the text of every row.
+  const auto inteiro = [](const QVariant& v) {
+    switch (v.typeId()) {
+      case QMetaType::Int:
+      case QMetaType::LongLong:
+      case QMetaType::Short:
+        return !v.isNull();
+      default:
+        return false;
+    }
+  };
+  const bool numero = inteiro(valor);
+  const qlonglong n = numero ? valor.toLongLong() : 0;
+  const QString texto = valor.toString();
   for (int i = 0; i < m_linhas.size(); ++i) {
-    if (this->valor(i, c).toString() == valor.toString()) {
+    const QVariant v = this->valor(i, c);
+    if (numero && inteiro(v) ? v.toLongLong() == n : v.toString() == texto) {
       irPara(i);
       return true;
     }

@@ -352,6 +352,16 @@ TEST_F(DataModule, AListShowsWhatItReadWhateverItConvertsLater) {
   // Never asked for until now: the values read, of the kinds the driver gives.
   EXPECT_TRUE(q.localizar("NOME", "b"));
   EXPECT_EQ(q.campo("VALOR"), QVariant(QStringLiteral("2.25")));
+  // A key found by its value, whole number or text, and a number in a column of text.
+  for (const QVariant& chave : {QVariant(3), QVariant(qlonglong(3)), QVariant(QStringLiteral("3"))}) {
+    q.irPara(0);
+    EXPECT_TRUE(q.localizar("ID", chave)) << chave.typeName();
+    EXPECT_EQ(q.campo("NOME").toString(), "c");
+  }
+  EXPECT_FALSE(q.localizar("ID", 30));
+  EXPECT_FALSE(q.localizar("ID", QStringLiteral("03")));
+  EXPECT_TRUE(q.localizar("VALOR", 3));
+  EXPECT_TRUE(q.localizar("NOME", "b"));
   EXPECT_EQ(q.campo(2, "valor").toString(), "3");
   EXPECT_TRUE(q.campo(0, "NULO").isNull());
   EXPECT_EQ(q.campo(0, "NULO").typeId(), QMetaType::QString);
