@@ -101,8 +101,8 @@ SqlPosicional converterParametros(const QString& sql) {
 }
 
 // A statement's lines as a key. Statements are written line by line, mostly of literals, and are
-// several kilobytes long: joining, hashing and comparing the whole text at every execution was a
-// tenth of the station's work. A literal line (its characters where the program keeps them, never
+// several kilobytes long: joining, hashing and comparing the whole text at every execution was an
+// eighth of the station's work. A literal line (its characters where the program keeps them, never
 // changed: Qt's string has no data block of its own) counts by its address and length, any other
 // line by its content.
 bool linhaLiteral(const QString& l) { return !l.data_ptr().isMutable(); }

@@ -138,8 +138,10 @@ BEGIN
   IF coalesce(r.tara, 0) <> 0 THEN
     RETURN r.tara;
   END IF;
-  RETURN coalesce((SELECT le.tara_total FROM kovra_pcp.lote_entrada le
-                    WHERE le.id_item_pedido_lote = r.id_item_pedido_lote ORDER BY le.id_lote_entrada LIMIT 1), 0);
+  -- The first linked unit's, by aggregate: found through the link's index whatever the statistics
+  -- say (an ORDER BY the unit's key with LIMIT 1 may walk that key for the link instead).
+  RETURN coalesce((SELECT (array_agg(le.tara_total ORDER BY le.id_lote_entrada))[1] FROM kovra_pcp.lote_entrada le
+                    WHERE le.id_item_pedido_lote = r.id_item_pedido_lote), 0);
 END $$;
 
 -- Adds one shipped-label row to its line's totals (p_sinal 1) or takes it off (-1): the row counts
@@ -392,9 +394,9 @@ LANGUAGE sql AS $$
                               sum(coalesce(nullif(l.tara, 0), le.tara_total, 0)) AS tara
                          FROM kovra_ven.item_pedido_lote l
                          LEFT JOIN kovra_ven.produto pr ON pr.sequencial_produto = l.sequencial_produto
-                         LEFT JOIN LATERAL (SELECT u.tara_total FROM kovra_pcp.lote_entrada u
-                                             WHERE u.id_item_pedido_lote = l.id_item_pedido_lote
-                                             ORDER BY u.id_lote_entrada LIMIT 1) le ON true
+                         LEFT JOIN LATERAL (SELECT (array_agg(u.tara_total ORDER BY u.id_lote_entrada))[1] AS tara_total
+                                              FROM kovra_pcp.lote_entrada u
+                                             WHERE u.id_item_pedido_lote = l.id_item_pedido_lote) le ON true
                         WHERE p_sequencial_item_pedido IS NULL OR l.sequencial_item_pedido = p_sequencial_item_pedido
                         GROUP BY l.sequencial_item_pedido) x ON x.sequencial_item_pedido = i.sequencial_item_pedido
            WHERE p_sequencial_item_pedido IS NULL OR i.sequencial_item_pedido = p_sequencial_item_pedido) t
