@@ -101,23 +101,21 @@ struct AceitacaoEtiqueta::Fatos {
   std::optional<LoteCaixa> lote;
   QString origemOp;
   bool devolucaoNaoLiberada = false;
-  qint64 devolucoesAbertas = 0;
   bool sifRestrito = false;
   bool sobraProducao = false;
   bool almoxarifadoDevolucao = false;    // the unit's warehouse is flagged DEVOLUCAO = 1
   QString nomeAlmoxarifado;
-  bool bloqueado = false;
-  QString mensagemBloqueio;
+  qint64 bloqueado = 0;                  // the box's blocked unit in the company, 0 for none
   std::optional<UltimoPallet> ultimoPallet;
   qint64 idItemPrateleira = 0;
   QString lugarPrateleira;
   // The box's newest non-cancelled unit in the company hangs on a hook rail (step 6).
   bool pertenceGancheira = false;
-  // The laboratory analysis that holds the box back, when one does (step 9): its result ("P"
-  // pending, "N" not released), production order, type and destination.
-  std::optional<QStringList> analise;
-  // The already-shipped guard (step 11).
-  std::optional<RemessaAnterior> remessaAnterior;
+  // The order has containers: only then may a laboratory analysis hold the box back (step 9).
+  bool comContainer = false;
+  // One of the box's units in the company may still leave: then the already-shipped guard (step
+  // 11) has nothing to find.
+  bool emEstoque = false;
   // The manifest has an open stoppage for the reading to end (step 8).
   bool paralisacaoAberta = false;
 };
@@ -181,7 +179,7 @@ void AceitacaoEtiqueta::encerrarParalisacao() {
 
 // Step 9: a box of a production order whose laboratory analysis, required by the destination of
 // the order's container, is pending or not released (the first such analysis, pending ones first;
-// :CAIXA, :EMPRESA, :PEDIDO). Read with the reading's other facts.
+// :CAIXA, :EMPRESA, :PEDIDO). Read only for an order that has containers.
 namespace {
 QStringList consultaAnaliseLaboratorial() {
   return {QStringLiteral("SELECT al.resultado, coalesce(tp.id_tabela_pcp::text, '') AS op, at.descricao AS tipo,"),
@@ -204,10 +202,49 @@ QStringList consultaAnaliseLaboratorial() {
 }
 }  // namespace
 
-void AceitacaoEtiqueta::analiseLaboratorial(const QStringList& analise) {
-  const QString op = analise.value(1), tipo = analise.value(2), destino = analise.value(3);
-  if (analise.value(0) == QLatin1String("P")) recusar(Recusa{M::analisePendente(op, tipo, destino), 14, true});
+void AceitacaoEtiqueta::analiseLaboratorial(const QString& numeroCaixa) {
+  Consulta q;
+  const QStringList sql = consultaAnaliseLaboratorial();
+  q.add(P + QStringLiteral(" ") + sql.first());
+  for (qsizetype i = 1; i < sql.size(); ++i) q.add(sql[i]);
+  q.param(QStringLiteral("CAIXA"), numeroCaixa);
+  q.param(QStringLiteral("EMPRESA"), m_estado.abertura.empresa);
+  q.param(QStringLiteral("PEDIDO"), m_dados.pedidoAtual());
+  q.planoGenerico();
+  q.abrir();
+  if (q.eof()) return;
+  const QString op = q.campo(QStringLiteral("OP")).toString(), tipo = q.campo(QStringLiteral("TIPO")).toString(),
+                destino = q.campo(QStringLiteral("DESTINO")).toString();
+  if (q.campo(QStringLiteral("RESULTADO")).toString() == QLatin1String("P"))
+    recusar(Recusa{M::analisePendente(op, tipo, destino), 14, true});
   recusar(Recusa{M::analiseNaoLiberada(op, tipo, destino), 14, true});
+}
+
+// Step 17: the open return lots of the box's units in the company that are not released.
+qint64 AceitacaoEtiqueta::devolucoesAbertas(const QString& numeroCaixa) {
+  Consulta q;
+  q.add(P + QStringLiteral(" SELECT count(DISTINCT ld.id_lote_devolucao) FROM kovra_pcp.lote_entrada dv"));
+  q.add(QStringLiteral("   JOIN kovra_ven.item_lote_devolucao ild ON ild.id_item_lote_devolucao = dv.id_item_lote_devolucao"));
+  q.add(QStringLiteral("   JOIN kovra_ven.lote_devolucao ld ON ld.id_lote_devolucao = ild.id_lote_devolucao"));
+  q.add(QStringLiteral("  WHERE dv.numero_caixa = :CAIXA AND dv.codigo_empresa = :EMPRESA"));
+  q.add(QStringLiteral("    AND coalesce(dv.liberado, 0) = 0 AND ld.data_fim_processo IS NULL"));
+  q.param(QStringLiteral("CAIXA"), numeroCaixa);
+  q.param(QStringLiteral("EMPRESA"), m_estado.abertura.empresa);
+  q.planoGenerico();
+  q.abrir();
+  return inteiro(q.campo(0));
+}
+
+// Step 20: why a blocked unit is blocked, from its newest blocking history row ("" when it has none).
+QString AceitacaoEtiqueta::mensagemBloqueio(qint64 idLoteEntrada) {
+  Consulta q;
+  q.add(P + QStringLiteral(" SELECT h.mensagem_erro FROM kovra_pcp.v_hist_bloqueio_lote_entrada h"));
+  q.add(QStringLiteral("  WHERE h.id_lote_entrada = :LOTE"));
+  q.add(QStringLiteral("  ORDER BY h.data_operacao DESC, h.id_hist_bloqueio_lote_entrada DESC LIMIT 1"));
+  q.param(QStringLiteral("LOTE"), idLoteEntrada);
+  q.planoGenerico();
+  q.abrir();
+  return q.eof() ? QString() : q.campo(0).toString();
 }
 
 // Step 4: the box is an item of the physical reception of the entry invoice being returned.
@@ -435,7 +472,8 @@ void AceitacaoEtiqueta::etapas() {
   // The fields of the label as read (the raw label's layout), else those of the box number.
   const EtiquetaDecodificada campos = e.etiqueta ? *e.etiqueta : d.campos;
 
-  // Everything the rules read about the order and the box, in one statement.
+  // What the rules read about the order and the box, in one statement. What only a rare box needs
+  // (who shipped it, why it is blocked, its open returns, its laboratory analysis) is read when it does.
   Fatos f;
   {
     const qint64 pedido = m_dados.pedidoAtual();
@@ -469,11 +507,6 @@ void AceitacaoEtiqueta::etapas() {
     q.add(QStringLiteral("        coalesce(pl.sobra_producao, 0) AS sobra, coalesce(pl.permiti_expedir_sobra, 0) AS permite_sobra,"));
     q.add(QStringLiteral("        l.id_tabela_pcp, coalesce(l.id_ordem_venda, tp.id_ordem_venda) AS ordem_venda,"));
     q.add(QStringLiteral("        l.id_item_lote_devolucao, coalesce(l.liberado, 0) AS liberado,"));
-    q.add(QStringLiteral("        (SELECT count(DISTINCT ld.id_lote_devolucao) FROM kovra_pcp.lote_entrada dv"));
-    q.add(QStringLiteral("           JOIN kovra_ven.item_lote_devolucao ild ON ild.id_item_lote_devolucao = dv.id_item_lote_devolucao"));
-    q.add(QStringLiteral("           JOIN kovra_ven.lote_devolucao ld ON ld.id_lote_devolucao = ild.id_lote_devolucao"));
-    q.add(QStringLiteral("          WHERE dv.numero_caixa = :CAIXA AND dv.codigo_empresa = :EMPRESA"));
-    q.add(QStringLiteral("            AND coalesce(dv.liberado, 0) = 0 AND ld.data_fim_processo IS NULL) AS devolucoes_abertas,"));
     q.add(QStringLiteral("        (l.codigo_sif IS NOT NULL"));
     q.add(QStringLiteral("         AND EXISTS (SELECT 1 FROM kovra_ven.restricao_sif_cliente r"));
     q.add(QStringLiteral("                       JOIN kovra_ven.linha_cliente lc ON lc.id_linha_cliente = r.id_linha_cliente"));
@@ -485,31 +518,37 @@ void AceitacaoEtiqueta::etapas() {
     q.add(QStringLiteral("        EXISTS (SELECT 1 FROM kovra_ven.liberacao_vencidos v"));
     q.add(QStringLiteral("                 WHERE v.sequencial_pedido = :PEDIDO AND v.sequencial_produto = l.sequencial_produto)"));
     q.add(QStringLiteral("          AS liberacao_vencidos,"));
-    q.add(QStringLiteral("        b.id_lote_entrada AS bloqueado, bh.mensagem_erro,"));
+    q.add(QStringLiteral("        u.bloqueado,"));
     q.add(QStringLiteral("        plg.operacao AS pallet_operacao, plg.id_pallet AS pallet_log,"));
     q.add(QStringLiteral("        sh.id_item_prateleira,"));
-    q.add(QStringLiteral("        coalesce(gch.id_gancheira, 0) AS gancheira,"));
-    q.add(QStringLiteral("        an.resultado AS analise_resultado, an.op AS analise_op, an.tipo AS analise_tipo,"));
-    q.add(QStringLiteral("        an.destino AS analise_destino,"));
-    q.add(QStringLiteral("        ra.sequencial_pedido AS ra_pedido, ra.sequencial_romaneio AS ra_romaneio,"));
-    q.add(QStringLiteral("        ra.data_movimentacao AS ra_data, ra.antigo AS ra_antigo, ra.nome_terminal AS ra_terminal,"));
+    q.add(QStringLiteral("        coalesce(u.gancheira, 0) AS gancheira, coalesce(u.em_estoque, false) AS em_estoque,"));
+    q.add(QStringLiteral("        EXISTS (SELECT 1 FROM kovra_ven.container ct WHERE ct.sequencial_pedido = :PEDIDO) AS com_container,"));
     q.add(QStringLiteral("        EXISTS (SELECT 1 FROM kovra_pcp.paralisacao pz"));
     q.add(QStringLiteral("                 WHERE pz.sequencial_romaneio = :ROMANEIO AND pz.data_final IS NULL) AS paralisacao_aberta"));
     q.add(QStringLiteral("   FROM (SELECT 1) um"));
     q.add(QStringLiteral("   LEFT JOIN kovra_ven.pedido p ON p.sequencial_pedido = :PEDIDO"));
     q.add(QStringLiteral("   LEFT JOIN kovra_fin.cliente cl ON cl.codigo_cliente = p.codigo_cliente"));
     q.add(QStringLiteral("   LEFT JOIN kovra_ven.categoria_pedido cp ON cp.sequencial_categoria_pedido = p.sequencial_categoria_pedido"));
-    q.add(QStringLiteral("   LEFT JOIN LATERAL (SELECT x.* FROM kovra_pcp.lote_entrada x"));
-    q.add(QStringLiteral("                       WHERE x.numero_caixa = :CAIXA AND coalesce(x.expedido, 0) = 0"));
-    q.add(QStringLiteral("                         AND coalesce(x.cancelado, 0) = 0"));
-    q.add(QStringLiteral("                       ORDER BY x.codigo_empresa = :EMPRESA DESC, x.id_lote_entrada DESC LIMIT 1) w ON true"));
+    // The box's units, read once: the unshipped one anywhere (the panel's company first), the
+    // unshipped one in the company, its blocked one, the newest non-cancelled one's hook rail, and
+    // whether one may still leave (else the already-shipped guard asks who shipped it).
+    q.add(QStringLiteral("   LEFT JOIN LATERAL (SELECT"));
+    q.add(QStringLiteral("        (array_agg(x.id_lote_entrada ORDER BY x.codigo_empresa = :EMPRESA DESC, x.id_lote_entrada DESC)"));
+    q.add(QStringLiteral("           FILTER (WHERE coalesce(x.expedido, 0) = 0 AND coalesce(x.cancelado, 0) = 0))[1] AS qualquer,"));
+    q.add(QStringLiteral("        max(x.id_lote_entrada) FILTER (WHERE x.codigo_empresa = :EMPRESA AND coalesce(x.expedido, 0) = 0)"));
+    q.add(QStringLiteral("          AS na_empresa,"));
+    q.add(QStringLiteral("        max(x.id_lote_entrada) FILTER (WHERE x.codigo_empresa = :EMPRESA AND coalesce(x.expedido, 0) = 0"));
+    q.add(QStringLiteral("                                         AND coalesce(x.cancelado, 0) = 0 AND x.bloqueado = 1) AS bloqueado,"));
+    q.add(QStringLiteral("        (array_agg(x.id_gancheira ORDER BY x.id_lote_entrada DESC)"));
+    q.add(QStringLiteral("           FILTER (WHERE x.codigo_empresa = :EMPRESA AND coalesce(x.cancelado, 0) = 0))[1] AS gancheira,"));
+    q.add(QStringLiteral("        bool_or(x.codigo_empresa = :EMPRESA AND coalesce(x.expedido, 0) = 0 AND coalesce(x.cancelado, 0) = 0"));
+    q.add(QStringLiteral("                AND (x.item_pedido_lote_armazenagem IS NULL OR :ARMAZEM = 0)) AS em_estoque"));
+    q.add(QStringLiteral("       FROM kovra_pcp.lote_entrada x WHERE x.numero_caixa = :CAIXA) u ON true"));
+    q.add(QStringLiteral("   LEFT JOIN kovra_pcp.lote_entrada w ON w.id_lote_entrada = u.qualquer"));
     q.add(QStringLiteral("   LEFT JOIN kovra_mat.v_almoxarifado wa ON wa.codigo_empresa = w.codigo_empresa"));
     q.add(QStringLiteral("                                        AND wa.codigo_almoxarifado = w.codigo_almoxarifado"));
     q.add(QStringLiteral("   LEFT JOIN kovra_ven.entidade we ON we.id_entidade = wa.id_entidade_relacionada"));
-    q.add(QStringLiteral("   LEFT JOIN LATERAL (SELECT x.* FROM kovra_pcp.lote_entrada x"));
-    q.add(QStringLiteral("                       WHERE x.numero_caixa = :CAIXA AND x.codigo_empresa = :EMPRESA"));
-    q.add(QStringLiteral("                         AND coalesce(x.expedido, 0) = 0"));
-    q.add(QStringLiteral("                       ORDER BY x.id_lote_entrada DESC LIMIT 1) l ON true"));
+    q.add(QStringLiteral("   LEFT JOIN kovra_pcp.lote_entrada l ON l.id_lote_entrada = u.na_empresa"));
     q.add(QStringLiteral("   LEFT JOIN kovra_ven.produto pr ON pr.sequencial_produto = l.sequencial_produto"));
     q.add(QStringLiteral("   LEFT JOIN kovra_pcp.tabela_pcp tp ON tp.id_tabela_pcp = l.id_tabela_pcp"));
     q.add(QStringLiteral("   LEFT JOIN kovra_pcp.parametro_lote pl ON pl.id_parametro_lote = l.id_parametro_lote"));
@@ -517,31 +556,11 @@ void AceitacaoEtiqueta::etapas() {
     q.add(QStringLiteral("   LEFT JOIN kovra_mat.v_almoxarifado la ON la.codigo_empresa = l.codigo_empresa"));
     q.add(QStringLiteral("                                        AND la.codigo_almoxarifado = l.codigo_almoxarifado"));
     q.add(QStringLiteral("   LEFT JOIN kovra_ven.item_recepcao_produto irp ON irp.id_item_recepcao_produto = l.id_item_recepcao_produto"));
-    q.add(QStringLiteral("   LEFT JOIN LATERAL (SELECT x.id_lote_entrada FROM kovra_pcp.lote_entrada x"));
-    q.add(QStringLiteral("                       WHERE x.numero_caixa = :CAIXA AND x.codigo_empresa = :EMPRESA"));
-    q.add(QStringLiteral("                         AND coalesce(x.expedido, 0) = 0 AND coalesce(x.cancelado, 0) = 0"));
-    q.add(QStringLiteral("                         AND x.bloqueado = 1"));
-    q.add(QStringLiteral("                       ORDER BY x.id_lote_entrada DESC LIMIT 1) b ON true"));
-    q.add(QStringLiteral("   LEFT JOIN LATERAL (SELECT h.mensagem_erro FROM kovra_pcp.v_hist_bloqueio_lote_entrada h"));
-    q.add(QStringLiteral("                       WHERE h.id_lote_entrada = b.id_lote_entrada"));
-    q.add(QStringLiteral("                       ORDER BY h.data_operacao DESC, h.id_hist_bloqueio_lote_entrada DESC LIMIT 1) bh ON true"));
     q.add(QStringLiteral("   LEFT JOIN LATERAL (SELECT g.operacao, g.id_pallet FROM kovra_pcp.pallet_log g"));
     q.add(QStringLiteral("                       WHERE g.id_lote_entrada = l.id_lote_entrada"));
     q.add(QStringLiteral("                       ORDER BY g.data DESC NULLS LAST, g.id_pallet_log DESC LIMIT 1) plg ON true"));
     q.add(QStringLiteral("   LEFT JOIN LATERAL (SELECT s.id_item_prateleira FROM kovra_pcp.item_prateleira s"));
     q.add(QStringLiteral("                       WHERE s.id_lote_entrada = l.id_lote_entrada LIMIT 1) sh ON true"));
-    // The hook rail of the box's newest non-cancelled unit (step 6), the analysis that holds it back
-    // (step 9), its live shipment (step 11).
-    q.add(QStringLiteral("   LEFT JOIN LATERAL (SELECT x.id_gancheira FROM kovra_pcp.lote_entrada x"));
-    q.add(QStringLiteral("                       WHERE x.numero_caixa = :CAIXA AND x.codigo_empresa = :EMPRESA"));
-    q.add(QStringLiteral("                         AND coalesce(x.cancelado, 0) = 0"));
-    q.add(QStringLiteral("                       ORDER BY x.id_lote_entrada DESC LIMIT 1) gch ON true"));
-    q.add(QStringLiteral("   LEFT JOIN LATERAL ("));
-    for (const QString& linha : consultaAnaliseLaboratorial()) q.add(linha);
-    q.add(QStringLiteral("   ) an ON true"));
-    q.add(QStringLiteral("   LEFT JOIN LATERAL ("));
-    for (const QString& linha : consultaRemessaAnterior()) q.add(linha);
-    q.add(QStringLiteral("   ) ra ON true"));
     q.param(QStringLiteral("PEDIDO"), pedido);
     q.param(QStringLiteral("CAIXA"), c.numeroCaixa);
     q.param(QStringLiteral("EMPRESA"), e.abertura.empresa);
@@ -551,20 +570,8 @@ void AceitacaoEtiqueta::etapas() {
     q.abrir();
     f.paralisacaoAberta = q.campo(QStringLiteral("PARALISACAO_ABERTA")).toBool();
     f.pertenceGancheira = inteiro(q.campo(QStringLiteral("GANCHEIRA"))) != 0;
-    if (!q.campoNulo(QStringLiteral("ANALISE_RESULTADO")))
-      f.analise = QStringList{q.campo(QStringLiteral("ANALISE_RESULTADO")).toString(),
-                              q.campo(QStringLiteral("ANALISE_OP")).toString(),
-                              q.campo(QStringLiteral("ANALISE_TIPO")).toString(),
-                              q.campo(QStringLiteral("ANALISE_DESTINO")).toString()};
-    if (!q.campoNulo(QStringLiteral("RA_PEDIDO"))) {
-      RemessaAnterior r;
-      r.sequencialPedido = q.campo(QStringLiteral("RA_PEDIDO")).toString();
-      r.sequencialRomaneio = q.campo(QStringLiteral("RA_ROMANEIO")).toString();
-      r.dataMovimentacao = q.campo(QStringLiteral("RA_DATA")).toDateTime();
-      r.maisDeDezSegundos = q.campo(QStringLiteral("RA_ANTIGO")).toBool();
-      r.nomeTerminal = q.campo(QStringLiteral("RA_TERMINAL")).toString();
-      f.remessaAnterior = r;
-    }
+    f.comContainer = q.campo(QStringLiteral("COM_CONTAINER")).toBool();
+    f.emEstoque = q.campo(QStringLiteral("EM_ESTOQUE")).toBool();
     f.agora = q.campo(QStringLiteral("AGORA")).toDateTime();
     f.fechado = inteiro(q.campo(QStringLiteral("FECHADO"))) != 0;
     f.notaSaidaDevolucao = inteiro(q.campo(QStringLiteral("SQ_NOTA_SAIDA_DEVOLUCAO")));
@@ -625,13 +632,11 @@ void AceitacaoEtiqueta::etapas() {
       f.origemOp = lt.origemOp;
       f.devolucaoNaoLiberada = !q.campoNulo(QStringLiteral("ID_ITEM_LOTE_DEVOLUCAO")) &&
                                inteiro(q.campo(QStringLiteral("LIBERADO"))) == 0;
-      f.devolucoesAbertas = inteiro(q.campo(QStringLiteral("DEVOLUCOES_ABERTAS")));
       f.sifRestrito = q.campo(QStringLiteral("SIF_RESTRITO")).toBool();
       f.sobraProducao = inteiro(q.campo(QStringLiteral("SOBRA"))) == 1 && !lt.permiteExpedirSobra;
       f.almoxarifadoDevolucao = inteiro(q.campo(QStringLiteral("ALMOXARIFADO_DEVOLUCAO"))) == 1;
       f.nomeAlmoxarifado = q.campo(QStringLiteral("ALMOXARIFADO_NOME")).toString();
-      f.bloqueado = !q.campoNulo(QStringLiteral("BLOQUEADO"));
-      f.mensagemBloqueio = q.campo(QStringLiteral("MENSAGEM_ERRO")).toString();
+      f.bloqueado = inteiro(q.campo(QStringLiteral("BLOQUEADO")));
       if (!q.campoNulo(QStringLiteral("PALLET_OPERACAO")))
         f.ultimoPallet = UltimoPallet{int(inteiro(q.campo(QStringLiteral("PALLET_OPERACAO")))),
                                       q.campo(QStringLiteral("PALLET_LOG")).toString()};
@@ -665,14 +670,14 @@ void AceitacaoEtiqueta::etapas() {
   // ask the other connection.
   if (f.paralisacaoAberta) encerrarParalisacao();
   // 9.
-  if (f.analise) analiseLaboratorial(*f.analise);
+  if (f.comContainer) analiseLaboratorial(c.numeroCaixa);
   // 10. The pieces of the box.
   if (!e.ExpedicaoManual && !e.ExpedicaoPesando) {
     const Decimal q = Decimal::ou(QString::number(campos.quantidade, 'f', 0));
     e.xquantidade = q > Decimal() ? q : Decimal(1);
   }
   // 11. Shipped on another order: within 10 seconds a repeated reading, refused without a word.
-  if (const auto& anterior = f.remessaAnterior) {
+  if (const auto anterior = f.emEstoque ? std::nullopt : m_gravacao.remessaAnterior(c.numeroCaixa)) {
     e.vErro = true;
     if (anterior->silenciosa(e.nomeTerminal)) {
       m_gravacao.rejeitarLeitura();
@@ -722,8 +727,9 @@ void AceitacaoEtiqueta::etapas() {
   e.origemOp = f.origemOp;
   if (f.lote) {
     // 17.
-    if (recusaDevolucao(f.devolucaoNaoLiberada,
-                        e.parametros.venda.inteiro(QStringLiteral("EXPEDIR_COM_UMA_DEV_PENDENTE")), f.devolucoesAbertas)) {
+    const qint64 comUmaPendente = e.parametros.venda.inteiro(QStringLiteral("EXPEDIR_COM_UMA_DEV_PENDENTE"));
+    if (recusaDevolucao(f.devolucaoNaoLiberada, comUmaPendente,
+                        f.devolucaoNaoLiberada && comUmaPendente != 0 ? devolucoesAbertas(c.numeroCaixa) : 0)) {
       e.gravou = false;
       recusar(Recusa{M::DevolucaoAberta, 20, true});
     }
@@ -746,8 +752,10 @@ void AceitacaoEtiqueta::etapas() {
         e.gravou = false;
         recusar(Recusa{M::almoxarifadoDevolucao(f.nomeAlmoxarifado), 18, true});
       }
-      if (f.bloqueado)
-        recusar(Recusa{f.mensagemBloqueio.isEmpty() ? M::BloqueadaSemHistorico : f.mensagemBloqueio, 20, true});
+      if (f.bloqueado != 0) {
+        const QString motivo = mensagemBloqueio(f.bloqueado);
+        recusar(Recusa{motivo.isEmpty() ? M::BloqueadaSemHistorico : motivo, 20, true});
+      }
       e.xquantidade = f.lote->apuracaoQuantidade && f.lote->quantidade > Decimal() ? f.lote->quantidade : Decimal(1);
       c.sequencialProduto = f.lote->sequencialProduto;
       c.codigoProduto = f.lote->codigoProduto;

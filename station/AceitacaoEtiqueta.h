@@ -96,7 +96,9 @@ class AceitacaoEtiqueta {
   void limpezaFinal();
   void encerrarParalisacao();
   // Step 9's refusal of the analysis that holds the box back: result, production order, type, destination.
-  [[noreturn]] void analiseLaboratorial(const QStringList& analise);
+  void analiseLaboratorial(const QString& numeroCaixa);
+  qint64 devolucoesAbertas(const QString& numeroCaixa);
+  QString mensagemBloqueio(qint64 idLoteEntrada);
   bool recepcaoDaDevolucao(const QString& numeroCaixa, qint64 notaSaida);
   void produtoSemLote(const Fatos& f);
   void prateleira(const Fatos& f);

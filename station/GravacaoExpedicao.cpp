@@ -206,6 +206,7 @@ std::optional<RemessaAnterior> GravacaoExpedicao::remessaAnterior(const QString&
   q.param(QStringLiteral("CAIXA"), numeroCaixa);
   q.param(QStringLiteral("EMPRESA"), m_estado.abertura.empresa);
   q.param(QStringLiteral("ARMAZEM"), m_estado.remessaArmazenagem ? 1 : 0);
+  q.planoGenerico();
   q.abrir();
   if (q.eof()) return std::nullopt;
   RemessaAnterior r;

@@ -369,6 +369,33 @@ TEST_F(Aceitacao, EveryRefusalShowsItsMessageAndWritesNothing) {
   EXPECT_EQ(etiquetasExpedidas, 0);
 }
 
+// With one open customer return allowed, a box whose unit waits on one open return lot ships;
+// one whose units (a shipped one too) wait on two is refused. The lots are counted only then.
+TEST_F(Aceitacao, OneOpenReturnMayShipTwoMayNot) {
+  execAdmin("UPDATE kovra_ven.parametros SET expedir_com_uma_dev_pendente = 1;"
+            " INSERT INTO kovra_ven.lote_devolucao (id_lote_devolucao) VALUES (1), (2), (3);"
+            " UPDATE kovra_ven.lote_devolucao SET data_fim_processo = localtimestamp(0) WHERE id_lote_devolucao = 3;"
+            " INSERT INTO kovra_ven.item_lote_devolucao (id_item_lote_devolucao, id_lote_devolucao)"
+            " VALUES (1, 1), (2, 2), (3, 3);"
+            " UPDATE kovra_pcp.lote_entrada SET id_item_lote_devolucao = 1, liberado = 0 WHERE id_lote_entrada IN (108, 109);"
+            " INSERT INTO kovra_pcp.lote_entrada (id_lote_entrada, codigo_empresa, numero_caixa, sequencial_produto,"
+            " codigo_almoxarifado, peso, quantidade, data_producao, data_validade, expedido, cancelado, bloqueado, liberado,"
+            " origem, id_item_lote_devolucao)"
+            " SELECT 610 + n, 1, lpad((108 + n)::text, 11, '0'), sequencial_produto, 1, 20, 1, data_producao, data_validade,"
+            " 1, 0, 0, 0, 'E', 2 + n FROM kovra_pcp.lote_entrada, generate_series(0, 1) n WHERE id_lote_entrada = 108");
+  NucleoEstacao& e = abrir();
+  const int antes = linhasExpedidas();
+  // Box 109: lot 1, and lot 3 whose process ended.
+  EXPECT_TRUE(e.leitura.lerCodigoDigitado(rotulo(109)));
+  roteiro->conferir();
+  EXPECT_EQ(linhasExpedidas(), antes + 1);
+  // Box 108: lots 1 and 2.
+  roteiro->mensagem(M::DevolucaoAberta, 20, true);
+  e.leitura.lerCodigoDigitado(rotulo(108));
+  roteiro->conferir();
+  EXPECT_EQ(linhasExpedidas(), antes + 1);
+}
+
 // The plain decisions of the first stage.
 TEST(AceitacaoRegras, ValidityLockAtDelivery) {
   const QDate hoje(2024, 3, 1);
