@@ -51,6 +51,21 @@ BEGIN
   IF r.numero_caixa IS NULL THEN
     RETURN NULL;
   END IF;
+  -- Most rows find a unit in stock: locked, it is in stock still (a unit another station shipped
+  -- while this one waited is passed over by the lock, and the full search below tells why).
+  SELECT l.id_lote_entrada INTO v_unidade
+    FROM kovra_pcp.lote_entrada l
+   WHERE l.numero_caixa = r.numero_caixa AND l.codigo_empresa = r.codigo_empresa
+     AND coalesce(l.cancelado, 0) = 0 AND coalesce(l.expedido, 0) = 0
+   ORDER BY l.id_lote_entrada DESC
+   LIMIT 1
+   FOR UPDATE OF l;
+  IF FOUND THEN
+    UPDATE kovra_pcp.lote_entrada
+       SET expedido = 1, id_item_pedido_lote = r.id_item_pedido_lote, sequencial_item_pedido = r.sequencial_item_pedido
+     WHERE id_lote_entrada = v_unidade;
+    RETURN v_unidade;
+  END IF;
   SELECT l.id_lote_entrada INTO v_unidade
     FROM kovra_pcp.lote_entrada l
    WHERE l.numero_caixa = r.numero_caixa AND l.codigo_empresa = r.codigo_empresa
@@ -209,8 +224,8 @@ CREATE OR REPLACE FUNCTION kovra_ven.item_pedido_lote_depois_gravar() RETURNS tr
 LANGUAGE plpgsql AS $$
 BEGIN
   -- This trigger fires before item_pedido_lote_vincular (triggers fire in name order): a row being
-  -- removed or changed still has its stock unit; a new row gets its unit's tare when the unit is
-  -- linked (lote_entrada_tara_romaneio).
+  -- removed or changed still has its stock unit. A new row's unit was linked before the row was
+  -- written (item_pedido_lote_antes_vincular), so its tare counts here, in the line's one update.
   IF TG_OP = 'INSERT' THEN
     PERFORM kovra_ven.acumular_totais_item_pedido(NEW.sequencial_item_pedido, 1, NEW.quantidade, NEW.peso,
       kovra_ven.quantidade_romaneio_linha(NEW), kovra_ven.tara_romaneio_linha(NEW));
@@ -237,15 +252,23 @@ END $$;
 -- the row is removed. The link columns of a stock unit (EXPEDIDO, ID_ITEM_PEDIDO_LOTE,
 -- SEQUENCIAL_ITEM_PEDIDO) are the database's own: plant users may write every other column of
 -- KOVRA_PCP.LOTE_ENTRADA but not these (99_permissoes.sql), so no session can put a shipped box
--- back in stock while its row stands. This trigger and the two routines it calls run as
+-- back in stock while its row stands. These triggers and the two routines they call run as
 -- kovra_vinculos, which reads the shipped-label rows, lines and orders and writes those three
 -- columns and nothing else; nobody calls the routines directly.
+-- A new row's unit is linked just before the row is written, in the same statement (after
+-- item_pedido_lote_antes_gravar, which locked the line and gave the row its key and company): the
+-- unit's tare then counts in the line's one update of the row (item_pedido_lote_depois_gravar),
+-- instead of a second update of the line from the unit's own trigger, which finds no row yet.
+CREATE OR REPLACE FUNCTION kovra_ven.item_pedido_lote_vincular_nova() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  PERFORM kovra_ven.vincular_lote_entrada(NEW);
+  RETURN NEW;
+END $$;
 CREATE OR REPLACE FUNCTION kovra_ven.item_pedido_lote_vincular() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
-  IF TG_OP = 'INSERT' THEN
-    PERFORM kovra_ven.vincular_lote_entrada(NEW);
-  ELSIF TG_OP = 'DELETE' THEN
+  IF TG_OP = 'DELETE' THEN
     PERFORM kovra_ven.desvincular_lote_entrada(OLD.id_item_pedido_lote);
   ELSIF NEW.numero_caixa IS DISTINCT FROM OLD.numero_caixa OR NEW.codigo_empresa IS DISTINCT FROM OLD.codigo_empresa
         OR NEW.id_item_pedido_lote IS DISTINCT FROM OLD.id_item_pedido_lote THEN
@@ -258,9 +281,11 @@ BEGIN
   RETURN NULL;
 END $$;
 ALTER FUNCTION kovra_ven.item_pedido_lote_vincular() OWNER TO kovra_vinculos;
+ALTER FUNCTION kovra_ven.item_pedido_lote_vincular_nova() OWNER TO kovra_vinculos;
 ALTER FUNCTION kovra_ven.vincular_lote_entrada(kovra_ven.item_pedido_lote) OWNER TO kovra_vinculos;
 ALTER FUNCTION kovra_ven.desvincular_lote_entrada(bigint) OWNER TO kovra_vinculos;
-REVOKE ALL ON FUNCTION kovra_ven.item_pedido_lote_vincular(), kovra_ven.vincular_lote_entrada(kovra_ven.item_pedido_lote),
+REVOKE ALL ON FUNCTION kovra_ven.item_pedido_lote_vincular(), kovra_ven.item_pedido_lote_vincular_nova(),
+  kovra_ven.vincular_lote_entrada(kovra_ven.item_pedido_lote),
   kovra_ven.desvincular_lote_entrada(bigint) FROM PUBLIC;
 GRANT SELECT ON kovra_ven.item_pedido_lote, kovra_ven.item_pedido, kovra_ven.pedido, kovra_pcp.lote_entrada
   TO kovra_vinculos;
@@ -272,8 +297,11 @@ CREATE TRIGGER item_pedido_lote_antes_gravar BEFORE INSERT OR UPDATE OR DELETE O
 DROP TRIGGER IF EXISTS item_pedido_lote_depois_gravar ON kovra_ven.item_pedido_lote;
 CREATE TRIGGER item_pedido_lote_depois_gravar AFTER INSERT OR UPDATE OR DELETE ON kovra_ven.item_pedido_lote
   FOR EACH ROW EXECUTE FUNCTION kovra_ven.item_pedido_lote_depois_gravar();
+DROP TRIGGER IF EXISTS item_pedido_lote_antes_vincular ON kovra_ven.item_pedido_lote;
+CREATE TRIGGER item_pedido_lote_antes_vincular BEFORE INSERT ON kovra_ven.item_pedido_lote
+  FOR EACH ROW EXECUTE FUNCTION kovra_ven.item_pedido_lote_vincular_nova();
 DROP TRIGGER IF EXISTS item_pedido_lote_vincular ON kovra_ven.item_pedido_lote;
-CREATE TRIGGER item_pedido_lote_vincular AFTER INSERT OR UPDATE OR DELETE ON kovra_ven.item_pedido_lote
+CREATE TRIGGER item_pedido_lote_vincular AFTER UPDATE OR DELETE ON kovra_ven.item_pedido_lote
   FOR EACH ROW EXECUTE FUNCTION kovra_ven.item_pedido_lote_vincular();
 
 -- A stock unit's tare counts in its shipped row's manifest figures (the row's line's
