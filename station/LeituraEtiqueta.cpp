@@ -330,11 +330,7 @@ const CaixaConsultada& LeituraEtiqueta::LocalizaCodigoBarras(const QString& nume
   q.add(QStringLiteral("        CASE WHEN lpr.tipo_classificacao = 'CCO' THEN 'T' ELSE ltp.origem END AS loc_origem,"));
   q.add(QStringLiteral("        %1(:EMPRESA, lpr.codigo_material, :CAIXA)").arg(Rotina::ValidaBloqueioProducao));
   q.add(QStringLiteral("          AS bloqueio,"));
-  q.add(QStringLiteral("        EXISTS (SELECT 1 FROM kovra_pcp.lote_entrada x"));
-  q.add(QStringLiteral("                  JOIN kovra_ven.item_recepcao_produto irp"));
-  q.add(QStringLiteral("                    ON irp.id_item_recepcao_produto = x.id_item_recepcao_produto"));
-  q.add(QStringLiteral("                 WHERE x.numero_caixa = :CAIXA AND x.codigo_empresa = :EMPRESA"));
-  q.add(QStringLiteral("                   AND irp.sequencial_produto_origem IS NOT NULL) AS composta,"));
+  q.add(QStringLiteral("        coalesce(u.composta, false) AS composta,"));
   q.add(QStringLiteral("        est.id_lote_entrada AS est_id, est.sequencial_produto AS est_produto,"));
   q.add(QStringLiteral("        epr.codigo_produto AS est_codigo, epr.descricao AS est_descricao,"));
   q.add(QStringLiteral("        epr.tipo_classificacao AS est_classificacao,"));
@@ -349,30 +345,31 @@ const CaixaConsultada& LeituraEtiqueta::LocalizaCodigoBarras(const QString& nume
   q.add(QStringLiteral("        cmp.id_parametro_lote AS cmp_id_parametro_lote, cmp.quantidade AS cmp_quantidade,"));
   q.add(QStringLiteral("        cmp.especie_movimento AS cmp_especie_movimento"));
   q.add(QStringLiteral("   FROM (SELECT 1) um"));
-  // The newest lot of the box that is not cancelled, an unshipped one first.
-  q.add(QStringLiteral("   LEFT JOIN LATERAL (SELECT le.* FROM kovra_pcp.lote_entrada le"));
-  q.add(QStringLiteral("                       WHERE le.numero_caixa = :CAIXA AND le.codigo_empresa = :EMPRESA"));
-  q.add(QStringLiteral("                         AND coalesce(le.cancelado, 0) = 0"));
-  q.add(QStringLiteral("                       ORDER BY coalesce(le.expedido, 0), le.id_lote_entrada DESC LIMIT 1) loc ON true"));
+  // The box's lots in the company, read once: the newest that is not cancelled (an unshipped one
+  // first); the stock unit, the newest unshipped one that is not cancelled; the newest such one of a
+  // composed receipt; whether any comes from a composed receipt.
+  q.add(QStringLiteral("   LEFT JOIN LATERAL (SELECT"));
+  q.add(QStringLiteral("        (array_agg(x.id_lote_entrada ORDER BY coalesce(x.expedido, 0), x.id_lote_entrada DESC)"));
+  q.add(QStringLiteral("           FILTER (WHERE coalesce(x.cancelado, 0) = 0))[1] AS localizada,"));
+  q.add(QStringLiteral("        max(x.id_lote_entrada) FILTER (WHERE coalesce(x.expedido, 0) = 0 AND coalesce(x.cancelado, 0) = 0)"));
+  q.add(QStringLiteral("          AS estoque,"));
+  q.add(QStringLiteral("        max(x.id_lote_entrada) FILTER (WHERE irp.sequencial_produto_origem IS NOT NULL"));
+  q.add(QStringLiteral("                                         AND coalesce(x.expedido, 0) = 0 AND coalesce(x.cancelado, 0) = 0)"));
+  q.add(QStringLiteral("          AS composta_estoque,"));
+  q.add(QStringLiteral("        bool_or(irp.sequencial_produto_origem IS NOT NULL) AS composta"));
+  q.add(QStringLiteral("       FROM kovra_pcp.lote_entrada x"));
+  q.add(QStringLiteral("       LEFT JOIN kovra_ven.item_recepcao_produto irp"));
+  q.add(QStringLiteral("         ON irp.id_item_recepcao_produto = x.id_item_recepcao_produto"));
+  q.add(QStringLiteral("      WHERE x.numero_caixa = :CAIXA AND x.codigo_empresa = :EMPRESA) u ON true"));
+  q.add(QStringLiteral("   LEFT JOIN kovra_pcp.lote_entrada loc ON loc.id_lote_entrada = u.localizada"));
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.produto lpr ON lpr.sequencial_produto = loc.sequencial_produto"));
   q.add(QStringLiteral("   LEFT JOIN kovra_pcp.tabela_pcp ltp ON ltp.id_tabela_pcp = loc.id_tabela_pcp"));
-  // The stock unit: the newest unshipped, non-cancelled lot of the box in the company.
-  q.add(QStringLiteral("   LEFT JOIN LATERAL (SELECT le.* FROM kovra_pcp.lote_entrada le"));
-  q.add(QStringLiteral("                       WHERE le.numero_caixa = :CAIXA AND le.codigo_empresa = :EMPRESA"));
-  q.add(QStringLiteral("                         AND coalesce(le.expedido, 0) = 0 AND coalesce(le.cancelado, 0) = 0"));
-  q.add(QStringLiteral("                       ORDER BY le.id_lote_entrada DESC LIMIT 1) est ON true"));
+  q.add(QStringLiteral("   LEFT JOIN kovra_pcp.lote_entrada est ON est.id_lote_entrada = u.estoque"));
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.produto epr ON epr.sequencial_produto = est.sequencial_produto"));
   q.add(QStringLiteral("   LEFT JOIN kovra_pcp.tabela_pcp etp ON etp.id_tabela_pcp = est.id_tabela_pcp"));
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.item_recepcao_produto eirp"));
   q.add(QStringLiteral("          ON eirp.id_item_recepcao_produto = est.id_item_recepcao_produto"));
-  // The unshipped lot of a composed receipt.
-  q.add(QStringLiteral("   LEFT JOIN LATERAL (SELECT le.* FROM kovra_pcp.lote_entrada le"));
-  q.add(QStringLiteral("                        JOIN kovra_ven.item_recepcao_produto irp"));
-  q.add(QStringLiteral("                          ON irp.id_item_recepcao_produto = le.id_item_recepcao_produto"));
-  q.add(QStringLiteral("                       WHERE le.numero_caixa = :CAIXA AND le.codigo_empresa = :EMPRESA"));
-  q.add(QStringLiteral("                         AND irp.sequencial_produto_origem IS NOT NULL"));
-  q.add(QStringLiteral("                         AND coalesce(le.expedido, 0) = 0 AND coalesce(le.cancelado, 0) = 0"));
-  q.add(QStringLiteral("                       ORDER BY le.id_lote_entrada DESC LIMIT 1) cmp ON true"));
+  q.add(QStringLiteral("   LEFT JOIN kovra_pcp.lote_entrada cmp ON cmp.id_lote_entrada = u.composta_estoque"));
   q.param(QStringLiteral("CAIXA"), numero);
   q.param(QStringLiteral("EMPRESA"), m_estado.abertura.empresa);
   q.planoGenerico();
