@@ -114,8 +114,10 @@ struct AceitacaoEtiqueta::Fatos {
   // The order has containers: only then may a laboratory analysis hold the box back (step 9).
   bool comContainer = false;
   // One of the box's units in the company may still leave: then the already-shipped guard (step
-  // 11) has nothing to find.
+  // 11) has nothing to find. Else its finding, when it was read with the facts.
   bool emEstoque = false;
+  bool remessaLida = false;
+  std::optional<RemessaAnterior> remessaAnterior;
   // The manifest has an open stoppage for the reading to end (step 8).
   bool paralisacaoAberta = false;
 };
@@ -477,6 +479,9 @@ void AceitacaoEtiqueta::etapas() {
   Fatos f;
   {
     const qint64 pedido = m_dados.pedidoAtual();
+    // A box the look-up found no unit in stock for (shipped, most often by another station a moment
+    // ago) brings who shipped it with the facts.
+    const bool comRemessa = !e.loteEntrada.has_value();
     Consulta q;
     q.add(P + QStringLiteral(" SELECT kovra.sysdate() AS agora, coalesce(p.fechado, 0) AS fechado, p.sq_nota_saida_devolucao,"));
     q.add(QStringLiteral("        p.codigo_cliente, cl.razao_social, cl.nome_fantazia,"));
@@ -523,6 +528,10 @@ void AceitacaoEtiqueta::etapas() {
     q.add(QStringLiteral("        sh.id_item_prateleira,"));
     q.add(QStringLiteral("        coalesce(u.gancheira, 0) AS gancheira, coalesce(u.em_estoque, false) AS em_estoque,"));
     q.add(QStringLiteral("        EXISTS (SELECT 1 FROM kovra_ven.container ct WHERE ct.sequencial_pedido = :PEDIDO) AS com_container,"));
+    if (comRemessa) {
+      q.add(QStringLiteral("        ra.sequencial_pedido AS ra_pedido, ra.sequencial_romaneio AS ra_romaneio,"));
+      q.add(QStringLiteral("        ra.data_movimentacao AS ra_data, ra.antigo AS ra_antigo, ra.nome_terminal AS ra_terminal,"));
+    }
     q.add(QStringLiteral("        EXISTS (SELECT 1 FROM kovra_pcp.paralisacao pz"));
     q.add(QStringLiteral("                 WHERE pz.sequencial_romaneio = :ROMANEIO AND pz.data_final IS NULL) AS paralisacao_aberta"));
     q.add(QStringLiteral("   FROM (SELECT 1) um"));
@@ -561,6 +570,11 @@ void AceitacaoEtiqueta::etapas() {
     q.add(QStringLiteral("                       ORDER BY g.data DESC NULLS LAST, g.id_pallet_log DESC LIMIT 1) plg ON true"));
     q.add(QStringLiteral("   LEFT JOIN LATERAL (SELECT s.id_item_prateleira FROM kovra_pcp.item_prateleira s"));
     q.add(QStringLiteral("                       WHERE s.id_lote_entrada = l.id_lote_entrada LIMIT 1) sh ON true"));
+    if (comRemessa) {
+      q.add(QStringLiteral("   LEFT JOIN LATERAL ("));
+      for (const QString& linha : consultaRemessaAnterior()) q.add(linha);
+      q.add(QStringLiteral("   ) ra ON true"));
+    }
     q.param(QStringLiteral("PEDIDO"), pedido);
     q.param(QStringLiteral("CAIXA"), c.numeroCaixa);
     q.param(QStringLiteral("EMPRESA"), e.abertura.empresa);
@@ -572,6 +586,18 @@ void AceitacaoEtiqueta::etapas() {
     f.pertenceGancheira = inteiro(q.campo(QStringLiteral("GANCHEIRA"))) != 0;
     f.comContainer = q.campo(QStringLiteral("COM_CONTAINER")).toBool();
     f.emEstoque = q.campo(QStringLiteral("EM_ESTOQUE")).toBool();
+    if (comRemessa && !f.emEstoque) {
+      f.remessaLida = true;
+      if (!q.campoNulo(QStringLiteral("RA_PEDIDO"))) {
+        RemessaAnterior r;
+        r.sequencialPedido = q.campo(QStringLiteral("RA_PEDIDO")).toString();
+        r.sequencialRomaneio = q.campo(QStringLiteral("RA_ROMANEIO")).toString();
+        r.dataMovimentacao = q.campo(QStringLiteral("RA_DATA")).toDateTime();
+        r.maisDeDezSegundos = q.campo(QStringLiteral("RA_ANTIGO")).toBool();
+        r.nomeTerminal = q.campo(QStringLiteral("RA_TERMINAL")).toString();
+        f.remessaAnterior = r;
+      }
+    }
     f.agora = q.campo(QStringLiteral("AGORA")).toDateTime();
     f.fechado = inteiro(q.campo(QStringLiteral("FECHADO"))) != 0;
     f.notaSaidaDevolucao = inteiro(q.campo(QStringLiteral("SQ_NOTA_SAIDA_DEVOLUCAO")));
@@ -677,7 +703,9 @@ void AceitacaoEtiqueta::etapas() {
     e.xquantidade = q > Decimal() ? q : Decimal(1);
   }
   // 11. Shipped on another order: within 10 seconds a repeated reading, refused without a word.
-  if (const auto anterior = f.emEstoque ? std::nullopt : m_gravacao.remessaAnterior(c.numeroCaixa)) {
+  const std::optional<RemessaAnterior> anterior =
+      f.emEstoque ? std::nullopt : f.remessaLida ? f.remessaAnterior : m_gravacao.remessaAnterior(c.numeroCaixa);
+  if (anterior) {
     e.vErro = true;
     if (anterior->silenciosa(e.nomeTerminal)) {
       m_gravacao.rejeitarLeitura();

@@ -369,6 +369,29 @@ TEST_F(Aceitacao, EveryRefusalShowsItsMessageAndWritesNothing) {
   EXPECT_EQ(etiquetasExpedidas, 0);
 }
 
+// For a warehouse consignment order a unit kept for the consignment does not count as stock: a box
+// whose only unit in stock is such a one is still refused as shipped on its earlier order.
+TEST_F(Aceitacao, AConsignmentOrderTellsWhoShippedABoxWhoseStockIsKeptForTheConsignment) {
+  execAdmin("UPDATE kovra_ven.categoria_pedido SET remessa_armazenagem = 1 WHERE sequencial_categoria_pedido ="
+            " (SELECT sequencial_categoria_pedido FROM kovra_ven.pedido WHERE sequencial_pedido = 1001);"
+            " INSERT INTO kovra_pcp.lote_entrada (id_lote_entrada, codigo_empresa, numero_caixa, sequencial_produto,"
+            " codigo_almoxarifado, peso, quantidade, data_producao, data_validade, expedido, cancelado, bloqueado, liberado,"
+            " origem, item_pedido_lote_armazenagem)"
+            " SELECT 620, 1, numero_caixa, sequencial_produto, 1, 20, 1, data_producao, data_validade, 0, 0, 0, 1, 'E', 1"
+            "   FROM kovra_pcp.lote_entrada WHERE numero_caixa = '00000000110'");
+  NucleoEstacao& e = abrir();
+  ASSERT_TRUE(e.estado.remessaArmazenagem);
+  const int antes = linhasExpedidas();
+  roteiro->mensagem(M::jaExpedido("1001", "100",
+                                  valor("SELECT to_char(data_movimentacao, 'DD/MM/YYYY HH24:MI:SS')"
+                                        " FROM kovra_ven.item_pedido_lote WHERE numero_caixa = '00000000110'")
+                                      .toString()),
+                    12);
+  e.leitura.lerCodigoDigitado(rotulo(110));
+  roteiro->conferir();
+  EXPECT_EQ(linhasExpedidas(), antes);
+}
+
 // With one open customer return allowed, a box whose unit waits on one open return lot ships;
 // one whose units (a shipped one too) wait on two is refused. The lots are counted only then.
 TEST_F(Aceitacao, OneOpenReturnMayShipTwoMayNot) {
