@@ -195,18 +195,22 @@ BEGIN
     PERFORM kovra_ven.travar_item_pedido(OLD.sequencial_item_pedido);
     RETURN OLD;
   END IF;
+  -- The row's company is its order's: the box is looked up in that company's stock. A new row's
+  -- line is locked by the same read.
   IF TG_OP = 'INSERT' THEN
-    PERFORM kovra_ven.travar_item_pedido(NEW.sequencial_item_pedido);
+    SELECT true, p.codigo_empresa INTO v_linha_existe, v_empresa
+      FROM kovra_ven.item_pedido ip LEFT JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido
+     WHERE ip.sequencial_item_pedido = NEW.sequencial_item_pedido
+       FOR NO KEY UPDATE OF ip;
   ELSE
     PERFORM kovra_ven.travar_item_pedido(OLD.sequencial_item_pedido, NEW.sequencial_item_pedido);
+    SELECT true, p.codigo_empresa INTO v_linha_existe, v_empresa
+      FROM kovra_ven.item_pedido ip LEFT JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido
+     WHERE ip.sequencial_item_pedido = NEW.sequencial_item_pedido;
   END IF;
   IF NEW.id_item_pedido_lote IS NULL THEN
     NEW.id_item_pedido_lote := nextval('kovra_ven.sq_item_pedido_lote');
   END IF;
-  -- The row's company is its order's: the box is looked up in that company's stock.
-  SELECT true, p.codigo_empresa INTO v_linha_existe, v_empresa
-    FROM kovra_ven.item_pedido ip LEFT JOIN kovra_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido
-   WHERE ip.sequencial_item_pedido = NEW.sequencial_item_pedido;
   IF v_linha_existe AND v_empresa IS NULL THEN
     RAISE EXCEPTION 'O pedido do item % não tem empresa: a etiqueta não pode ser expedida.', NEW.sequencial_item_pedido
       USING ERRCODE = 'check_violation';
