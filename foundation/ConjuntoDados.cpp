@@ -20,6 +20,19 @@ void ConjuntoDados::abrir() {
   carregar({});
 }
 
+std::unique_ptr<Consulta> ConjuntoDados::consultaDeAbertura() {
+  if (antesDeAbrir) antesDeAbrir(*this);
+  return montarConsulta();
+}
+
+std::unique_ptr<Consulta> ConjuntoDados::montarConsulta() const {
+  auto q = std::make_unique<Consulta>(nomeBanco);
+  for (const QString& l : SQL) q->add(l);
+  for (auto it = parametros.begin(); it != parametros.end(); ++it) q->param(it.key(), it.value());
+  q->planoGenerico(planoGenerico);
+  return q;
+}
+
 // Reads the rows and puts them in place in one model reset, on the record whose `campoChave`
 // equals `chave` when there is one (else the first), and tells the record's listeners once. A
 // failed read leaves the list as it was.
@@ -30,10 +43,7 @@ void ConjuntoDados::carregar(const std::optional<std::pair<QString, QVariant>>& 
   QVector<Linha> linhas;
   std::shared_ptr<Consulta> q;
   const auto ler = [&] {
-    q = std::make_shared<Consulta>(nomeBanco);
-    for (const QString& l : SQL) q->add(l);
-    for (auto it = parametros.begin(); it != parametros.end(); ++it) q->param(it.key(), it.value());
-    q->planoGenerico(planoGenerico);
+    q = montarConsulta();
     q->abrir();
     campos = q->campos();
     // The rows only: their values are converted when asked for.

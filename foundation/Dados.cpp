@@ -647,8 +647,21 @@ struct InstrucoesSessao {
   enum class Plano { Padrao, Generico, Incerto };
   Plano plano = Plano::Padrao;
   bool planoNaTransacao = false;
+  // Results of reads sent ahead (Antecipacao), by statement name and values, while
+  // `escoposAntecipacao` scopes are open on the connection.
+  QHash<QByteArray, PGresult*> antecipadas;
+  int escoposAntecipacao = 0;
 
+  InstrucoesSessao() = default;
+  InstrucoesSessao(const InstrucoesSessao&) = delete;
+  InstrucoesSessao& operator=(const InstrucoesSessao&) = delete;
+  ~InstrucoesSessao() { soltarAntecipadas(); }
+  void soltarAntecipadas() {
+    for (PGresult* r : std::as_const(antecipadas)) PQclear(r);
+    antecipadas.clear();
+  }
   void esvaziar() {
+    soltarAntecipadas();
     inicioPendente = false;
     plano = Plano::Padrao;
     planoNaTransacao = false;
@@ -696,6 +709,21 @@ bool ehPlano(const Adiada& a) { return a.nome.isEmpty() && (a.texto == kPlanoGen
 // the plan mode among them leaves the mode unknown.
 void semEfeito(InstrucoesSessao& r, std::vector<Adiada>::const_iterator de, std::vector<Adiada>::const_iterator ate) {
   if (std::any_of(de, ate, ehPlano)) r.plano = InstrucoesSessao::Plano::Incerto;
+}
+
+// What a read sent ahead is found again by: its prepared statement and the text of each value.
+QByteArray chaveAntecipada(const QString& nome, const ParametrosTexto& v) {
+  QByteArray k = nome.toUtf8();
+  for (qsizetype i = 0; i < v.textos.size(); ++i) {
+    k += '\0';
+    if (v.nulos.value(i)) {
+      k += '\1';
+    } else {
+      k += '\2';
+      k += v.textos[i];
+    }
+  }
+  return k;
 }
 
 // Puts the session in the plan mode the next statement asks for (generic, or the server's own),
@@ -990,6 +1018,89 @@ void esquecerInstrucoesPreparadas(const QString& nomeConexao) {
 int definirLimiteInstrucoesPreparadas(int limite) { return g_limiteInstrucoes.exchange(std::max(1, limite)); }
 
 // ---------------------------------------------------------------------------------------------
+Antecipacao::Antecipacao(const QString& nomeBanco) : m_db(bancoPorNome(nomeBanco).conexao()) {
+  if (PGconn* pg = conexaoPg(m_db)) ++instrucoesDa(m_db, pg).escoposAntecipacao;
+}
+
+Antecipacao::~Antecipacao() {
+  const auto it = t_instrucoes.find(m_db.connectionName());
+  if (it == t_instrucoes.end() || it->second.escoposAntecipacao <= 0) return;
+  if (--it->second.escoposAntecipacao == 0) it->second.soltarAntecipadas();
+}
+
+int Antecipacao::antecipar(const std::vector<const Consulta*>& consultas) {
+  PGconn* pg = conexaoPg(m_db);
+  if (!pg || PQtransactionStatus(pg) != PQTRANS_IDLE) return 0;
+  InstrucoesSessao& r = instrucoesDa(m_db, pg);
+  if (r.inicioPendente || r.escoposAntecipacao <= 0 || !std::all_of(r.adiadas.begin(), r.adiadas.end(), ehPlano))
+    return 0;
+  // In order: each statement after the change of plan mode it asks for; `chaves` names the reads.
+  std::vector<Adiada> fila;
+  std::vector<QByteArray> chaves;
+  for (const Consulta* c : consultas) {
+    try {
+      const SqlPosicional s = posicional(c->m_linhas);
+      if (s.nomes.isEmpty()) continue;
+      std::optional<ParametrosTexto> textos = parametrosEmTexto(valoresNaOrdem(s.nomes, c->m_params));
+      if (!textos) continue;
+      const QString nome = instrucaoPreparada(m_db, pg, s);
+      ajustarPlano(m_db, pg, c->m_planoGenerico);
+      for (Adiada& a : r.adiadas) {
+        fila.push_back(std::move(a));
+        chaves.emplace_back();
+      }
+      r.adiadas.clear();
+      chaves.push_back(chaveAntecipada(nome, *textos));
+      fila.push_back(Adiada{nome.toUtf8(), std::move(*textos), {}});
+    } catch (const std::exception&) {
+      // It fails again, with its own error, when it is run.
+    }
+  }
+  if (fila.empty()) return 0;
+  if (!PQenterPipelineMode(pg)) {
+    semEfeito(r, fila.begin(), fila.end());
+    return 0;
+  }
+  bool ok = true;
+  size_t enviadas = 0;
+  for (const Adiada& a : fila) {
+    if (a.nome.isEmpty()) {
+      ok = ok && PQsendQueryParams(pg, a.texto.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    } else {
+      const QVector<const char*> v = a.valores.ponteiros();
+      ok = ok && PQsendQueryPrepared(pg, a.nome.constData(), int(v.size()), v.constData(), nullptr, nullptr, 0);
+    }
+    enviadas += ok;
+  }
+  ok = ok && PQpipelineSync(pg);
+  // Every result is read (each statement's ends with a null), up to the sync's; after a failure
+  // the rest were not run.
+  int guardadas = 0;
+  bool falhou = false;
+  for (size_t i = 0; ok && i < enviadas; ++i) {
+    PGresult* res = PQgetResult(pg);
+    if (!res) break;
+    for (PGresult* resto; (resto = PQgetResult(pg));) PQclear(resto);
+    const auto estado = PQresultStatus(res);
+    if (estado != PGRES_TUPLES_OK && estado != PGRES_COMMAND_OK) falhou = true;
+    if (!falhou && estado == PGRES_TUPLES_OK && !chaves[i].isEmpty()) {
+      PQclear(r.antecipadas.take(chaves[i]));
+      r.antecipadas.insert(chaves[i], res);
+      ++guardadas;
+    } else {
+      PQclear(res);
+    }
+  }
+  while (PGresult* res = PQgetResult(pg)) {
+    const bool sincronizado = PQresultStatus(res) == PGRES_PIPELINE_SYNC;
+    PQclear(res);
+    if (sincronizado) break;
+  }
+  PQexitPipelineMode(pg);
+  if (falhou || !ok) semEfeito(r, fila.begin(), fila.end());
+  return guardadas;
+}
+
 Consulta::Consulta(const QString& nomeBanco) : m_db(bancoPorNome(nomeBanco).conexao()) {}
 Consulta::Consulta(QSqlDatabase conexao) : m_db(std::move(conexao)) {}
 Consulta::~Consulta() { fechar(); }
@@ -1044,6 +1155,10 @@ bool Consulta::rodar() {
   m_erro = QSqlError();
   const SqlPosicional s = posicional(m_linhas);  // shared copies of the kept conversion
   PGconn* pg = conexaoPg(m_db);
+  // Reads sent ahead serve only the reads that come next: any other statement drops them.
+  const auto soltar = [&] {
+    if (auto it = t_instrucoes.find(m_db.connectionName()); it != t_instrucoes.end()) it->second.soltarAntecipadas();
+  };
   // Through the driver: its result and its error.
   auto peloDriver = [this](bool ok) {
     if (!ok) m_erro = m_q->lastError();
@@ -1052,6 +1167,7 @@ bool Consulta::rodar() {
   // Without parameters the statement runs as it is (utility statements such as SET or
   // SAVEPOINT cannot be prepared), after the BEGIN that waits.
   if (s.nomes.isEmpty()) {
+    soltar();
     novaQSqlQuery();
     enviarPendentes(m_db, pg);
     return peloDriver(m_q->exec(s.texto));
@@ -1061,6 +1177,7 @@ bool Consulta::rodar() {
   if (!pg || estado == PQTRANS_ACTIVE || estado == PQTRANS_UNKNOWN) {
     // Not a PostgreSQL session free for a statement of ours: the driver's own prepared statement
     // (prepared, run and released).
+    soltar();
     novaQSqlQuery();
     enviarPendentes(m_db, pg);
     if (!m_q->prepare(s.texto)) lancarErroBanco(m_q->lastError());
@@ -1078,6 +1195,18 @@ bool Consulta::rodar() {
     bool& pendente = inicioPendente(m_db, pg);
     if (!foraDeTransacao) pendente = false;  // one begun by other means goes on
     const bool comInicio = foraDeTransacao && pendente;
+    // A read sent ahead with these values (see Antecipacao), outside a transaction: its result.
+    // A change of the plan mode that waits goes with the next statement.
+    if (textos && foraDeTransacao && !pendente) {
+      InstrucoesSessao& sessao = instrucoesDa(m_db, pg);
+      if (!sessao.antecipadas.isEmpty() && std::all_of(sessao.adiadas.begin(), sessao.adiadas.end(), ehPlano))
+        if (PGresult* kept = sessao.antecipadas.take(chaveAntecipada(nome, *textos))) {
+          m_r = std::make_unique<ResultadoPg>(kept);
+          m_instrucao = nome;
+          return true;
+        }
+    }
+    soltar();
     bool ok = false;
     bool comAdiadas = false;
     if (textos) {
@@ -1162,7 +1291,9 @@ void Consulta::adiar() {
   m_instrucao.clear();
   const QString nome = instrucaoPreparada(m_db, pg, s);
   ajustarPlano(m_db, pg, m_planoGenerico);
-  instrucoesDa(m_db, pg).adiadas.push_back(Adiada{nome.toUtf8(), std::move(*textos), {}});
+  InstrucoesSessao& sessao = instrucoesDa(m_db, pg);
+  sessao.soltarAntecipadas();
+  sessao.adiadas.push_back(Adiada{nome.toUtf8(), std::move(*textos), {}});
 }
 
 void Consulta::fechar() {

@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "foundation/Erros.h"
 #include "foundation/ResultadoPg.h"
@@ -266,6 +267,32 @@ void configurarSessao(QSqlDatabase db, const QVariant& empresa, bool papelKovraU
 // should outlive the call, so their statements can be released after the rollback.
 void semAbortarTransacao(const std::function<void()>& acao, BancoDados& banco = Database1());
 
+class Consulta;
+
+// Reads sent ahead, together. While an `Antecipacao` lives, `antecipar` sends the given statements
+// in one round trip (a pipeline ending in one sync: outside a transaction they read one snapshot),
+// and a later run of one of them on that connection with the same values, outside a transaction,
+// takes the result kept for it instead of going to the server, each result once, as long as it
+// comes before any other statement: any statement that does not take a kept result (a write, a
+// transaction begun, another read) drops them all, so a kept result never stands for a read that
+// a change made since should have seen. What is left when the outermost scope ends is dropped. A
+// statement that cannot go ahead (the connection inside a transaction or with statements waiting,
+// no parameters, a value the protocol's parameters cannot carry) or whose read failed simply runs
+// when it is asked for. For the reads a screen does again one after the other (lists after a
+// label is written).
+class Antecipacao {
+ public:
+  explicit Antecipacao(const QString& nomeBanco = BancoDados::NomeBanco);
+  ~Antecipacao();
+  Antecipacao(const Antecipacao&) = delete;
+  Antecipacao& operator=(const Antecipacao&) = delete;
+  // Returns how many were sent ahead.
+  int antecipar(const std::vector<const Consulta*>& consultas);
+
+ private:
+  QSqlDatabase m_db;
+};
+
 class Consulta {
  public:
   explicit Consulta(const QString& nomeBanco = BancoDados::NomeBanco);
@@ -325,6 +352,7 @@ class Consulta {
   int linhasAfetadas() const;
 
  private:
+  friend class Antecipacao;
   bool rodar();
   bool rodarPreparada(pg_conn* pg, const QString& nome, const ParametrosTexto& valores, bool comInicio,
                       bool& comAdiadas);
@@ -393,6 +421,9 @@ class ConjuntoDados : public QAbstractTableModel {
   bool atualizacoesEmCache = false;
   // The list's statement keeps one generic plan (see Consulta::planoGenerico).
   bool planoGenerico = false;
+  // The statement opening the list runs, with its values as the before-open hook leaves them: to
+  // send it ahead (Antecipacao) of a reopening that follows.
+  std::unique_ptr<Consulta> consultaDeAbertura();
   std::optional<AtualizacaoSQL> objetoAtualizacao;
   // Column captions for the grid, by field name; fields without a caption are still columns.
   QHash<QString, QString> titulos;
@@ -466,6 +497,7 @@ class ConjuntoDados : public QAbstractTableModel {
   void registroMudou(int linha);
 
  private:
+  std::unique_ptr<Consulta> montarConsulta() const;
   struct Linha {
     QVector<QVariant> valores;
     QVector<QVariant> originais;

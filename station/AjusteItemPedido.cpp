@@ -761,6 +761,9 @@ void AjusteItemPedido::avisarPedidoCompleto(qint64 pedido) {
   EstadoEstacao& e = m_estado;
   if (!e.textoCarcaca.trimmed().isEmpty()) return;
   ConjuntoDados* pedidos = m_dados.Q_Pedidos;
+  // The order list, the line just written (A7) and the manifest totals are read again now, one
+  // after the other: they go together, in one round trip.
+  m_dados.anteciparListas(m_dados.itemAtual());
   m_dados.reabrirPedidos();
   if (m_dados.pedidoAtual() != pedido && !pedidos->localizar(QStringLiteral("SEQUENCIAL_PEDIDO"), pedido)) return;
   if (inteiro(pedidos->campo(QStringLiteral("EXPEDIDO"))) != 1) return;

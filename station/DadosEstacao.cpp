@@ -491,38 +491,54 @@ void DadosEstacao::atualizarItens(qint64 item) {
 // moved in the sort or left the list, another order or filter, a quantity the totals cannot sum
 // exactly) the caller reads the whole list again, as it also does every `ReleituraCompletaMs` for
 // what the row versions do not follow (a release logged, a product renamed).
-bool DadosEstacao::relerItens(qint64 item) {
+namespace {
+LinhaTotaisItens paraTotais(const std::function<QVariant(const QString&)>& campo) {
+  return LinhaTotaisItens{campo(QStringLiteral("TIPO_UNIDADE_MEDIDA")), campo(QStringLiteral("QUANTIDADE")),
+                          campo(QStringLiteral("QUANTIDADE_EXPEDIDO")), campo(QStringLiteral("QUANTIDADE_PESO"))};
+}
+}  // namespace
+
+std::unique_ptr<Consulta> DadosEstacao::consultaReleituraItens(qint64 item) const {
   ConjuntoDados* itens = Q_Itens;
-  if (item == 0 || !itens->ativo() || itens->vazio() || itens->estado() != ConjuntoDados::Estado::Navegacao) return false;
+  if (item == 0 || !itens->ativo() || itens->vazio() || itens->estado() != ConjuntoDados::Estado::Navegacao) return {};
   if (!m_leituraItens.isValid() || m_leituraItens.hasExpired(ReleituraCompletaMs) || m_chaveItens != chaveItens())
-    return false;
-  // The rows on screen, the version each was read at, and what the list's totals sum of each.
-  const auto paraTotais = [](const auto& campo) {
-    return LinhaTotaisItens{campo(QStringLiteral("TIPO_UNIDADE_MEDIDA")), campo(QStringLiteral("QUANTIDADE")),
-                            campo(QStringLiteral("QUANTIDADE_EXPEDIDO")), campo(QStringLiteral("QUANTIDADE_PESO"))};
-  };
-  QHash<qint64, int> naTela;
+    return {};
+  // The rows on screen and the version each was read at.
   QStringList ids, versoes;
+  bool naTela = false;
+  for (int i = 0; i < itens->quantidade(); ++i) {
+    const qint64 id = inteiro(itens->campo(i, QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")));
+    naTela = naTela || id == item;
+    ids << QString::number(id);
+    versoes << QString::number(inteiro(itens->campo(i, QStringLiteral("VERSAO_LINHA"))));
+  }
+  if (!naTela) return {};
+  auto q = std::make_unique<Consulta>();
+  const bool porLocal = !m_chaveItens[2].isNull();
+  for (const QString& l : sqlItens(true, porLocal)) q->add(l);
+  q->param(QStringLiteral("PEDIDO"), m_chaveItens[0]);
+  q->param(QStringLiteral("EMPRESA"), m_chaveItens[1]);
+  q->param(QStringLiteral("LOCAL"), m_chaveItens[2]);
+  q->param(QStringLiteral("ITEM"), item);
+  q->param(QStringLiteral("IDS"), QStringLiteral("{%1}").arg(ids.join(',')));
+  q->param(QStringLiteral("VERSOES"), QStringLiteral("{%1}").arg(versoes.join(',')));
+  q->planoGenerico();
+  return q;
+}
+
+bool DadosEstacao::relerItens(qint64 item) {
+  const std::unique_ptr<Consulta> consulta = consultaReleituraItens(item);
+  if (!consulta) return false;
+  ConjuntoDados* itens = Q_Itens;
+  // Where each row stands on screen, and what the list's totals sum of each.
+  QHash<qint64, int> naTela;
   QVector<LinhaTotaisItens> linhas;
   linhas.reserve(itens->quantidade());
   for (int i = 0; i < itens->quantidade(); ++i) {
-    const qint64 id = inteiro(itens->campo(i, QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")));
-    naTela.insert(id, i);
-    ids << QString::number(id);
-    versoes << QString::number(inteiro(itens->campo(i, QStringLiteral("VERSAO_LINHA"))));
+    naTela.insert(inteiro(itens->campo(i, QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"))), i);
     linhas << paraTotais([&](const QString& c) { return itens->campo(i, c); });
   }
-  if (!naTela.contains(item)) return false;
-  Consulta q;
-  const bool porLocal = !m_chaveItens[2].isNull();
-  for (const QString& l : sqlItens(true, porLocal)) q.add(l);
-  q.param(QStringLiteral("PEDIDO"), m_chaveItens[0]);
-  q.param(QStringLiteral("EMPRESA"), m_chaveItens[1]);
-  q.param(QStringLiteral("LOCAL"), m_chaveItens[2]);
-  q.param(QStringLiteral("ITEM"), item);
-  q.param(QStringLiteral("IDS"), QStringLiteral("{%1}").arg(ids.join(',')));
-  q.param(QStringLiteral("VERSOES"), QStringLiteral("{%1}").arg(versoes.join(',')));
-  q.planoGenerico();
+  Consulta& q = *consulta;
   q.abrir();
   // Line `item` gone, or another line on screen gone from the order.
   if (q.eof() || inteiro(q.campo(QStringLiteral("PRESENTES"))) != itens->quantidade()) return false;
@@ -558,15 +574,38 @@ void DadosEstacao::atualizarTotaisRomaneio() {
   Q_Totais->abrir();
 }
 
+void DadosEstacao::anteciparLeituras(bool pedidos, qint64 item, bool totais) {
+  std::vector<std::unique_ptr<Consulta>> leituras;
+  if (pedidos) leituras.push_back(Q_Pedidos->consultaDeAbertura());
+  if (item != 0 && !m_estado.LendoMultiplasEtiquetas && !m_estado.vLendoPalletTendal)
+    if (auto itens = consultaReleituraItens(item)) leituras.push_back(std::move(itens));
+  if (totais) leituras.push_back(Q_Totais->consultaDeAbertura());
+  if (leituras.size() < 2) return;
+  std::vector<const Consulta*> juntas;
+  for (const auto& l : leituras) juntas.push_back(l.get());
+  // Kept for as long as the reading's scope (AdiamentoListas) lives; none outside a reading.
+  Antecipacao(Q_Totais->nomeBanco).antecipar(juntas);
+}
+
+void DadosEstacao::anteciparListas(qint64 item) {
+  if (m_adiamentos > 0) anteciparLeituras(true, item, true);
+}
+
 void DadosEstacao::concluirAdiamento() {
-  // Each read below clears its own pending flag and any it does on the way (the order list's
-  // change loads the lines, and the lines the totals).
+  // The reads below follow one another (the order list's change loads the lines, and the lines the
+  // totals): what waits goes ahead together, in one round trip. Each read clears its own pending
+  // flag and any it does on the way.
+  anteciparLeituras(m_pedidosPendentes, m_pedidosPendentes || m_itensPendentes ? itemAtual() : 0,
+                    m_pedidosPendentes || m_itensPendentes || m_totaisPendentes);
   if (m_pedidosPendentes) reabrirPedidos();
   if (m_itensPendentes) carregarItensPedido();
   if (m_totaisPendentes) atualizarTotaisRomaneio();
 }
 
-AdiamentoListas::AdiamentoListas(DadosEstacao& dados) : m_dados(dados) { ++m_dados.m_adiamentos; }
+AdiamentoListas::AdiamentoListas(DadosEstacao& dados)
+    : m_dados(dados), m_antecipacao(std::make_unique<Antecipacao>(dados.Q_Totais->nomeBanco)) {
+  ++m_dados.m_adiamentos;
+}
 
 AdiamentoListas::~AdiamentoListas() {
   if (--m_dados.m_adiamentos > 0) return;

@@ -8,13 +8,16 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <memory>
 
 #include "foundation/Programas.h"
 #include "station/EstadoEstacao.h"
 
 namespace kovra {
 
+class Antecipacao;
 class ConjuntoDados;
+class Consulta;
 
 class DadosEstacao : public QObject {
   Q_OBJECT
@@ -62,6 +65,10 @@ class DadosEstacao : public QObject {
   void fecharItens();
   // The manifest totals (net and gross weight, quantity, labels).
   void atualizarTotaisRomaneio();
+  // Within a reading, the reads that follow a written label (the order list, the changed lines of
+  // line `item`, the manifest totals) sent ahead together, in one round trip; each is taken by its
+  // own read when it comes next with the same values (see Antecipacao).
+  void anteciparListas(qint64 item);
   void abrirVeiculo();
   void abrirComposicao();
   void abrirLinhasProducao();
@@ -81,6 +88,10 @@ class DadosEstacao : public QObject {
   QVariant localEmbarqueItens() const;
   QVariantList chaveItens() const;
   bool relerItens(qint64 item);
+  void anteciparLeituras(bool pedidos, qint64 item, bool totais);
+  // The read of the changed lines that relerItens runs for line `item`; none when the whole list
+  // must be read again.
+  std::unique_ptr<Consulta> consultaReleituraItens(qint64 item) const;
   static constexpr int ReleituraCompletaMs = 10000;
   QElapsedTimer m_leituraItens;  // since the last read of the whole list
   QVariantList m_chaveItens;     // order, company and filter of that read
@@ -103,6 +114,7 @@ class AdiamentoListas {
 
  private:
   DadosEstacao& m_dados;
+  std::unique_ptr<Antecipacao> m_antecipacao;  // the reads sent ahead live as long as the reading
 };
 
 }  // namespace kovra

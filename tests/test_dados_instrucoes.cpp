@@ -181,6 +181,67 @@ TEST_F(Instrucoes, ALookUpIsPreparedOnceAndThenOneRoundTrip) {
   EXPECT_EQ(fora.campo(0).toString(), "PRODUTO 3");
 }
 
+// Reads sent ahead go together, in one round trip; a later run of one with the same values takes
+// its result once, while no other statement has run; other values, a statement in between, a
+// transaction, a read that failed and the end of the scope go to the server.
+TEST_F(Instrucoes, ReadsSentAheadGoTogetherAndServeOnlyTheirOwnRun) {
+  QSqlDatabase db = Database1().conexao();
+  const char* contar = "SELECT count(*) FROM kovra.teste_instrucoes WHERE a >= :V";
+  const char* nome = "SELECT descricao FROM kovra_ven.produto WHERE sequencial_produto = :V";
+  const char* dividir = "SELECT 10 / (CAST(:V AS integer) - 1)";
+  auto consulta = [](const char* sql, int valor) {
+    auto q = std::make_unique<Consulta>();
+    q->add(QString::fromLatin1(sql));
+    q->param("V", valor);
+    q->planoGenerico();
+    return q;
+  };
+  auto ler = [&](const char* sql, int valor) {
+    auto q = consulta(sql, valor);
+    q->abrir();
+    return q->campo(0).toString();
+  };
+  for (const char* sql : {contar, nome, dividir}) ler(sql, 2);  // prepared
+  {
+    Antecipacao antes;
+    auto a = consulta(contar, 1), b = consulta(nome, 2);
+    EXPECT_EQ(idasEVoltas(db, [&] { EXPECT_EQ(antes.antecipar({a.get(), b.get()}), 2); }), 1);
+    execAdmin("INSERT INTO kovra.teste_instrucoes VALUES (3)");
+    EXPECT_EQ(idasEVoltas(db, [&] {
+                EXPECT_EQ(ler(nome, 2), "PRODUTO 2");
+                EXPECT_EQ(ler(contar, 1), "2");  // as it stood when it was read
+              }),
+              0);
+    EXPECT_EQ(idasEVoltas(db, [&] { EXPECT_EQ(ler(contar, 1), "3"); }), 1);  // taken once
+    // Another value goes to the server, and what was kept goes with it: a statement in between
+    // may have changed what the kept read would see.
+    EXPECT_EQ(antes.antecipar({consulta(contar, 2).get()}), 1);
+    EXPECT_EQ(idasEVoltas(db, [&] { EXPECT_EQ(ler(contar, 3), "1"); }), 1);
+    execAdmin("INSERT INTO kovra.teste_instrucoes VALUES (4)");
+    EXPECT_EQ(idasEVoltas(db, [&] { EXPECT_EQ(ler(contar, 2), "3"); }), 1);
+    // Inside a transaction a statement reads for itself.
+    {
+      Transacao t;
+      Consulta i;
+      i.add("INSERT INTO kovra.teste_instrucoes VALUES (:A)");
+      i.param("A", 6);
+      i.executar();
+      EXPECT_EQ(ler(contar, 2), "4");
+      t.desfazer();
+    }
+    // A read that fails keeps nothing after it; each runs for itself, the failing one with its error.
+    auto c = consulta(contar, 1), d = consulta(dividir, 1), e = consulta(nome, 3);
+    EXPECT_EQ(antes.antecipar({c.get(), d.get(), e.get()}), 1);
+    EXPECT_EQ(idasEVoltas(db, [&] { EXPECT_EQ(ler(contar, 1), "4"); }), 0);
+    EXPECT_THROW(ler(dividir, 1), ErroBanco);
+    EXPECT_EQ(idasEVoltas(db, [&] { EXPECT_EQ(ler(nome, 3), "PRODUTO 3"); }), 1);
+    // Left untaken at the end of the scope.
+    EXPECT_EQ(antes.antecipar({consulta(contar, 1).get()}), 1);
+  }
+  execAdmin("INSERT INTO kovra.teste_instrucoes VALUES (5)");
+  EXPECT_EQ(idasEVoltas(db, [&] { EXPECT_EQ(ler(contar, 1), "5"); }), 1);
+}
+
 TEST_F(Instrucoes, AStatementIsKnownByItsLinesAndNothingElse) {
   // The layer finds a statement run before by its lines, a literal line by where it is kept: a
   // built line (its characters, freed and made again, often land where the last ones were) and a
