@@ -48,6 +48,10 @@ CREATE INDEX IF NOT EXISTS item_pedido_lote_importado ON kovra_ven.item_pedido_l
 CREATE INDEX IF NOT EXISTS item_pedido_lote_estorno_item ON kovra_ven.item_pedido_lote_estorno (sequencial_item_pedido);
 CREATE INDEX IF NOT EXISTS item_pedido_lote_estorno_caixa ON kovra_ven.item_pedido_lote_estorno (numero_caixa);
 CREATE INDEX IF NOT EXISTS item_pedido_log_item ON kovra_ven.item_pedido_log (sequencial_item_pedido);
+-- A line's releases, counted by the order list, the lines list and the line's reads at every
+-- label: found in an index of the release rows alone, the line's other log rows never visited.
+CREATE INDEX IF NOT EXISTS item_pedido_log_liberacao ON kovra_ven.item_pedido_log (sequencial_item_pedido)
+  WHERE liberacao = 1;
 
 -- Order lines, orders, manifests.
 CREATE INDEX IF NOT EXISTS item_pedido_pedido ON kovra_ven.item_pedido (sequencial_pedido);
