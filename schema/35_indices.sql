@@ -48,9 +48,17 @@ CREATE INDEX IF NOT EXISTS item_pedido_lote_importado ON kovra_ven.item_pedido_l
 CREATE INDEX IF NOT EXISTS item_pedido_lote_estorno_item ON kovra_ven.item_pedido_lote_estorno (sequencial_item_pedido);
 CREATE INDEX IF NOT EXISTS item_pedido_lote_estorno_caixa ON kovra_ven.item_pedido_lote_estorno (numero_caixa);
 CREATE INDEX IF NOT EXISTS item_pedido_log_item ON kovra_ven.item_pedido_log (sequencial_item_pedido);
+-- A line's releases, counted by the order list, the lines list and the line's reads at every
+-- label: found in an index of the release rows alone, the line's other log rows never visited.
+CREATE INDEX IF NOT EXISTS item_pedido_log_liberacao ON kovra_ven.item_pedido_log (sequencial_item_pedido)
+  WHERE liberacao = 1;
 
 -- Order lines, orders, manifests.
 CREATE INDEX IF NOT EXISTS item_pedido_pedido ON kovra_ven.item_pedido (sequencial_pedido);
+-- An order's first line of a product, asked with every label's rules: read from the index in the
+-- lines' order, without gathering and sorting the order's lines of the product.
+CREATE INDEX IF NOT EXISTS item_pedido_pedido_produto
+  ON kovra_ven.item_pedido (sequencial_pedido, sequencial_produto, sequencial_item_pedido);
 CREATE INDEX IF NOT EXISTS item_pedido_produto ON kovra_ven.item_pedido (sequencial_produto);
 CREATE INDEX IF NOT EXISTS item_pedido_campanha ON kovra_ven.item_pedido (id_campanha_fifo) WHERE id_campanha_fifo IS NOT NULL;
 CREATE INDEX IF NOT EXISTS criterio_expedicao_item ON kovra_ven.criterio_expedicao (sequencial_item_pedido);

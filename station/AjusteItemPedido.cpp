@@ -304,7 +304,9 @@ AjusteItemPedido::Produto AjusteItemPedido::verificarCriterios(ContextoAceitacao
   q.add(QStringLiteral("        coalesce(i.permite_carregar_producao_dia, 0) AS permite_carregar_producao_dia,"));
   q.add(QStringLiteral("        coalesce(i.desativar_contrato, 0) AS desativar_contrato, i.id_contrato, i.id_tabela_pcp,"));
   q.add(QStringLiteral("        i.peso_minimo_expedicao, i.data_validade, coalesce(i.quantidade_expedido, 0) AS quantidade_expedido,"));
-  q.add(QStringLiteral("        i.id_ordem_venda, da.descricao AS destino, i.id_destino_abate,"));
+  // The destination market by its key (joined, the one plan kept hashed every market at each label).
+  q.add(QStringLiteral("        i.id_ordem_venda, (SELECT da.descricao FROM kovra_pec.destino_abate da"));
+  q.add(QStringLiteral("                            WHERE da.id_destino_abate = i.id_destino_abate) AS destino, i.id_destino_abate,"));
   // The line's shipping criteria in their order: criterion, first and last date, lot, boxes.
   q.add(QStringLiteral("        (SELECT json_agg(json_build_array(ce.criterio, to_char(ce.data_inicial, 'YYYY-MM-DD'),"));
   q.add(QStringLiteral("                                          to_char(ce.data_final, 'YYYY-MM-DD'), ce.numero_lote,"));
@@ -315,7 +317,6 @@ AjusteItemPedido::Produto AjusteItemPedido::verificarCriterios(ContextoAceitacao
   for (const QString& l : SqlProduto) q.add(l);
   q.add(QStringLiteral("   FROM (SELECT 1) um"));
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.item_pedido i ON i.sequencial_item_pedido = :ITEM"));
-  q.add(QStringLiteral("   LEFT JOIN kovra_pec.destino_abate da ON da.id_destino_abate = i.id_destino_abate"));
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.produto pr ON pr.sequencial_produto = :PRODUTO"));
   q.param(QStringLiteral("ITEM"), c.sequencialItemPedido);
   q.param(QStringLiteral("PRODUTO"), c.sequencialProduto);

@@ -64,7 +64,11 @@ QStringList sqlItens(bool mudadas, bool porLocal) {
       QStringLiteral("                                               AND a.codigo_empresa = :EMPRESA"),
       QStringLiteral("                WHERE k.sequencial_produto = i.sequencial_produto) THEN 1 ELSE 0 END AS capote,"),
       QStringLiteral("        i.peso_minimo_expedicao, i.id_contrato, i.id_tabela_pcp, i.id_ordem_venda,"),
-      QStringLiteral("        ov.descricao AS descricao_ordem_venda, coalesce(da.sigla, 'M.I.') AS sigla, pr.codigo_material,"),
+      // The line's destination market by its key: joined, the one plan kept for any order read
+      // every market and hashed it at each reading.
+      QStringLiteral("        ov.descricao AS descricao_ordem_venda,"),
+      QStringLiteral("        coalesce((SELECT da.sigla FROM kovra_pec.destino_abate da WHERE da.id_destino_abate = i.id_destino_abate),"),
+      QStringLiteral("                 'M.I.') AS sigla, pr.codigo_material,"),
       QStringLiteral("        pr.tipo_classificacao, pr.apuracao_quantidade_expedida, i.id_destino_abate,")};
   if (!mudadas) {
     // The totals of the list, in every row (totaisItens works out the same from the rows).
@@ -88,7 +92,6 @@ QStringList sqlItens(bool mudadas, bool porLocal) {
     << (porLocal ? QStringList{QStringLiteral("   LEFT JOIN kovra_ven.linha l ON l.sequencial_linha = pr.sequencial_linha")}
                  : QStringList{})
     << QStringLiteral("   LEFT JOIN kovra_ven.ordem_venda ov ON ov.id_ordem_venda = i.id_ordem_venda")
-    << QStringLiteral("   LEFT JOIN kovra_pec.destino_abate da ON da.id_destino_abate = i.id_destino_abate")
     << QStringLiteral("  CROSS JOIN LATERAL (SELECT")
     << QStringLiteral("        CASE WHEN i.tipo_unidade_medida = 'U' OR pr.permite_peso_padrao = 1 THEN 0")
     << QStringLiteral("             ELSE coalesce(pr.peso_bruto, 0) END AS faixa_limite,")
@@ -146,7 +149,8 @@ DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
     q.SQL = {
         P + QStringLiteral(" SELECT p.sequencial_pedido, p.expedido, p.sequencial_categoria_pedido, p.numero_pedido,"),
         QStringLiteral("        p.ordem_carregamento, p.observacao, p.codigo_cliente, c.nome_fantazia AS cliente, c.cgc,"),
-        QStringLiteral("        p.situacao, rp.nome_fantasia AS representante,"),
+        QStringLiteral("        p.situacao, (SELECT rp.nome_fantasia FROM kovra_fin.representante rp"),
+        QStringLiteral("                      WHERE rp.codigo_representante = p.codigo_representante) AS representante,"),
         QStringLiteral("        CAST(:ORDEM_ROMANEIO AS integer) AS ordem_carregamento_romaneio,"),
         QStringLiteral("        p.sq_nota_saida_devolucao, count(*) OVER () AS total,"),
         QStringLiteral("        CASE WHEN p.situacao = 'A' THEN 1 ELSE 0 END AS pedidos,"),
@@ -162,10 +166,11 @@ DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
         QStringLiteral("        p.situacao_sefaz_expedicao, p.fechado, c.layout_etq_cliente_expedicao,"),
         QStringLiteral("        alm.codigo_almoxarifado AS codigo_almoxarifado_terceiro,"),
         QStringLiteral("        alm.id_endereco_almoxarifado AS id_endereco_almoxarifado_terceiro"),
+        // The representative and the manifest's place are looked up by key for each of the
+        // manifest's few orders: joined, in the one plan kept for any manifest, every representative
+        // was read and hashed at each reading.
         QStringLiteral("   FROM kovra_ven.pedido p"),
-        QStringLiteral("   JOIN kovra_ven.romaneio r ON r.sequencial_romaneio = p.sequencial_romaneio"),
         QStringLiteral("   LEFT JOIN kovra_fin.cliente c ON c.codigo_cliente = p.codigo_cliente"),
-        QStringLiteral("   LEFT JOIN kovra_fin.representante rp ON rp.codigo_representante = p.codigo_representante"),
         QStringLiteral("   LEFT JOIN kovra_ven.categoria_pedido cp ON cp.sequencial_categoria_pedido = p.sequencial_categoria_pedido"),
         // The order's lines, read once (an order without lines: counts 0, no ids).
         QStringLiteral("  CROSS JOIN LATERAL (SELECT count(*) FILTER (WHERE i.expedido = 0) AS abertas,"),
@@ -173,19 +178,18 @@ DadosEstacao::DadosEstacao(EstadoEstacao& estado, QObject* pai)
         QStringLiteral("        count(*) FILTER (WHERE coalesce(i.expedido, 0) <> 1) AS pendentes, count(*) AS linhas"),
         QStringLiteral("     FROM kovra_ven.item_pedido i WHERE i.sequencial_pedido = p.sequencial_pedido) li"),
         // The client's external warehouse: the active warehouse of its entity, else the category's
-        // warehouse for bone-in shipping.
-        QStringLiteral("   LEFT JOIN LATERAL (SELECT w.codigo_almoxarifado, w.id_endereco_almoxarifado FROM ("),
-        QStringLiteral("        SELECT 1 AS ordem, a.codigo_almoxarifado, a.id_endereco_almoxarifado FROM kovra_mat.almoxarifado a"),
-        QStringLiteral("         WHERE a.codigo_empresa = p.codigo_empresa AND coalesce(a.ativo, 1) = 1"),
-        QStringLiteral("           AND a.id_entidade_relacionada = c.id_entidade"),
-        QStringLiteral("        UNION ALL"),
-        QStringLiteral("        SELECT 2, a.codigo_almoxarifado, a.id_endereco_almoxarifado FROM kovra_mat.almoxarifado a"),
-        QStringLiteral("         WHERE cp.almoxarifado_exp_carne_osso = 1 AND a.codigo_empresa = p.codigo_empresa"),
-        QStringLiteral("           AND a.codigo_almoxarifado = cp.codigo_almoxarifado) w"),
-        QStringLiteral("        ORDER BY w.ordem, w.codigo_almoxarifado LIMIT 1) alm ON true"),
+        // warehouse for bone-in shipping; the lowest code of the first kind found. One read of the
+        // company's warehouses serves both kinds.
+        QStringLiteral("   LEFT JOIN LATERAL (SELECT a.codigo_almoxarifado, a.id_endereco_almoxarifado FROM kovra_mat.almoxarifado a"),
+        QStringLiteral("         WHERE a.codigo_empresa = p.codigo_empresa"),
+        QStringLiteral("           AND ((coalesce(a.ativo, 1) = 1 AND a.id_entidade_relacionada = c.id_entidade)"),
+        QStringLiteral("                OR (cp.almoxarifado_exp_carne_osso = 1 AND a.codigo_almoxarifado = cp.codigo_almoxarifado))"),
+        QStringLiteral("         ORDER BY (coalesce(a.ativo, 1) = 1 AND a.id_entidade_relacionada = c.id_entidade) IS NOT TRUE,"),
+        QStringLiteral("                  a.codigo_almoxarifado LIMIT 1) alm ON true"),
         QStringLiteral("  WHERE p.sequencial_romaneio = :ROMANEIO AND coalesce(p.reentrega, 0) <> 1"),
         QStringLiteral("    AND p.situacao IS DISTINCT FROM 'C'"),
-        QStringLiteral("    AND (r.local_expedicao IS DISTINCT FROM 'M' OR p.local_expedicao = 'L')"),
+        QStringLiteral("    AND (SELECT r.local_expedicao IS DISTINCT FROM 'M' OR p.local_expedicao = 'L'"),
+        QStringLiteral("           FROM kovra_ven.romaneio r WHERE r.sequencial_romaneio = :ROMANEIO)"),
         QStringLiteral("  ORDER BY p.ordem_carregamento %1, p.sequencial_pedido").arg(ordemPedidos(m_estado.ordem_carregamento_romaneio))};
   };
 

@@ -200,7 +200,10 @@ FatosPeps carregarFatosPeps(const EntradaPeps& e) {
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.item_pedido ip ON ip.sequencial_item_pedido = :ITEM"));
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.produto pr ON pr.sequencial_produto = :PRODUTO_LINHA"));
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.linha l ON l.sequencial_linha = pr.sequencial_linha"));
-  q.add(QStringLiteral("   LEFT JOIN kovra_ven.parametros par ON par.codigo_empresa = :EMPRESA) g) f"));
+  // OFFSET 0: the facts are looked up once, in the inner level; merged into the outer ones, each
+  // look-up was copied into every expression that reads it (the release five times, the
+  // third-party warehouse four, the criterion's date twice), each copy set up at every label.
+  q.add(QStringLiteral("   LEFT JOIN kovra_ven.parametros par ON par.codigo_empresa = :EMPRESA OFFSET 0) g) f"));
   q.param(QStringLiteral("BALANCA"), e.modoBalanca ? 1 : 0);
   q.param(QStringLiteral("NUMERO_CAIXA"), e.numeroCaixa);
   q.param(QStringLiteral("PEDIDO"), e.sequencialPedido);

@@ -304,6 +304,14 @@ TEST_F(Aceitacao, EveryRefusalShowsItsMessageAndWritesNothing) {
        " DELETE FROM kovra_ven.invoice; DELETE FROM kovra_ven.ordem_venda;"
        " UPDATE kovra_pcp.lote_entrada SET id_tabela_pcp = NULL WHERE id_lote_entrada = 104;"
        " DELETE FROM kovra_pcp.tabela_pcp WHERE id_tabela_pcp = 2"},
+      // The line's sales order, named by the refusal with the line's market (none here: a line that
+      // names one goes through the market's rules first).
+      {"a line of another sales order",
+       "INSERT INTO kovra_ven.ordem_venda (id_ordem_venda, id_destino_abate) VALUES (2, 1);"
+       " UPDATE kovra_ven.item_pedido SET desativar_contrato = 0, id_ordem_venda = 2 WHERE sequencial_item_pedido = 10011",
+       104, Literal::EanPicanha, M::naoPertenceOrdemVenda("2", "", ""), 20, true,
+       "UPDATE kovra_ven.item_pedido SET desativar_contrato = 1, id_ordem_venda = NULL WHERE sequencial_item_pedido = 10011;"
+       " DELETE FROM kovra_ven.ordem_venda"},
       {"palletization: pallet dismantled",
        "INSERT INTO kovra_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,"
        " quantidade_original, quantidade_corte, quantidade_faturar, tipo_unidade_medida, expedido, modo_embarque,"

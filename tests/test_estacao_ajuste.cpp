@@ -586,6 +586,86 @@ TEST_F(Ajuste, TheOrderListCountsEachOrdersLines) {
   }
 }
 
+// The order list's representative, the client's external warehouse (the active warehouse of the
+// client's entity with the lowest code, else the category's bone-in warehouse, whatever its state)
+// and the orders a mixed manifest ("M") lists: only those loaded here ("L").
+TEST_F(Ajuste, TheOrderListFindsEachOrdersRepresentativeWarehouseAndPlace) {
+  execAdmin(
+      "INSERT INTO kovra_fin.representante (codigo_representante, nome_fantasia) VALUES (7, 'REP SETE');"
+      "INSERT INTO kovra_fin.cliente (codigo_cliente, nome_fantazia, id_entidade)"
+      " VALUES (601, 'COM ENTIDADE', 61), (602, 'SEM ALMOXARIFADO', 62), (603, 'SEM ENTIDADE', NULL);"
+      "INSERT INTO kovra_ven.categoria_pedido (sequencial_categoria_pedido, descricao, almoxarifado_exp_carne_osso,"
+      "  codigo_almoxarifado) VALUES (2, 'CARNE OSSO', 1, 5), (3, 'SEM CARNE OSSO', 0, 5);"
+      "INSERT INTO kovra_mat.almoxarifado (codigo_empresa, codigo_almoxarifado, nome, ativo, id_entidade_relacionada,"
+      "  id_endereco_almoxarifado)"
+      " VALUES (1, 5, 'CARNE OSSO', 0, NULL, 55), (1, 11, 'INATIVO', 0, 61, 111), (1, 20, 'ATIVO', 1, 61, 220),"
+      "        (1, 30, 'SEM ESTADO', NULL, 61, 330), (2, 15, 'OUTRA EMPRESA', 1, 61, 150);"
+      "INSERT INTO kovra_ven.pedido (sequencial_pedido, sequencial_romaneio, codigo_cliente, sequencial_categoria_pedido,"
+      "  codigo_representante, codigo_empresa, numero_pedido, situacao, expedido, fechado, local_expedicao,"
+      "  ordem_carregamento, reentrega)"
+      " VALUES (1003, 100, 601, 2, 7, 1, 71003, 'A', 0, 1, 'L', 3, 0), (1004, 100, 602, 2, NULL, 1, 71004, 'A', 0, 1, 'L', 4, 0),"
+      "        (1005, 100, 602, 3, 99, 1, 71005, 'A', 0, 1, 'L', 5, 0), (1006, 100, 603, 2, 7, 1, 71006, 'A', 0, 1, 'O', 6, 0)");
+  NucleoEstacao& e = abrir();
+  ConjuntoDados* pedidos = e.dados.Q_Pedidos;
+  const auto campo = [&](const char* nome) {
+    const QVariant v = pedidos->campo(QLatin1String(nome));
+    return v.isNull() ? QStringLiteral("NULL") : v.toString();
+  };
+  struct Caso {
+    qint64 pedido;
+    const char* valores;  // REPRESENTANTE|CODIGO_ALMOXARIFADO_TERCEIRO|ID_ENDERECO_ALMOXARIFADO_TERCEIRO
+  };
+  for (const Caso& c : {Caso{1003, "REP SETE|20|220"},  // the entity's active warehouses first, the category's after
+                        Caso{1004, "NULL|5|55"},        // no warehouse of the entity: the category's, though inactive
+                        Caso{1005, "NULL|NULL|NULL"},   // no such representative; a category without bone-in shipping
+                        Caso{1006, "REP SETE|5|55"}}) {  // a client without an entity
+    ASSERT_TRUE(pedidos->localizar(QStringLiteral("SEQUENCIAL_PEDIDO"), c.pedido)) << c.pedido;
+    EXPECT_EQ(QStringList({campo("REPRESENTANTE"), campo("CODIGO_ALMOXARIFADO_TERCEIRO"),
+                           campo("ID_ENDERECO_ALMOXARIFADO_TERCEIRO")})
+                  .join(u'|'),
+              QLatin1String(c.valores))
+        << c.pedido;
+  }
+  const auto listados = [&] {
+    QStringList r;
+    for (int i = 0; i < pedidos->quantidade(); ++i) r << pedidos->campo(i, QStringLiteral("SEQUENCIAL_PEDIDO")).toString();
+    return r.join(u',');
+  };
+  EXPECT_EQ(listados(), "1001,1002,1003,1004,1005,1006");
+  for (const auto& [local, esperados] : {std::pair{"'M'", "1001,1002,1003,1004,1005"}, std::pair{"NULL", "1001,1002,1003,1004,1005,1006"}}) {
+    execAdmin(QStringLiteral("UPDATE kovra_ven.romaneio SET local_expedicao = %1 WHERE sequencial_romaneio = 100").arg(QLatin1String(local)));
+    e.dados.reabrirPedidos();
+    EXPECT_EQ(listados(), QLatin1String(esperados)) << local;
+  }
+}
+
+// Each line's destination market in the lines list ("M.I." without one, or without its initials),
+// read whole and read again as changed lines.
+TEST_F(Ajuste, TheLinesListNamesEachLinesMarket) {
+  execAdmin("INSERT INTO kovra_pec.destino_abate (id_destino_abate, descricao, sigla) VALUES (2, 'SEM SIGLA', NULL);"
+            "UPDATE kovra_ven.item_pedido SET id_destino_abate = 2 WHERE sequencial_item_pedido = 10012;"
+            "UPDATE kovra_ven.item_pedido SET id_destino_abate = 99 WHERE sequencial_item_pedido = 10014");
+  NucleoEstacao& e = abrir();
+  ConjuntoDados* itens = e.dados.Q_Itens;
+  const auto siglas = [&] {
+    QStringList r;
+    for (qint64 item : {10011, 10012, 10013, 10014}) {
+      if (!itens->localizar(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), item)) return QStringLiteral("no line %1").arg(item);
+      r << itens->campo(QStringLiteral("SIGLA")).toString();
+    }
+    return r.join(u'|');
+  };
+  EXPECT_EQ(siglas(), "M.I.|M.I.|UE|M.I.");
+  execAdmin("UPDATE kovra_ven.item_pedido SET id_destino_abate = 1, quantidade_peso = 1 WHERE sequencial_item_pedido = 10012;"
+            "UPDATE kovra_ven.item_pedido SET id_destino_abate = NULL, quantidade_peso = 1 WHERE sequencial_item_pedido = 10013");
+  irParaItem(Literal::ItemPatinho);
+  int inteiras = 0;
+  QObject::connect(itens, &QAbstractItemModel::modelReset, [&] { ++inteiras; });
+  e.dados.atualizarItens(Literal::ItemPatinho);
+  EXPECT_EQ(inteiras, 0);  // only the changed lines were read
+  EXPECT_EQ(siglas(), "M.I.|UE|M.I.|M.I.");
+}
+
 // --- The lines list's totals, summed as the server sums NUMERIC -------------------------------
 
 TEST(ListaItens, TotalsSumAsTheServerSumsNumeric) {
