@@ -180,35 +180,27 @@ void AceitacaoEtiqueta::encerrarParalisacao() {
 }
 
 // Step 9: a box of a production order whose laboratory analysis, required by the destination of
-// the order's container, is pending or not released (the first such analysis, pending ones first;
-// :CAIXA, :EMPRESA, :PEDIDO). Read only for an order that has containers.
-namespace {
-QStringList consultaAnaliseLaboratorial() {
-  return {QStringLiteral("SELECT al.resultado, coalesce(tp.id_tabela_pcp::text, '') AS op, at.descricao AS tipo,"),
-          QStringLiteral("        coalesce(da.descricao, da.sigla, '') AS destino"),
-          QStringLiteral("   FROM kovra_ven.container c"),
-          QStringLiteral("   JOIN kovra_ven.invoice inv ON inv.id_invoice = c.id_invoice"),
-          QStringLiteral("   JOIN kovra_ven.ordem_venda ov ON ov.id_ordem_venda = inv.id_ordem_venda"),
-          QStringLiteral("   LEFT JOIN kovra_pec.destino_abate da ON da.id_destino_abate = ov.id_destino_abate"),
-          QStringLiteral("   JOIN LATERAL (SELECT le.id_tabela_pcp FROM kovra_pcp.lote_entrada le"),
-          QStringLiteral("                  WHERE le.numero_caixa = :CAIXA AND le.codigo_empresa = :EMPRESA"),
-          QStringLiteral("                    AND coalesce(le.cancelado, 0) = 0 ORDER BY le.id_lote_entrada DESC LIMIT 1) tp ON true"),
-          QStringLiteral("   JOIN kovra_pcp.analise_laboratorial_op alo ON alo.id_tabela_pcp = tp.id_tabela_pcp"),
-          QStringLiteral("   JOIN kovra_pcp.analise_laboratorial al ON al.id_analise_laboratorial = alo.id_analise_laboratorial"),
-          QStringLiteral("   JOIN kovra_pcp.analise_tipo at ON at.id_analise_tipo = al.id_analise_tipo"),
-          QStringLiteral("   JOIN kovra_pcp.analise_tipo_destino atd ON atd.id_analise_tipo = al.id_analise_tipo"),
-          QStringLiteral("                                          AND atd.id_destino_abate = ov.id_destino_abate"),
-          QStringLiteral("  WHERE c.sequencial_pedido = :PEDIDO AND ov.id_destino_abate IS NOT NULL"),
-          QStringLiteral("    AND al.resultado IN ('N', 'P')"),
-          QStringLiteral("  ORDER BY al.resultado DESC, al.id_analise_laboratorial LIMIT 1")};
-}
-}  // namespace
-
+// the order's container, is pending or not released (the first such analysis, pending ones
+// first). Read only for an order that has containers.
 void AceitacaoEtiqueta::analiseLaboratorial(const QString& numeroCaixa) {
   Consulta q;
-  const QStringList sql = consultaAnaliseLaboratorial();
-  q.add(P + QStringLiteral(" ") + sql.first());
-  for (qsizetype i = 1; i < sql.size(); ++i) q.add(sql[i]);
+  q.add(P + QStringLiteral(" SELECT al.resultado, coalesce(tp.id_tabela_pcp::text, '') AS op, at.descricao AS tipo,"));
+  q.add(QStringLiteral("        coalesce(da.descricao, da.sigla, '') AS destino"));
+  q.add(QStringLiteral("   FROM kovra_ven.container c"));
+  q.add(QStringLiteral("   JOIN kovra_ven.invoice inv ON inv.id_invoice = c.id_invoice"));
+  q.add(QStringLiteral("   JOIN kovra_ven.ordem_venda ov ON ov.id_ordem_venda = inv.id_ordem_venda"));
+  q.add(QStringLiteral("   LEFT JOIN kovra_pec.destino_abate da ON da.id_destino_abate = ov.id_destino_abate"));
+  q.add(QStringLiteral("   JOIN LATERAL (SELECT le.id_tabela_pcp FROM kovra_pcp.lote_entrada le"));
+  q.add(QStringLiteral("                  WHERE le.numero_caixa = :CAIXA AND le.codigo_empresa = :EMPRESA"));
+  q.add(QStringLiteral("                    AND coalesce(le.cancelado, 0) = 0 ORDER BY le.id_lote_entrada DESC LIMIT 1) tp ON true"));
+  q.add(QStringLiteral("   JOIN kovra_pcp.analise_laboratorial_op alo ON alo.id_tabela_pcp = tp.id_tabela_pcp"));
+  q.add(QStringLiteral("   JOIN kovra_pcp.analise_laboratorial al ON al.id_analise_laboratorial = alo.id_analise_laboratorial"));
+  q.add(QStringLiteral("   JOIN kovra_pcp.analise_tipo at ON at.id_analise_tipo = al.id_analise_tipo"));
+  q.add(QStringLiteral("   JOIN kovra_pcp.analise_tipo_destino atd ON atd.id_analise_tipo = al.id_analise_tipo"));
+  q.add(QStringLiteral("                                          AND atd.id_destino_abate = ov.id_destino_abate"));
+  q.add(QStringLiteral("  WHERE c.sequencial_pedido = :PEDIDO AND ov.id_destino_abate IS NOT NULL"));
+  q.add(QStringLiteral("    AND al.resultado IN ('N', 'P')"));
+  q.add(QStringLiteral("  ORDER BY al.resultado DESC, al.id_analise_laboratorial LIMIT 1"));
   q.param(QStringLiteral("CAIXA"), numeroCaixa);
   q.param(QStringLiteral("EMPRESA"), m_estado.abertura.empresa);
   q.param(QStringLiteral("PEDIDO"), m_dados.pedidoAtual());

@@ -496,7 +496,8 @@ void DadosEstacao::atualizarItens(qint64 item) {
 // exactly) the caller reads the whole list again, as it also does every `ReleituraCompletaMs` for
 // what the row versions do not follow (a release logged, a product renamed).
 namespace {
-LinhaTotaisItens paraTotais(const std::function<QVariant(const QString&)>& campo) {
+template <typename Campo>
+LinhaTotaisItens paraTotais(const Campo& campo) {
   return LinhaTotaisItens{campo(QStringLiteral("TIPO_UNIDADE_MEDIDA")), campo(QStringLiteral("QUANTIDADE")),
                           campo(QStringLiteral("QUANTIDADE_EXPEDIDO")), campo(QStringLiteral("QUANTIDADE_PESO"))};
 }
