@@ -175,6 +175,8 @@ const SqlPosicional& posicional(const QStringList& linhas) {
 bool& inicioPendente(const QSqlDatabase& db, PGconn* pg);
 // The statements deferred on the connection (see Consulta::adiar): sent now, or forgotten.
 void enviarAdiadas(const QSqlDatabase& db, PGconn* pg);
+bool confirmarComLeituras(const QSqlDatabase& db);
+QSqlError erroPg(PGconn* pg, PGresult* resultado, const QString& acao);
 void descartarAdiadas(const QSqlDatabase& db, PGconn* pg);
 void adiarSemParametros(QSqlDatabase db, const QByteArray& sql);
 bool retirarPontoAdiado(const QSqlDatabase& db, bool comOQueSegue);
@@ -372,6 +374,7 @@ void BancoDados::confirmar() {
   QSqlDatabase db = conexao();
   ++m_marcaTransacao;
   if (encerrarInicioPendente(db)) return;
+  if (confirmarComLeituras(db)) return;
   enviarAdiadas(db, conexaoPg(db));  // what the transaction deferred runs in it
   const bool ok = db.commit();
   fimDeTransacao(db, !ok);  // a COMMIT that fails ends the transaction rolled back
@@ -651,6 +654,14 @@ struct InstrucoesSessao {
   // `escoposAntecipacao` scopes are open on the connection.
   QHash<QByteArray, PGresult*> antecipadas;
   int escoposAntecipacao = 0;
+  // The state the kept results were read in: outside a transaction, or inside the one in progress.
+  PGTransactionStatusType estadoAntecipadas = PQTRANS_IDLE;
+  // A read sent ahead inside the transaction in progress failed and aborted it: its error.
+  std::optional<QSqlError> erroAntecipado;
+  // Reads that go right after the transaction's COMMIT, in its round trip (with the changes of plan
+  // mode they ask for), and the key of each read.
+  std::vector<Adiada> aposConfirmar;
+  std::vector<QByteArray> chavesAposConfirmar;
 
   InstrucoesSessao() = default;
   InstrucoesSessao(const InstrucoesSessao&) = delete;
@@ -662,6 +673,9 @@ struct InstrucoesSessao {
   }
   void esvaziar() {
     soltarAntecipadas();
+    erroAntecipado.reset();
+    aposConfirmar.clear();
+    chavesAposConfirmar.clear();
     inicioPendente = false;
     plano = Plano::Padrao;
     planoNaTransacao = false;
@@ -744,6 +758,58 @@ void fimDeTransacao(const QSqlDatabase& db, bool desfeita, bool aindaNela) {
   InstrucoesSessao& r = instrucoesDa(db, pg);
   if (desfeita && r.planoNaTransacao) r.plano = InstrucoesSessao::Plano::Incerto;
   if (!aindaNela) r.planoNaTransacao = false;
+  // What was read inside it (a rollback to a savepoint included) may show what is undone now.
+  if (r.estadoAntecipadas != PQTRANS_IDLE) r.soltarAntecipadas();
+  if (!aindaNela) {
+    r.erroAntecipado.reset();
+    semEfeito(r, r.aposConfirmar.begin(), r.aposConfirmar.end());
+    r.aposConfirmar.clear();
+    r.chavesAposConfirmar.clear();
+  }
+}
+
+// Sends `fila` in one pipeline with one sync and gives each entry's result, in order, in
+// `resultados` (null for one that did not go, or was not run after a failure: the server skips
+// what follows a failure up to the sync); the results are the caller's to clear. False when the
+// pipeline could not be entered (nothing went).
+bool enviarPipeline(PGconn* pg, const std::vector<Adiada>& fila, std::vector<PGresult*>& resultados) {
+  resultados.assign(fila.size(), nullptr);
+  if (!PQenterPipelineMode(pg)) return false;
+  bool ok = true;
+  size_t enviadas = 0;
+  for (const Adiada& a : fila) {
+    if (a.nome.isEmpty()) {
+      ok = ok && PQsendQueryParams(pg, a.texto.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    } else {
+      const QVector<const char*> v = a.valores.ponteiros();
+      ok = ok && PQsendQueryPrepared(pg, a.nome.constData(), int(v.size()), v.constData(), nullptr, nullptr, 0);
+    }
+    enviadas += ok;
+  }
+  ok = ok && PQpipelineSync(pg);
+  // Every result is read (each statement's ends with a null), up to the sync's.
+  for (size_t i = 0; ok && i < enviadas; ++i) {
+    PGresult* res = PQgetResult(pg);
+    if (!res) break;
+    for (PGresult* resto; (resto = PQgetResult(pg));) PQclear(resto);
+    if (PQresultStatus(res) == PGRES_PIPELINE_ABORTED) {
+      PQclear(res);
+      continue;
+    }
+    resultados[i] = res;
+  }
+  while (PGresult* res = PQgetResult(pg)) {
+    const bool sincronizado = PQresultStatus(res) == PGRES_PIPELINE_SYNC;
+    PQclear(res);
+    if (sincronizado) break;
+  }
+  PQexitPipelineMode(pg);
+  return true;
+}
+
+bool resultadoBom(const PGresult* r) {
+  const auto estado = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+  return estado == PGRES_TUPLES_OK || estado == PGRES_COMMAND_OK;
 }
 
 // Sends, in one pipeline and one round trip: BEGIN when `comInicio`, the deferred statements, and
@@ -829,6 +895,69 @@ void enviarPendentes(const QSqlDatabase& db, PGconn* pg) {
 // Sends the deferred statements now (with the BEGIN that waits), when there are any.
 void enviarAdiadas(const QSqlDatabase& db, PGconn* pg) {
   if (pg && !instrucoesDa(db, pg).adiadas.empty()) enviarPendentes(db, pg);
+}
+
+// Commits with the reads kept for after the commit (Antecipacao::aposConfirmar), in one round
+// trip: the transaction's deferred statements, COMMIT, the reads. False when there are none (the
+// caller commits as usual). A failure is the commit's: a deferred statement that fails leaves the
+// transaction aborted (its owner rolls it back), a COMMIT that fails ends it; the reads after a
+// failure were not run.
+bool confirmarComLeituras(const QSqlDatabase& db) {
+  PGconn* pg = conexaoPg(db);
+  if (!pg || PQtransactionStatus(pg) != PQTRANS_INTRANS) return false;
+  InstrucoesSessao& r = instrucoesDa(db, pg);
+  if (r.aposConfirmar.empty() || r.inicioPendente || r.escoposAntecipacao <= 0) return false;
+  std::vector<Adiada> fila = std::move(r.adiadas);
+  r.adiadas.clear();
+  const size_t confirmacao = fila.size();
+  fila.push_back(Adiada{{}, {}, QByteArrayLiteral("COMMIT")});
+  std::vector<QByteArray> chaves(fila.size());
+  for (size_t i = 0; i < r.aposConfirmar.size(); ++i) {
+    fila.push_back(std::move(r.aposConfirmar[i]));
+    chaves.push_back(std::move(r.chavesAposConfirmar[i]));
+  }
+  r.aposConfirmar.clear();
+  r.chavesAposConfirmar.clear();
+  std::vector<PGresult*> resultados;
+  if (!enviarPipeline(pg, fila, resultados)) {  // nothing went: the transaction commits as usual
+    semEfeito(r, fila.begin() + qsizetype(confirmacao) + 1, fila.end());
+    fila.resize(confirmacao);
+    r.adiadas = std::move(fila);
+    return false;
+  }
+  std::optional<QSqlError> erro;
+  for (size_t i = 0; i <= confirmacao; ++i) {
+    if (!erro && !resultadoBom(resultados[i])) {
+      erro = erroPg(pg, resultados[i], QStringLiteral("QPSQL: Unable to create query"));  // clears it
+      if (i < confirmacao) semEfeito(r, fila.begin(), fila.begin() + qsizetype(confirmacao));
+      continue;
+    }
+    if (!erro && i == confirmacao && qstrcmp(PQcmdStatus(resultados[i]), "ROLLBACK") == 0)
+      erro = QSqlError(QStringLiteral("Could not commit transaction"), QString(), QSqlError::TransactionError);
+    PQclear(resultados[i]);
+  }
+  // A deferred statement failed: the transaction is still there, aborted, for its owner to end.
+  if (erro && PQtransactionStatus(pg) != PQTRANS_IDLE) {
+    for (size_t i = confirmacao + 1; i < fila.size(); ++i) PQclear(resultados[i]);
+    semEfeito(r, fila.begin() + qsizetype(confirmacao) + 1, fila.end());
+    lancarErroBanco(*erro);
+  }
+  fimDeTransacao(db, erro.has_value());
+  bool lidas = !erro;
+  for (size_t i = confirmacao + 1; i < fila.size(); ++i) {
+    PGresult* res = resultados[i];
+    lidas = lidas && resultadoBom(res);
+    if (lidas && PQresultStatus(res) == PGRES_TUPLES_OK && !chaves[i].isEmpty()) {
+      PQclear(r.antecipadas.take(chaves[i]));
+      r.antecipadas.insert(chaves[i], res);
+    } else {
+      PQclear(res);
+    }
+  }
+  r.estadoAntecipadas = PQTRANS_IDLE;
+  if (!lidas) semEfeito(r, fila.begin() + qsizetype(confirmacao) + 1, fila.end());
+  if (erro) lancarErroBanco(*erro);
+  return true;
 }
 
 // Forgets the deferred statements of a transaction that ends without them.
@@ -1025,65 +1154,86 @@ Antecipacao::Antecipacao(const QString& nomeBanco) : m_db(bancoPorNome(nomeBanco
 Antecipacao::~Antecipacao() {
   const auto it = t_instrucoes.find(m_db.connectionName());
   if (it == t_instrucoes.end() || it->second.escoposAntecipacao <= 0) return;
-  if (--it->second.escoposAntecipacao == 0) it->second.soltarAntecipadas();
+  if (--it->second.escoposAntecipacao == 0) {
+    InstrucoesSessao& r = it->second;
+    r.soltarAntecipadas();
+    semEfeito(r, r.aposConfirmar.begin(), r.aposConfirmar.end());
+    r.aposConfirmar.clear();
+    r.chavesAposConfirmar.clear();
+  }
 }
 
-int Antecipacao::antecipar(const std::vector<const Consulta*>& consultas) {
-  PGconn* pg = conexaoPg(m_db);
-  if (!pg || PQtransactionStatus(pg) != PQTRANS_IDLE) return 0;
-  InstrucoesSessao& r = instrucoesDa(m_db, pg);
-  if (r.inicioPendente || r.escoposAntecipacao <= 0 || !std::all_of(r.adiadas.begin(), r.adiadas.end(), ehPlano))
-    return 0;
-  // In order: each statement after the change of plan mode it asks for; `chaves` names the reads.
-  std::vector<Adiada> fila;
-  std::vector<QByteArray> chaves;
-  for (const Consulta* c : consultas) {
+namespace {
+// A read to send ahead: its lines, its values, its plan mode.
+struct LeituraAntecipada {
+  const QStringList* linhas;
+  const QHash<QString, QVariant>* params;
+  bool generico;
+};
+
+// The reads that can go ahead, in order, each after the change of plan mode it asks for, into
+// `fila` (with `chaves` naming the reads); the plan changes are taken from the session's deferred
+// statements. One already kept or already in `chaves`, or a value the protocol cannot carry, is
+// left out.
+void filaAntecipada(const QSqlDatabase& db, PGconn* pg, const std::vector<LeituraAntecipada>& leituras,
+                    std::vector<Adiada>& fila, std::vector<QByteArray>& chaves) {
+  InstrucoesSessao& r = instrucoesDa(db, pg);
+  for (const LeituraAntecipada& l : leituras) {
     try {
-      const SqlPosicional s = posicional(c->m_linhas);
+      const SqlPosicional s = posicional(*l.linhas);
       if (s.nomes.isEmpty()) continue;
-      std::optional<ParametrosTexto> textos = parametrosEmTexto(valoresNaOrdem(s.nomes, c->m_params));
+      std::optional<ParametrosTexto> textos = parametrosEmTexto(valoresNaOrdem(s.nomes, *l.params));
       if (!textos) continue;
-      const QString nome = instrucaoPreparada(m_db, pg, s);
-      ajustarPlano(m_db, pg, c->m_planoGenerico);
+      const QString nome = instrucaoPreparada(db, pg, s);
+      QByteArray chave = chaveAntecipada(nome, *textos);
+      if (r.antecipadas.contains(chave) || std::find(chaves.begin(), chaves.end(), chave) != chaves.end()) continue;
+      ajustarPlano(db, pg, l.generico);
       for (Adiada& a : r.adiadas) {
         fila.push_back(std::move(a));
         chaves.emplace_back();
       }
       r.adiadas.clear();
-      chaves.push_back(chaveAntecipada(nome, *textos));
+      chaves.push_back(std::move(chave));
       fila.push_back(Adiada{nome.toUtf8(), std::move(*textos), {}});
     } catch (const std::exception&) {
       // It fails again, with its own error, when it is run.
     }
   }
+}
+}  // namespace
+
+int Antecipacao::antecipar(const std::vector<const Consulta*>& consultas) {
+  PGconn* pg = conexaoPg(m_db);
+  if (!pg) return 0;
+  const auto estado = PQtransactionStatus(pg);
+  if (estado != PQTRANS_IDLE && estado != PQTRANS_INTRANS) return 0;
+  InstrucoesSessao& r = instrucoesDa(m_db, pg);
+  if (r.inicioPendente || r.escoposAntecipacao <= 0 || !std::all_of(r.adiadas.begin(), r.adiadas.end(), ehPlano))
+    return 0;
+  if (r.estadoAntecipadas != estado) r.soltarAntecipadas();
+  std::vector<Adiada> fila;
+  std::vector<QByteArray> chaves;
+  std::vector<LeituraAntecipada> leituras;
+  for (const Consulta* c : consultas) leituras.push_back({&c->m_linhas, &c->m_params, c->m_planoGenerico});
+  filaAntecipada(m_db, pg, leituras, fila, chaves);
   if (fila.empty()) return 0;
-  if (!PQenterPipelineMode(pg)) {
+  std::vector<PGresult*> resultados;
+  if (!enviarPipeline(pg, fila, resultados)) {
     semEfeito(r, fila.begin(), fila.end());
     return 0;
   }
-  bool ok = true;
-  size_t enviadas = 0;
-  for (const Adiada& a : fila) {
-    if (a.nome.isEmpty()) {
-      ok = ok && PQsendQueryParams(pg, a.texto.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-    } else {
-      const QVector<const char*> v = a.valores.ponteiros();
-      ok = ok && PQsendQueryPrepared(pg, a.nome.constData(), int(v.size()), v.constData(), nullptr, nullptr, 0);
-    }
-    enviadas += ok;
-  }
-  ok = ok && PQpipelineSync(pg);
-  // Every result is read (each statement's ends with a null), up to the sync's; after a failure
-  // the rest were not run.
   int guardadas = 0;
   bool falhou = false;
-  for (size_t i = 0; ok && i < enviadas; ++i) {
-    PGresult* res = PQgetResult(pg);
-    if (!res) break;
-    for (PGresult* resto; (resto = PQgetResult(pg));) PQclear(resto);
-    const auto estado = PQresultStatus(res);
-    if (estado != PGRES_TUPLES_OK && estado != PGRES_COMMAND_OK) falhou = true;
-    if (!falhou && estado == PGRES_TUPLES_OK && !chaves[i].isEmpty()) {
+  for (size_t i = 0; i < fila.size(); ++i) {
+    PGresult* res = resultados[i];
+    if (!falhou && !resultadoBom(res)) {
+      falhou = true;
+      // Inside the transaction the failure aborted it: a statement that fails for that tells why.
+      if (estado == PQTRANS_INTRANS) r.erroAntecipado = erroPg(pg, res, QStringLiteral("QPSQL: Unable to create query"));
+      else PQclear(res);
+      continue;
+    }
+    if (!falhou && PQresultStatus(res) == PGRES_TUPLES_OK && !chaves[i].isEmpty()) {
       PQclear(r.antecipadas.take(chaves[i]));
       r.antecipadas.insert(chaves[i], res);
       ++guardadas;
@@ -1091,14 +1241,40 @@ int Antecipacao::antecipar(const std::vector<const Consulta*>& consultas) {
       PQclear(res);
     }
   }
-  while (PGresult* res = PQgetResult(pg)) {
-    const bool sincronizado = PQresultStatus(res) == PGRES_PIPELINE_SYNC;
-    PQclear(res);
-    if (sincronizado) break;
-  }
-  PQexitPipelineMode(pg);
-  if (falhou || !ok) semEfeito(r, fila.begin(), fila.end());
+  r.estadoAntecipadas = estado;
+  if (falhou || std::find(resultados.begin(), resultados.end(), nullptr) != resultados.end())
+    semEfeito(r, fila.begin(), fila.end());
   return guardadas;
+}
+
+int Antecipacao::aposConfirmar(const std::vector<const Consulta*>& consultas) {
+  PGconn* pg = conexaoPg(m_db);
+  if (!pg || PQtransactionStatus(pg) != PQTRANS_INTRANS) return 0;
+  InstrucoesSessao& r = instrucoesDa(m_db, pg);
+  if (r.escoposAntecipacao <= 0) return 0;
+  // The transaction's own deferred statements stay where they are (before its COMMIT); the changes
+  // of plan mode these reads ask for go after it, with them.
+  std::vector<Adiada> daTransacao = std::move(r.adiadas);
+  r.adiadas.clear();
+  const bool planoNaTransacao = r.planoNaTransacao;
+  std::vector<Adiada> fila;
+  std::vector<QByteArray> chaves;
+  for (const QByteArray& k : r.chavesAposConfirmar)
+    if (!k.isEmpty()) chaves.push_back(k);  // none twice
+  const size_t antes = chaves.size();
+  std::vector<LeituraAntecipada> leituras;
+  for (const Consulta* c : consultas) leituras.push_back({&c->m_linhas, &c->m_params, c->m_planoGenerico});
+  filaAntecipada(m_db, pg, leituras, fila, chaves);
+  r.adiadas = std::move(daTransacao);
+  r.planoNaTransacao = planoNaTransacao;
+  chaves.erase(chaves.begin(), chaves.begin() + qsizetype(antes));
+  int n = 0;
+  for (size_t i = 0; i < fila.size(); ++i) {
+    n += !chaves[i].isEmpty();
+    r.aposConfirmar.push_back(std::move(fila[i]));
+    r.chavesAposConfirmar.push_back(std::move(chaves[i]));
+  }
+  return n;
 }
 
 Consulta::Consulta(const QString& nomeBanco) : m_db(bancoPorNome(nomeBanco).conexao()) {}
@@ -1195,11 +1371,12 @@ bool Consulta::rodar() {
     bool& pendente = inicioPendente(m_db, pg);
     if (!foraDeTransacao) pendente = false;  // one begun by other means goes on
     const bool comInicio = foraDeTransacao && pendente;
-    // A read sent ahead with these values (see Antecipacao), outside a transaction: its result.
-    // A change of the plan mode that waits goes with the next statement.
-    if (textos && foraDeTransacao && !pendente) {
+    // A read sent ahead with these values (see Antecipacao), in the state it was read in: its
+    // result. A change of the plan mode that waits goes with the next statement.
+    if (textos && !pendente) {
       InstrucoesSessao& sessao = instrucoesDa(m_db, pg);
-      if (!sessao.antecipadas.isEmpty() && std::all_of(sessao.adiadas.begin(), sessao.adiadas.end(), ehPlano))
+      if (!sessao.antecipadas.isEmpty() && sessao.estadoAntecipadas == PQtransactionStatus(pg) &&
+          std::all_of(sessao.adiadas.begin(), sessao.adiadas.end(), ehPlano))
         if (PGresult* kept = sessao.antecipadas.take(chaveAntecipada(nome, *textos))) {
           m_r = std::make_unique<ResultadoPg>(kept);
           m_instrucao = nome;
@@ -1262,15 +1439,25 @@ bool Consulta::primeiraLinha() {
   return m_q->next();
 }
 
+namespace {
+// A statement that failed because the transaction was aborted by a read sent ahead (Antecipacao)
+// reports that read's error: the cause.
+QSqlError comCausa(const QSqlDatabase& db, const QSqlError& e) {
+  if (e.nativeErrorCode() != QLatin1String("25P02")) return e;
+  const auto it = t_instrucoes.find(db.connectionName());
+  return it != t_instrucoes.end() && it->second.erroAntecipado ? *it->second.erroAntecipado : e;
+}
+}  // namespace
+
 void Consulta::abrir() {
-  if (!rodar()) lancarErroBanco(m_erro);
+  if (!rodar()) lancarErroBanco(comCausa(m_db, m_erro));
   m_ativa = true;
   m_eof = !primeiraLinha();
   m_vazio = m_eof;
 }
 
 void Consulta::executar() {
-  if (!rodar()) lancarErroBanco(m_erro);
+  if (!rodar()) lancarErroBanco(comCausa(m_db, m_erro));
   m_ativa = m_r ? m_r->comLinhas() : m_q->isSelect();
   if (m_ativa) {
     m_eof = !primeiraLinha();

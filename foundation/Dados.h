@@ -271,14 +271,21 @@ class Consulta;
 
 // Reads sent ahead, together. While an `Antecipacao` lives, `antecipar` sends the given statements
 // in one round trip (a pipeline ending in one sync: outside a transaction they read one snapshot),
-// and a later run of one of them on that connection with the same values, outside a transaction,
-// takes the result kept for it instead of going to the server, each result once, as long as it
-// comes before any other statement: any statement that does not take a kept result (a write, a
-// transaction begun, another read) drops them all, so a kept result never stands for a read that
-// a change made since should have seen. What is left when the outermost scope ends is dropped. A
-// statement that cannot go ahead (the connection inside a transaction or with statements waiting,
-// no parameters, a value the protocol's parameters cannot carry) or whose read failed simply runs
-// when it is asked for. For the reads a screen does again one after the other (lists after a
+// and a later run of one of them on that connection with the same values, in the same state
+// (outside a transaction if they were sent outside one, in the same transaction if sent inside
+// it), takes the result kept for it instead of going to the server, each result once, as long as
+// it comes before any other statement: any statement that does not take a kept result (a write, a
+// transaction begun or ended, a savepoint, another read) drops them all, so a kept result never
+// stands for a read that a change made since should have seen. What is left when the outermost
+// scope ends is dropped. A statement that cannot go ahead (statements of the transaction waiting
+// to be sent, no parameters, a value the protocol's parameters cannot carry) or whose read failed
+// simply runs when it is asked for. Inside a transaction a read sent ahead that fails aborts the
+// transaction as it would have when run: a statement that then fails for the aborted transaction
+// reports that read's error. Send ahead, inside a transaction, only plain reads that the flow runs
+// next (a refusal between them is no harm: it rolls the transaction back).
+// `aposConfirmar`, inside a transaction, keeps the reads to go right after its COMMIT, in the
+// commit's round trip, their results kept as if sent ahead then (outside a transaction); a
+// rollback drops them unsent. For the reads a screen does again one after the other (lists after a
 // label is written).
 class Antecipacao {
  public:
@@ -288,6 +295,8 @@ class Antecipacao {
   Antecipacao& operator=(const Antecipacao&) = delete;
   // Returns how many were sent ahead.
   int antecipar(const std::vector<const Consulta*>& consultas);
+  // Returns how many will go with the commit.
+  int aposConfirmar(const std::vector<const Consulta*>& consultas);
 
  private:
   QSqlDatabase m_db;

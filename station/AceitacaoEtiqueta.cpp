@@ -343,35 +343,59 @@ void AceitacaoEtiqueta::prateleira(const Fatos& f) {
 }
 
 // Step 29: the order line of the label.
+// Whether the label goes to the composition line on screen (its components decide in the second
+// stage) rather than to a line of its own product.
+bool AceitacaoEtiqueta::linhaDeComposicao() const {
+  const ConjuntoDados* itens = m_dados.Q_Itens;
+  const bool composicaoVisivel =
+      m_dados.itemAtual() != 0 && (inteiro(itens->campo(QStringLiteral("COMPOSICAO"))) == 1 ||
+                                   inteiro(itens->campo(QStringLiteral("CAPOTE"))) == 1);
+  return composicaoVisivel || m_estado.vComposicaoCapote;
+}
+
+// The order's open lines of a product or of one it stands in for, first the one read first.
+std::unique_ptr<Consulta> AceitacaoEtiqueta::consultaLinhasSimilares(qint64 pedido, qint64 produto) const {
+  static const QStringList similares{
+      QStringLiteral("  WHERE i.sequencial_pedido = :PEDIDO AND i.modo_embarque = 'L'"),
+      QStringLiteral("    AND (i.sequencial_produto = :PRODUTO OR i.sequencial_produto IN"),
+      QStringLiteral("         (SELECT g.produto_substituido FROM kovra_ven.grupo_produto g WHERE g.sequencial_produto = :PRODUTO))"),
+      QStringLiteral("    AND coalesce(pr.romaneio_composicao, 0) = 0"),
+      QStringLiteral("    AND NOT EXISTS (SELECT 1 FROM kovra_ven.composicao k"),
+      QStringLiteral("                     JOIN kovra_mat.almoxarifado a ON a.codigo_almoxarifado = k.codigo_almoxarifado"),
+      QStringLiteral("                                                  AND a.codigo_empresa = :EMPRESA"),
+      QStringLiteral("                    WHERE k.sequencial_produto = i.sequencial_produto)"),
+      QStringLiteral("    AND x.pedido - x.pesado > 0"),
+      QStringLiteral("  ORDER BY i.sequencial_item_pedido")};
+  return consultaLinhasPedido(similares,
+                              {{QStringLiteral("PEDIDO"), pedido},
+                               {QStringLiteral("PRODUTO"), produto},
+                               {QStringLiteral("EMPRESA"), m_estado.abertura.empresa}},
+                              true);
+}
+
+// The lines step 29 will read, as far as they can be told before the facts: those of the product
+// of the box's unit in stock (the facts' unit, but for a cancelled newest one), when the label
+// goes to a line of its own product.
+std::unique_ptr<Consulta> AceitacaoEtiqueta::consultaLinhasPrevistas(qint64 pedido) const {
+  const EstadoEstacao& e = m_estado;
+  if (!e.loteEntrada || e.Estorno || linhaDeComposicao() ||
+      e.detalhesProdutoPesagem.inteiro(QStringLiteral("PRODUTO_SEM_ETIQUETA")) == 1)
+    return {};
+  return consultaLinhasSimilares(pedido, e.loteEntrada->sequencialProduto);
+}
+
 void AceitacaoEtiqueta::escolherLinha() {
   EstadoEstacao& e = m_estado;
   ContextoAceitacao& c = m_contexto;
   const qint64 pedido = m_dados.pedidoAtual();
   const qint64 itemAtual = m_dados.itemAtual();
-  ConjuntoDados* itens = m_dados.Q_Itens;
-  const bool composicaoVisivel =
-      itemAtual != 0 && (inteiro(itens->campo(QStringLiteral("COMPOSICAO"))) == 1 ||
-                         inteiro(itens->campo(QStringLiteral("CAPOTE"))) == 1);
-  c.linhaComposicao = composicaoVisivel || e.vComposicaoCapote;
+  c.linhaComposicao = linhaDeComposicao();
   if (c.linhaComposicao) {
     // The composition line: the current line (its components decide in the second stage).
     c.linha = m_gravacao.lerLinha(itemAtual);
   } else {
-    const QStringList similares{
-        QStringLiteral("  WHERE i.sequencial_pedido = :PEDIDO AND i.modo_embarque = 'L'"),
-        QStringLiteral("    AND (i.sequencial_produto = :PRODUTO OR i.sequencial_produto IN"),
-        QStringLiteral("         (SELECT g.produto_substituido FROM kovra_ven.grupo_produto g WHERE g.sequencial_produto = :PRODUTO))"),
-        QStringLiteral("    AND coalesce(pr.romaneio_composicao, 0) = 0"),
-        QStringLiteral("    AND NOT EXISTS (SELECT 1 FROM kovra_ven.composicao k"),
-        QStringLiteral("                     JOIN kovra_mat.almoxarifado a ON a.codigo_almoxarifado = k.codigo_almoxarifado"),
-        QStringLiteral("                                                  AND a.codigo_empresa = :EMPRESA"),
-        QStringLiteral("                    WHERE k.sequencial_produto = i.sequencial_produto)"),
-        QStringLiteral("    AND x.pedido - x.pesado > 0"),
-        QStringLiteral("  ORDER BY i.sequencial_item_pedido")};
-    const QHash<QString, QVariant> params{{QStringLiteral("PEDIDO"), pedido},
-                                          {QStringLiteral("PRODUTO"), c.sequencialProduto},
-                                          {QStringLiteral("EMPRESA"), e.abertura.empresa}};
-    const QList<LinhaPedido> achadas = consultarLinhasPedido(similares, params, true);
+    const std::unique_ptr<Consulta> similares = consultaLinhasSimilares(pedido, c.sequencialProduto);
+    const QList<LinhaPedido> achadas = lerLinhasPedido(*similares);
     if (!achadas.isEmpty()) {
       // The current line when it is among them, else the first.
       c.linha = achadas.first();
@@ -431,6 +455,11 @@ bool AceitacaoEtiqueta::regrasPeps() {
   p.dataProducao = c.dataProducao;
   p.dataValidade = c.dataValidade;
   p.modoBalanca = m_estado.modoBalanca();
+  // The second stage's first read goes with the rule's facts, in their round trip.
+  if (AjusteItemPedido::comecaPelosCriterios(c)) {
+    const std::unique_ptr<Consulta> fatos = consultaFatosPeps(p), criterios = m_ajuste.consultaCriterios(c);
+    Antecipacao().antecipar({fatos.get(), criterios.get()});
+  }
   bool validaPalletizacao = false;
   regraDaLeitura([&] { validaPalletizacao = verificarRegrasPeps(m_estado, p).validaPalletizacao; });
   return validaPalletizacao;
@@ -446,6 +475,114 @@ void AceitacaoEtiqueta::regrasMercado() {
   m.idDestinoAbate = c.linha->idDestinoAbate;
   m.codigoEmpresa = m_estado.abertura.empresa;
   regraDaLeitura([&] { verificarRegrasMercado(m); });
+}
+
+// The reading's facts: what the rules read about the order and the box, in one statement. A box
+// the look-up found no unit in stock for (`comRemessa`: shipped, most often by another station a
+// moment ago) brings who shipped it with the facts.
+std::unique_ptr<Consulta> AceitacaoEtiqueta::consultaFatos(qint64 pedido, bool comRemessa) const {
+  const EstadoEstacao& e = m_estado;
+  const ContextoAceitacao& c = m_contexto;
+  auto q = std::make_unique<Consulta>();
+  q->add(P + QStringLiteral(" SELECT kovra.sysdate() AS agora, coalesce(p.fechado, 0) AS fechado, p.sq_nota_saida_devolucao,"));
+  q->add(QStringLiteral("        p.codigo_cliente, cl.razao_social, cl.nome_fantazia,"));
+  q->add(QStringLiteral("        coalesce(cl.permite_expedir_prod_vencido, 0) AS cliente_vencido,"));
+  q->add(QStringLiteral("        coalesce(cp.retorno_benef_terceiro, 0) AS retorno_benef,"));
+  q->add(QStringLiteral("        EXISTS (SELECT 1 FROM kovra_ven.item_pedido_lote ipl"));
+  q->add(QStringLiteral("                  JOIN kovra_ven.item_pedido i ON i.sequencial_item_pedido = ipl.sequencial_item_pedido"));
+  q->add(QStringLiteral("                 WHERE i.sequencial_pedido = :PEDIDO AND ipl.importado = 1) AS pedido_importado,"));
+  q->add(QStringLiteral("        (SELECT i.sequencial_pedido FROM kovra_ven.item_pedido_lote ipl"));
+  q->add(QStringLiteral("           JOIN kovra_ven.item_pedido i ON i.sequencial_item_pedido = ipl.sequencial_item_pedido"));
+  q->add(QStringLiteral("          WHERE ipl.numero_caixa = :CAIXA AND i.sequencial_pedido = :PEDIDO LIMIT 1) AS neste_pedido,"));
+  // The box's unshipped unit anywhere, its warehouse and that warehouse's entity.
+  q->add(QStringLiteral("        w.codigo_almoxarifado AS w_codigo, w.codigo_empresa AS w_empresa, wa.nome AS w_nome,"));
+  q->add(QStringLiteral("        coalesce(wa.terceiros, 0) AS w_terceiros, we.id_entidade AS w_entidade, we.nome AS w_entidade_nome,"));
+  // The stock unit in the panel's company.
+  q->add(QStringLiteral("        l.id_lote_entrada, l.sequencial_produto, pr.codigo_produto, pr.descricao, pr.dias_validade,"));
+  q->add(QStringLiteral("        pr.sexo, coalesce(pr.apuracao_quantidade_expedida, 0) AS apuracao,"));
+  q->add(QStringLiteral("        CASE WHEN pr.movimentacao_producao = 'A' AND pr.forma_movimentacao = 'S' THEN 1 ELSE 0 END"));
+  q->add(QStringLiteral("          AS sem_etiqueta,"));
+  q->add(QStringLiteral("        coalesce(l.origem, 'X') AS origem, CASE WHEN pr.tipo_classificacao = 'CCO' THEN 'T' ELSE tp.origem END"));
+  q->add(QStringLiteral("          AS origem_op,"));
+  q->add(QStringLiteral("        coalesce(l.cancelado, 0) AS cancelado, l.peso, l.peso_expedido, l.tara_total, l.quantidade,"));
+  q->add(QStringLiteral("        coalesce(l.data_impressa, l.data_producao) AS data_producao, l.data_validade, l.numero_lote,"));
+  q->add(QStringLiteral("        l.codigo_sif, l.codigo_almoxarifado, la.nome AS almoxarifado_nome,"));
+  q->add(QStringLiteral("        coalesce(la.devolucao, 0) AS almoxarifado_devolucao, l.id_pallet,"));
+  q->add(QStringLiteral("        coalesce(pa.desmontar_automatico, 0) AS desmontar,"));
+  q->add(QStringLiteral("        CASE WHEN irp.sequencial_produto_origem IS NOT NULL THEN 1 ELSE 0 END AS composto,"));
+  q->add(QStringLiteral("        coalesce(pl.sobra_producao, 0) AS sobra, coalesce(pl.permiti_expedir_sobra, 0) AS permite_sobra,"));
+  q->add(QStringLiteral("        l.id_tabela_pcp, coalesce(l.id_ordem_venda, tp.id_ordem_venda) AS ordem_venda,"));
+  q->add(QStringLiteral("        l.id_item_lote_devolucao, coalesce(l.liberado, 0) AS liberado,"));
+  q->add(QStringLiteral("        (l.codigo_sif IS NOT NULL"));
+  q->add(QStringLiteral("         AND EXISTS (SELECT 1 FROM kovra_ven.restricao_sif_cliente r"));
+  q->add(QStringLiteral("                       JOIN kovra_ven.linha_cliente lc ON lc.id_linha_cliente = r.id_linha_cliente"));
+  q->add(QStringLiteral("                      WHERE r.codigo_cliente = p.codigo_cliente AND lc.sequencial_linha = pr.sequencial_linha"));
+  q->add(QStringLiteral("                        AND r.codigo_sif = l.codigo_sif)"));
+  q->add(QStringLiteral("         AND NOT EXISTS (SELECT 1 FROM kovra_ven.liberacao_sif s"));
+  q->add(QStringLiteral("                          WHERE s.sequencial_pedido = :PEDIDO AND s.sequencial_produto = l.sequencial_produto))"));
+  q->add(QStringLiteral("          AS sif_restrito,"));
+  q->add(QStringLiteral("        EXISTS (SELECT 1 FROM kovra_ven.liberacao_vencidos v"));
+  q->add(QStringLiteral("                 WHERE v.sequencial_pedido = :PEDIDO AND v.sequencial_produto = l.sequencial_produto)"));
+  q->add(QStringLiteral("          AS liberacao_vencidos,"));
+  q->add(QStringLiteral("        u.bloqueado,"));
+  q->add(QStringLiteral("        plg.operacao AS pallet_operacao, plg.id_pallet AS pallet_log,"));
+  q->add(QStringLiteral("        sh.id_item_prateleira,"));
+  q->add(QStringLiteral("        coalesce(u.gancheira, 0) AS gancheira, coalesce(u.em_estoque, false) AS em_estoque,"));
+  q->add(QStringLiteral("        EXISTS (SELECT 1 FROM kovra_ven.container ct WHERE ct.sequencial_pedido = :PEDIDO) AS com_container,"));
+  if (comRemessa) {
+    q->add(QStringLiteral("        ra.sequencial_pedido AS ra_pedido, ra.sequencial_romaneio AS ra_romaneio,"));
+    q->add(QStringLiteral("        ra.data_movimentacao AS ra_data, ra.antigo AS ra_antigo, ra.nome_terminal AS ra_terminal,"));
+  }
+  q->add(QStringLiteral("        EXISTS (SELECT 1 FROM kovra_pcp.paralisacao pz"));
+  q->add(QStringLiteral("                 WHERE pz.sequencial_romaneio = :ROMANEIO AND pz.data_final IS NULL) AS paralisacao_aberta"));
+  q->add(QStringLiteral("   FROM (SELECT 1) um"));
+  q->add(QStringLiteral("   LEFT JOIN kovra_ven.pedido p ON p.sequencial_pedido = :PEDIDO"));
+  q->add(QStringLiteral("   LEFT JOIN kovra_fin.cliente cl ON cl.codigo_cliente = p.codigo_cliente"));
+  q->add(QStringLiteral("   LEFT JOIN kovra_ven.categoria_pedido cp ON cp.sequencial_categoria_pedido = p.sequencial_categoria_pedido"));
+  // The box's units, read once: the unshipped one anywhere (the panel's company first), the
+  // unshipped one in the company, its blocked one, the newest non-cancelled one's hook rail, and
+  // whether one may still leave (else the already-shipped guard asks who shipped it).
+  q->add(QStringLiteral("   LEFT JOIN LATERAL (SELECT"));
+  q->add(QStringLiteral("        (array_agg(x.id_lote_entrada ORDER BY x.codigo_empresa = :EMPRESA DESC, x.id_lote_entrada DESC)"));
+  q->add(QStringLiteral("           FILTER (WHERE coalesce(x.expedido, 0) = 0 AND coalesce(x.cancelado, 0) = 0))[1] AS qualquer,"));
+  q->add(QStringLiteral("        max(x.id_lote_entrada) FILTER (WHERE x.codigo_empresa = :EMPRESA AND coalesce(x.expedido, 0) = 0)"));
+  q->add(QStringLiteral("          AS na_empresa,"));
+  q->add(QStringLiteral("        max(x.id_lote_entrada) FILTER (WHERE x.codigo_empresa = :EMPRESA AND coalesce(x.expedido, 0) = 0"));
+  q->add(QStringLiteral("                                         AND coalesce(x.cancelado, 0) = 0 AND x.bloqueado = 1) AS bloqueado,"));
+  q->add(QStringLiteral("        (array_agg(x.id_gancheira ORDER BY x.id_lote_entrada DESC)"));
+  q->add(QStringLiteral("           FILTER (WHERE x.codigo_empresa = :EMPRESA AND coalesce(x.cancelado, 0) = 0))[1] AS gancheira,"));
+  q->add(QStringLiteral("        bool_or(x.codigo_empresa = :EMPRESA AND coalesce(x.expedido, 0) = 0 AND coalesce(x.cancelado, 0) = 0"));
+  q->add(QStringLiteral("                AND (x.item_pedido_lote_armazenagem IS NULL OR :ARMAZEM = 0)) AS em_estoque"));
+  q->add(QStringLiteral("       FROM kovra_pcp.lote_entrada x WHERE x.numero_caixa = :CAIXA) u ON true"));
+  q->add(QStringLiteral("   LEFT JOIN kovra_pcp.lote_entrada w ON w.id_lote_entrada = u.qualquer"));
+  q->add(QStringLiteral("   LEFT JOIN kovra_mat.v_almoxarifado wa ON wa.codigo_empresa = w.codigo_empresa"));
+  q->add(QStringLiteral("                                        AND wa.codigo_almoxarifado = w.codigo_almoxarifado"));
+  q->add(QStringLiteral("   LEFT JOIN kovra_ven.entidade we ON we.id_entidade = wa.id_entidade_relacionada"));
+  q->add(QStringLiteral("   LEFT JOIN kovra_pcp.lote_entrada l ON l.id_lote_entrada = u.na_empresa"));
+  q->add(QStringLiteral("   LEFT JOIN kovra_ven.produto pr ON pr.sequencial_produto = l.sequencial_produto"));
+  q->add(QStringLiteral("   LEFT JOIN kovra_pcp.tabela_pcp tp ON tp.id_tabela_pcp = l.id_tabela_pcp"));
+  q->add(QStringLiteral("   LEFT JOIN kovra_pcp.parametro_lote pl ON pl.id_parametro_lote = l.id_parametro_lote"));
+  q->add(QStringLiteral("   LEFT JOIN kovra_pcp.pallet pa ON pa.id_pallet = l.id_pallet"));
+  q->add(QStringLiteral("   LEFT JOIN kovra_mat.v_almoxarifado la ON la.codigo_empresa = l.codigo_empresa"));
+  q->add(QStringLiteral("                                        AND la.codigo_almoxarifado = l.codigo_almoxarifado"));
+  q->add(QStringLiteral("   LEFT JOIN kovra_ven.item_recepcao_produto irp ON irp.id_item_recepcao_produto = l.id_item_recepcao_produto"));
+  q->add(QStringLiteral("   LEFT JOIN LATERAL (SELECT g.operacao, g.id_pallet FROM kovra_pcp.pallet_log g"));
+  q->add(QStringLiteral("                       WHERE g.id_lote_entrada = l.id_lote_entrada"));
+  q->add(QStringLiteral("                       ORDER BY g.data DESC NULLS LAST, g.id_pallet_log DESC LIMIT 1) plg ON true"));
+  q->add(QStringLiteral("   LEFT JOIN LATERAL (SELECT s.id_item_prateleira FROM kovra_pcp.item_prateleira s"));
+  q->add(QStringLiteral("                       WHERE s.id_lote_entrada = l.id_lote_entrada LIMIT 1) sh ON true"));
+  if (comRemessa) {
+    q->add(QStringLiteral("   LEFT JOIN LATERAL ("));
+    for (const QString& linha : consultaRemessaAnterior()) q->add(linha);
+    q->add(QStringLiteral("   ) ra ON true"));
+  }
+  q->param(QStringLiteral("PEDIDO"), pedido);
+  q->param(QStringLiteral("CAIXA"), c.numeroCaixa);
+  q->param(QStringLiteral("EMPRESA"), e.abertura.empresa);
+  q->param(QStringLiteral("ARMAZEM"), e.remessaArmazenagem ? 1 : 0);
+  q->param(QStringLiteral("ROMANEIO"), e.abertura.sequencialRomaneio);
+  q->planoGenerico();
+  return q;
 }
 
 void AceitacaoEtiqueta::etapas() {
@@ -474,105 +611,13 @@ void AceitacaoEtiqueta::etapas() {
     // A box the look-up found no unit in stock for (shipped, most often by another station a moment
     // ago) brings who shipped it with the facts.
     const bool comRemessa = !e.loteEntrada.has_value();
-    Consulta q;
-    q.add(P + QStringLiteral(" SELECT kovra.sysdate() AS agora, coalesce(p.fechado, 0) AS fechado, p.sq_nota_saida_devolucao,"));
-    q.add(QStringLiteral("        p.codigo_cliente, cl.razao_social, cl.nome_fantazia,"));
-    q.add(QStringLiteral("        coalesce(cl.permite_expedir_prod_vencido, 0) AS cliente_vencido,"));
-    q.add(QStringLiteral("        coalesce(cp.retorno_benef_terceiro, 0) AS retorno_benef,"));
-    q.add(QStringLiteral("        EXISTS (SELECT 1 FROM kovra_ven.item_pedido_lote ipl"));
-    q.add(QStringLiteral("                  JOIN kovra_ven.item_pedido i ON i.sequencial_item_pedido = ipl.sequencial_item_pedido"));
-    q.add(QStringLiteral("                 WHERE i.sequencial_pedido = :PEDIDO AND ipl.importado = 1) AS pedido_importado,"));
-    q.add(QStringLiteral("        (SELECT i.sequencial_pedido FROM kovra_ven.item_pedido_lote ipl"));
-    q.add(QStringLiteral("           JOIN kovra_ven.item_pedido i ON i.sequencial_item_pedido = ipl.sequencial_item_pedido"));
-    q.add(QStringLiteral("          WHERE ipl.numero_caixa = :CAIXA AND i.sequencial_pedido = :PEDIDO LIMIT 1) AS neste_pedido,"));
-    // The box's unshipped unit anywhere, its warehouse and that warehouse's entity.
-    q.add(QStringLiteral("        w.codigo_almoxarifado AS w_codigo, w.codigo_empresa AS w_empresa, wa.nome AS w_nome,"));
-    q.add(QStringLiteral("        coalesce(wa.terceiros, 0) AS w_terceiros, we.id_entidade AS w_entidade, we.nome AS w_entidade_nome,"));
-    // The stock unit in the panel's company.
-    q.add(QStringLiteral("        l.id_lote_entrada, l.sequencial_produto, pr.codigo_produto, pr.descricao, pr.dias_validade,"));
-    q.add(QStringLiteral("        pr.sexo, coalesce(pr.apuracao_quantidade_expedida, 0) AS apuracao,"));
-    q.add(QStringLiteral("        CASE WHEN pr.movimentacao_producao = 'A' AND pr.forma_movimentacao = 'S' THEN 1 ELSE 0 END"));
-    q.add(QStringLiteral("          AS sem_etiqueta,"));
-    q.add(QStringLiteral("        coalesce(l.origem, 'X') AS origem, CASE WHEN pr.tipo_classificacao = 'CCO' THEN 'T' ELSE tp.origem END"));
-    q.add(QStringLiteral("          AS origem_op,"));
-    q.add(QStringLiteral("        coalesce(l.cancelado, 0) AS cancelado, l.peso, l.peso_expedido, l.tara_total, l.quantidade,"));
-    q.add(QStringLiteral("        coalesce(l.data_impressa, l.data_producao) AS data_producao, l.data_validade, l.numero_lote,"));
-    q.add(QStringLiteral("        l.codigo_sif, l.codigo_almoxarifado, la.nome AS almoxarifado_nome,"));
-    q.add(QStringLiteral("        coalesce(la.devolucao, 0) AS almoxarifado_devolucao, l.id_pallet,"));
-    q.add(QStringLiteral("        coalesce(pa.desmontar_automatico, 0) AS desmontar,"));
-    q.add(QStringLiteral("        CASE WHEN irp.sequencial_produto_origem IS NOT NULL THEN 1 ELSE 0 END AS composto,"));
-    q.add(QStringLiteral("        coalesce(pl.sobra_producao, 0) AS sobra, coalesce(pl.permiti_expedir_sobra, 0) AS permite_sobra,"));
-    q.add(QStringLiteral("        l.id_tabela_pcp, coalesce(l.id_ordem_venda, tp.id_ordem_venda) AS ordem_venda,"));
-    q.add(QStringLiteral("        l.id_item_lote_devolucao, coalesce(l.liberado, 0) AS liberado,"));
-    q.add(QStringLiteral("        (l.codigo_sif IS NOT NULL"));
-    q.add(QStringLiteral("         AND EXISTS (SELECT 1 FROM kovra_ven.restricao_sif_cliente r"));
-    q.add(QStringLiteral("                       JOIN kovra_ven.linha_cliente lc ON lc.id_linha_cliente = r.id_linha_cliente"));
-    q.add(QStringLiteral("                      WHERE r.codigo_cliente = p.codigo_cliente AND lc.sequencial_linha = pr.sequencial_linha"));
-    q.add(QStringLiteral("                        AND r.codigo_sif = l.codigo_sif)"));
-    q.add(QStringLiteral("         AND NOT EXISTS (SELECT 1 FROM kovra_ven.liberacao_sif s"));
-    q.add(QStringLiteral("                          WHERE s.sequencial_pedido = :PEDIDO AND s.sequencial_produto = l.sequencial_produto))"));
-    q.add(QStringLiteral("          AS sif_restrito,"));
-    q.add(QStringLiteral("        EXISTS (SELECT 1 FROM kovra_ven.liberacao_vencidos v"));
-    q.add(QStringLiteral("                 WHERE v.sequencial_pedido = :PEDIDO AND v.sequencial_produto = l.sequencial_produto)"));
-    q.add(QStringLiteral("          AS liberacao_vencidos,"));
-    q.add(QStringLiteral("        u.bloqueado,"));
-    q.add(QStringLiteral("        plg.operacao AS pallet_operacao, plg.id_pallet AS pallet_log,"));
-    q.add(QStringLiteral("        sh.id_item_prateleira,"));
-    q.add(QStringLiteral("        coalesce(u.gancheira, 0) AS gancheira, coalesce(u.em_estoque, false) AS em_estoque,"));
-    q.add(QStringLiteral("        EXISTS (SELECT 1 FROM kovra_ven.container ct WHERE ct.sequencial_pedido = :PEDIDO) AS com_container,"));
-    if (comRemessa) {
-      q.add(QStringLiteral("        ra.sequencial_pedido AS ra_pedido, ra.sequencial_romaneio AS ra_romaneio,"));
-      q.add(QStringLiteral("        ra.data_movimentacao AS ra_data, ra.antigo AS ra_antigo, ra.nome_terminal AS ra_terminal,"));
+    const std::unique_ptr<Consulta> fatos = consultaFatos(pedido, comRemessa);
+    // The order's lines that may take the box's product go with the facts, in their round trip:
+    // the label's line is chosen among them (step 29) unless a refusal comes first.
+    if (const std::unique_ptr<Consulta> linhas = consultaLinhasPrevistas(pedido)) {
+      Antecipacao().antecipar({fatos.get(), linhas.get()});
     }
-    q.add(QStringLiteral("        EXISTS (SELECT 1 FROM kovra_pcp.paralisacao pz"));
-    q.add(QStringLiteral("                 WHERE pz.sequencial_romaneio = :ROMANEIO AND pz.data_final IS NULL) AS paralisacao_aberta"));
-    q.add(QStringLiteral("   FROM (SELECT 1) um"));
-    q.add(QStringLiteral("   LEFT JOIN kovra_ven.pedido p ON p.sequencial_pedido = :PEDIDO"));
-    q.add(QStringLiteral("   LEFT JOIN kovra_fin.cliente cl ON cl.codigo_cliente = p.codigo_cliente"));
-    q.add(QStringLiteral("   LEFT JOIN kovra_ven.categoria_pedido cp ON cp.sequencial_categoria_pedido = p.sequencial_categoria_pedido"));
-    // The box's units, read once: the unshipped one anywhere (the panel's company first), the
-    // unshipped one in the company, its blocked one, the newest non-cancelled one's hook rail, and
-    // whether one may still leave (else the already-shipped guard asks who shipped it).
-    q.add(QStringLiteral("   LEFT JOIN LATERAL (SELECT"));
-    q.add(QStringLiteral("        (array_agg(x.id_lote_entrada ORDER BY x.codigo_empresa = :EMPRESA DESC, x.id_lote_entrada DESC)"));
-    q.add(QStringLiteral("           FILTER (WHERE coalesce(x.expedido, 0) = 0 AND coalesce(x.cancelado, 0) = 0))[1] AS qualquer,"));
-    q.add(QStringLiteral("        max(x.id_lote_entrada) FILTER (WHERE x.codigo_empresa = :EMPRESA AND coalesce(x.expedido, 0) = 0)"));
-    q.add(QStringLiteral("          AS na_empresa,"));
-    q.add(QStringLiteral("        max(x.id_lote_entrada) FILTER (WHERE x.codigo_empresa = :EMPRESA AND coalesce(x.expedido, 0) = 0"));
-    q.add(QStringLiteral("                                         AND coalesce(x.cancelado, 0) = 0 AND x.bloqueado = 1) AS bloqueado,"));
-    q.add(QStringLiteral("        (array_agg(x.id_gancheira ORDER BY x.id_lote_entrada DESC)"));
-    q.add(QStringLiteral("           FILTER (WHERE x.codigo_empresa = :EMPRESA AND coalesce(x.cancelado, 0) = 0))[1] AS gancheira,"));
-    q.add(QStringLiteral("        bool_or(x.codigo_empresa = :EMPRESA AND coalesce(x.expedido, 0) = 0 AND coalesce(x.cancelado, 0) = 0"));
-    q.add(QStringLiteral("                AND (x.item_pedido_lote_armazenagem IS NULL OR :ARMAZEM = 0)) AS em_estoque"));
-    q.add(QStringLiteral("       FROM kovra_pcp.lote_entrada x WHERE x.numero_caixa = :CAIXA) u ON true"));
-    q.add(QStringLiteral("   LEFT JOIN kovra_pcp.lote_entrada w ON w.id_lote_entrada = u.qualquer"));
-    q.add(QStringLiteral("   LEFT JOIN kovra_mat.v_almoxarifado wa ON wa.codigo_empresa = w.codigo_empresa"));
-    q.add(QStringLiteral("                                        AND wa.codigo_almoxarifado = w.codigo_almoxarifado"));
-    q.add(QStringLiteral("   LEFT JOIN kovra_ven.entidade we ON we.id_entidade = wa.id_entidade_relacionada"));
-    q.add(QStringLiteral("   LEFT JOIN kovra_pcp.lote_entrada l ON l.id_lote_entrada = u.na_empresa"));
-    q.add(QStringLiteral("   LEFT JOIN kovra_ven.produto pr ON pr.sequencial_produto = l.sequencial_produto"));
-    q.add(QStringLiteral("   LEFT JOIN kovra_pcp.tabela_pcp tp ON tp.id_tabela_pcp = l.id_tabela_pcp"));
-    q.add(QStringLiteral("   LEFT JOIN kovra_pcp.parametro_lote pl ON pl.id_parametro_lote = l.id_parametro_lote"));
-    q.add(QStringLiteral("   LEFT JOIN kovra_pcp.pallet pa ON pa.id_pallet = l.id_pallet"));
-    q.add(QStringLiteral("   LEFT JOIN kovra_mat.v_almoxarifado la ON la.codigo_empresa = l.codigo_empresa"));
-    q.add(QStringLiteral("                                        AND la.codigo_almoxarifado = l.codigo_almoxarifado"));
-    q.add(QStringLiteral("   LEFT JOIN kovra_ven.item_recepcao_produto irp ON irp.id_item_recepcao_produto = l.id_item_recepcao_produto"));
-    q.add(QStringLiteral("   LEFT JOIN LATERAL (SELECT g.operacao, g.id_pallet FROM kovra_pcp.pallet_log g"));
-    q.add(QStringLiteral("                       WHERE g.id_lote_entrada = l.id_lote_entrada"));
-    q.add(QStringLiteral("                       ORDER BY g.data DESC NULLS LAST, g.id_pallet_log DESC LIMIT 1) plg ON true"));
-    q.add(QStringLiteral("   LEFT JOIN LATERAL (SELECT s.id_item_prateleira FROM kovra_pcp.item_prateleira s"));
-    q.add(QStringLiteral("                       WHERE s.id_lote_entrada = l.id_lote_entrada LIMIT 1) sh ON true"));
-    if (comRemessa) {
-      q.add(QStringLiteral("   LEFT JOIN LATERAL ("));
-      for (const QString& linha : consultaRemessaAnterior()) q.add(linha);
-      q.add(QStringLiteral("   ) ra ON true"));
-    }
-    q.param(QStringLiteral("PEDIDO"), pedido);
-    q.param(QStringLiteral("CAIXA"), c.numeroCaixa);
-    q.param(QStringLiteral("EMPRESA"), e.abertura.empresa);
-    q.param(QStringLiteral("ARMAZEM"), e.remessaArmazenagem ? 1 : 0);
-    q.param(QStringLiteral("ROMANEIO"), e.abertura.sequencialRomaneio);
-    q.planoGenerico();
+    Consulta& q = *fatos;
     q.abrir();
     f.paralisacaoAberta = q.campo(QStringLiteral("PARALISACAO_ABERTA")).toBool();
     f.pertenceGancheira = inteiro(q.campo(QStringLiteral("GANCHEIRA"))) != 0;

@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 #include "foundation/Decimal.h"
@@ -26,6 +27,7 @@ namespace kovra {
 
 struct EstadoEstacao;
 class DadosEstacao;
+class Consulta;
 struct PassosEstacao;
 class GravacaoExpedicao;
 class AjusteItemPedido;
@@ -103,6 +105,10 @@ class AceitacaoEtiqueta {
   void produtoSemLote(const Fatos& f);
   void prateleira(const Fatos& f);
   void escolherLinha();
+  bool linhaDeComposicao() const;
+  std::unique_ptr<Consulta> consultaLinhasSimilares(qint64 pedido, qint64 produto) const;
+  std::unique_ptr<Consulta> consultaLinhasPrevistas(qint64 pedido) const;
+  std::unique_ptr<Consulta> consultaFatos(qint64 pedido, bool comRemessa) const;
   template <class F>
   void regraDaLeitura(F&& regra);
   bool regrasPeps();

@@ -297,9 +297,9 @@ bool AjusteItemPedido::presencaNoPedido(ContextoAceitacao& c) {
 // O2 and O3: the sales-order contract, the obsolete production-order criterion, the line's
 // minimum weight and date, the shipping criteria. The line, its criteria and the label's product
 // (for O4) are read in one statement; the product is returned.
-AjusteItemPedido::Produto AjusteItemPedido::verificarCriterios(ContextoAceitacao& c) {
-  EstadoEstacao& e = m_estado;
-  Consulta q;
+std::unique_ptr<Consulta> AjusteItemPedido::consultaCriterios(const ContextoAceitacao& c) const {
+  auto consulta = std::make_unique<Consulta>();
+  Consulta& q = *consulta;
   q.add(P + QStringLiteral(" SELECT i.sequencial_item_pedido,"));
   q.add(QStringLiteral("        coalesce(i.permite_carregar_producao_dia, 0) AS permite_carregar_producao_dia,"));
   q.add(QStringLiteral("        coalesce(i.desativar_contrato, 0) AS desativar_contrato, i.id_contrato, i.id_tabela_pcp,"));
@@ -322,6 +322,13 @@ AjusteItemPedido::Produto AjusteItemPedido::verificarCriterios(ContextoAceitacao
   q.param(QStringLiteral("PRODUTO"), c.sequencialProduto);
   q.param(QStringLiteral("PEDIDO"), m_dados.pedidoAtual());
   q.planoGenerico();
+  return consulta;
+}
+
+AjusteItemPedido::Produto AjusteItemPedido::verificarCriterios(ContextoAceitacao& c) {
+  EstadoEstacao& e = m_estado;
+  const std::unique_ptr<Consulta> consulta = consultaCriterios(c);
+  Consulta& q = *consulta;
   q.abrir();
   Produto produto;
   produto.sequencialProduto = c.sequencialProduto;

@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "foundation/Decimal.h"
@@ -106,6 +107,12 @@ class AjusteItemPedido {
   // The second stage for the label of `c` (its line chosen by the first stage). Ends the reading's
   // transaction one way or the other; a refusal shows its message and throws LeituraEncerrada.
   void ajustar(ContextoAceitacao& c);
+  // The line's criteria and the label's product, the first read of the second stage for a label
+  // going to a line of its own product (`comecaPelosCriterios`): not run, to send it ahead.
+  std::unique_ptr<Consulta> consultaCriterios(const ContextoAceitacao& c) const;
+  static bool comecaPelosCriterios(const ContextoAceitacao& c) {
+    return !c.linhaComposicao && c.similarTomado && c.linha.has_value();
+  }
   // `validarComponente` (component, write): the composition test of one component label.
   bool validarComponente(ContextoAceitacao& c, qint64 componente, bool gravar);
   // `avisarPedidoCompleto`: when the order became shipped, the next order and its sound.

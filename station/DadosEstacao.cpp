@@ -588,8 +588,11 @@ void DadosEstacao::anteciparLeituras(bool pedidos, qint64 item, bool totais) {
   if (leituras.size() < 2) return;
   std::vector<const Consulta*> juntas;
   for (const auto& l : leituras) juntas.push_back(l.get());
-  // Kept for as long as the reading's scope (AdiamentoListas) lives; none outside a reading.
-  Antecipacao(Q_Totais->nomeBanco).antecipar(juntas);
+  // Kept for as long as the reading's scope (AdiamentoListas) lives; none outside a reading. Inside
+  // the reading's transaction they go right after its commit, in the commit's round trip.
+  Antecipacao antecipacao(Q_Totais->nomeBanco);
+  if (bancoPorNome(Q_Totais->nomeBanco).emTransacao()) antecipacao.aposConfirmar(juntas);
+  else antecipacao.antecipar(juntas);
 }
 
 void DadosEstacao::anteciparListas(qint64 item) {

@@ -218,9 +218,10 @@ std::optional<RemessaAnterior> GravacaoExpedicao::remessaAnterior(const QString&
   return r;
 }
 
-QList<LinhaPedido> consultarLinhasPedido(const QStringList& condicao, const QHash<QString, QVariant>& parametros,
-                                         bool similar) {
-  Consulta q;
+std::unique_ptr<Consulta> consultaLinhasPedido(const QStringList& condicao, const QHash<QString, QVariant>& parametros,
+                                               bool similar) {
+  auto consulta = std::make_unique<Consulta>();
+  Consulta& q = *consulta;
   q.add(P + QStringLiteral(" SELECT i.sequencial_item_pedido, i.sequencial_pedido, i.sequencial_produto, pr.codigo_produto,"));
   q.add(QStringLiteral("        pr.descricao, x.pedido AS quantidade_pedido, x.pesado,"));
   q.add(QStringLiteral("        greatest(0, x.pedido - x.pesado) AS restante, x.faixa_limite,"));
@@ -244,6 +245,15 @@ QList<LinhaPedido> consultarLinhasPedido(const QStringList& condicao, const QHas
   for (const QString& l : condicao) q.add(l);
   for (auto it = parametros.begin(); it != parametros.end(); ++it) q.param(it.key(), it.value());
   q.planoGenerico();
+  return consulta;
+}
+
+QList<LinhaPedido> consultarLinhasPedido(const QStringList& condicao, const QHash<QString, QVariant>& parametros,
+                                         bool similar) {
+  return lerLinhasPedido(*consultaLinhasPedido(condicao, parametros, similar));
+}
+
+QList<LinhaPedido> lerLinhasPedido(Consulta& q) {
   q.abrir();
   QList<LinhaPedido> r;
   for (; !q.eof(); q.proximo()) {
@@ -671,6 +681,9 @@ ResultadoGravacao GravacaoExpedicao::gravarItemPedidoLote(ContextoAceitacao& c, 
       // The write is kept: committed with the reading's transaction (which releases the savepoint,
       // no RELEASE of its own), or kept in the transaction that stays open (a client-controlled
       // flow's, or one nobody at the station owns).
+      // The lists read again once a label is written (the orders, this line, the manifest's totals)
+      // go right after the reading's commit, in its round trip.
+      if (e.textoCarcaca.trimmed().isEmpty()) m_dados.anteciparListas(c.sequencialItemPedido);
       if (!lendo) terminarTransacao(true);
       if (Database1().emTransacao()) ponto->liberar();
     }

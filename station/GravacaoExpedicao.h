@@ -26,6 +26,7 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "station/ContextoAceitacao.h"
@@ -33,6 +34,8 @@
 #include "station/MensagensEstacao.h"
 
 namespace kovra {
+
+class Consulta;
 
 class ConexaoLeitor;
 class DadosEstacao;
@@ -77,6 +80,10 @@ QStringList consultaRemessaAnterior();
 // line's QUANTIDADE_FATURAR (the similar-products look-up).
 QList<LinhaPedido> consultarLinhasPedido(const QStringList& condicao, const QHash<QString, QVariant>& parametros,
                                          bool similar);
+// Its statement, not run (to send it ahead), and the lines it reads when run.
+std::unique_ptr<Consulta> consultaLinhasPedido(const QStringList& condicao, const QHash<QString, QVariant>& parametros,
+                                               bool similar);
+QList<LinhaPedido> lerLinhasPedido(Consulta& q);
 
 // Rounds half to even at `casas` decimals (a composite's shares without a label).
 Decimal arredondarMeioPar(const Decimal& valor, int casas);

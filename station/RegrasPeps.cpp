@@ -152,9 +152,10 @@ int comparacaoPeps(const FatosPeps& f) {
   return f.habilitaPeps;
 }
 
-FatosPeps carregarFatosPeps(const EntradaPeps& e) {
+std::unique_ptr<Consulta> consultaFatosPeps(const EntradaPeps& e) {
   const qint64 produtoLinha = e.sequencialProdutoLinha > 0 ? e.sequencialProdutoLinha : e.sequencialProduto;
-  Consulta q;
+  auto consulta = std::make_unique<Consulta>();
+  Consulta& q = *consulta;
   // The oldest stock is looked up in the same statement when the rule compares dates: the outer
   // levels work out comparacaoPeps on the facts and call the look-up it names (checked against the
   // plain function below).
@@ -213,6 +214,12 @@ FatosPeps carregarFatosPeps(const EntradaPeps& e) {
   q.param(QStringLiteral("EMPRESA"), e.codigoEmpresa);
   q.param(QStringLiteral("ALMOXARIFADO"), e.codigoAlmoxarifado);
   q.planoGenerico();
+  return consulta;
+}
+
+FatosPeps carregarFatosPeps(const EntradaPeps& e) {
+  const std::unique_ptr<Consulta> consulta = consultaFatosPeps(e);
+  Consulta& q = *consulta;
   q.abrir();
 
   FatosPeps f;

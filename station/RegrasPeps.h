@@ -33,6 +33,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "foundation/Decimal.h"
@@ -40,6 +41,8 @@
 #include "station/EstadoEstacao.h"
 
 namespace kovra {
+
+class Consulta;
 
 // --- Campaigns ---------------------------------------------------------------------------------
 // One current campaign of the line's product.
@@ -104,6 +107,8 @@ struct FatosPeps {
 // campaign check, or nothing at all).
 int comparacaoPeps(const FatosPeps& f);
 FatosPeps carregarFatosPeps(const EntradaPeps& e);
+// The facts' statement, not run (to send it ahead).
+std::unique_ptr<Consulta> consultaFatosPeps(const EntradaPeps& e);
 
 struct DecisaoPeps : DecisaoRegra {
   // codigo_produto_msg and data_base_msg: set when older stock was found (the details list).

@@ -242,6 +242,107 @@ TEST_F(Instrucoes, ReadsSentAheadGoTogetherAndServeOnlyTheirOwnRun) {
   EXPECT_EQ(idasEVoltas(db, [&] { EXPECT_EQ(ler(contar, 1), "5"); }), 1);
 }
 
+// Inside a transaction, reads sent ahead serve the same transaction, until anything else runs or
+// the transaction ends; a read that fails there is the cause of what fails after it. Reads kept for
+// after the commit go in the commit's round trip and see what it committed; a rollback, or a
+// commit that fails, leaves them unsent or unkept.
+TEST_F(Instrucoes, ReadsSentAheadInsideATransactionAndAfterItsCommit) {
+  QSqlDatabase db = Database1().conexao();
+  const char* contar = "SELECT count(*) FROM kovra.teste_instrucoes WHERE a >= :V";
+  const char* dividir = "SELECT 10 / (CAST(:V AS integer) - 1)";
+  auto consulta = [](const char* sql, int valor) {
+    auto q = std::make_unique<Consulta>();
+    q->add(QString::fromLatin1(sql));
+    q->param("V", valor);
+    q->planoGenerico();
+    return q;
+  };
+  auto ler = [&](const char* sql, int valor) {
+    auto q = consulta(sql, valor);
+    q->abrir();
+    return q->campo(0).toString();
+  };
+  auto inserir = [](int a) {
+    Consulta i;
+    i.add("INSERT INTO kovra.teste_instrucoes VALUES (:A)");
+    i.param("A", a);
+    i.executar();
+  };
+  for (const char* sql : {contar, dividir}) ler(sql, 2);  // prepared
+  execAdmin("CREATE FUNCTION kovra.teste_recusa() RETURNS trigger LANGUAGE plpgsql AS"
+            " $$BEGIN RAISE EXCEPTION 'recusada ao confirmar'; END$$;"
+            "CREATE CONSTRAINT TRIGGER teste_recusa AFTER INSERT ON kovra.teste_instrucoes"
+            " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW WHEN (NEW.a = 99) EXECUTE FUNCTION kovra.teste_recusa()");
+  Antecipacao escopo;
+  {
+    Transacao t;
+    inserir(3);
+    auto a = consulta(contar, 1), b = consulta(contar, 2);
+    EXPECT_EQ(idasEVoltas(db, [&] { EXPECT_EQ(escopo.antecipar({a.get(), b.get()}), 2); }), 1);
+    execAdmin("INSERT INTO kovra.teste_instrucoes VALUES (4)");  // committed by another session
+    EXPECT_EQ(idasEVoltas(db, [&] { EXPECT_EQ(ler(contar, 1), "3"); }), 0);  // with this transaction's row
+    inserir(5);                                                                // anything else drops the rest
+    EXPECT_EQ(idasEVoltas(db, [&] { EXPECT_EQ(ler(contar, 2), "4"); }), 1);
+    EXPECT_EQ(escopo.antecipar({consulta(contar, 1).get()}), 1);
+    t.confirmar();  // the end of the transaction drops what it read
+    EXPECT_EQ(idasEVoltas(db, [&] { EXPECT_EQ(ler(contar, 1), "5"); }), 1);
+  }
+  {
+    // A read that fails aborts the transaction: what fails next tells that read's error.
+    Transacao t;
+    inserir(6);
+    auto d = consulta(dividir, 1), c = consulta(contar, 1);
+    EXPECT_EQ(escopo.antecipar({d.get(), c.get()}), 0);
+    try {
+      inserir(7);
+      ADD_FAILURE() << "the transaction was aborted";
+    } catch (const ErroBanco& e) {
+      EXPECT_EQ(e.codigo(), "22012") << e.texto().toStdString();
+    }
+    t.desfazer();
+  }
+  EXPECT_EQ(ler(contar, 1), "5");
+  {
+    // After the commit, in its round trip, seeing what it committed.
+    Transacao t;
+    inserir(8);
+    auto a = consulta(contar, 1), b = consulta(contar, 8);
+    EXPECT_EQ(idasEVoltas(db, [&] { EXPECT_EQ(escopo.aposConfirmar({a.get(), b.get()}), 2); }), 0);
+    EXPECT_EQ(ler(contar, 1), "6");  // inside the transaction, a read of its own
+    EXPECT_EQ(idasEVoltas(db, [&] { t.confirmar(); }), 1);
+    EXPECT_FALSE(Database1().emTransacao());
+    execAdmin("INSERT INTO kovra.teste_instrucoes VALUES (9)");
+    EXPECT_EQ(idasEVoltas(db, [&] {
+                EXPECT_EQ(ler(contar, 8), "1");
+                EXPECT_EQ(ler(contar, 1), "6");  // as it stood right after the commit
+              }),
+              0);
+  }
+  {
+    // Rolled back: never sent.
+    Transacao t;
+    inserir(10);
+    EXPECT_EQ(escopo.aposConfirmar({consulta(contar, 1).get()}), 1);
+    t.desfazer();
+    EXPECT_EQ(idasEVoltas(db, [&] { EXPECT_EQ(ler(contar, 1), "7"); }), 1);
+  }
+  {
+    // A commit that fails is the commit's error; nothing is kept.
+    Transacao t;
+    inserir(99);
+    EXPECT_EQ(escopo.aposConfirmar({consulta(contar, 1).get()}), 1);
+    try {
+      t.confirmar();
+      ADD_FAILURE() << "the commit should fail";
+    } catch (const ErroBanco& e) {
+      EXPECT_TRUE(e.texto().contains("recusada ao confirmar")) << e.texto().toStdString();
+    }
+    EXPECT_FALSE(Database1().emTransacao());
+    EXPECT_EQ(idasEVoltas(db, [&] { EXPECT_EQ(ler(contar, 1), "7"); }), 1);
+  }
+  execAdmin("DROP TRIGGER teste_recusa ON kovra.teste_instrucoes; DROP FUNCTION kovra.teste_recusa()");
+}
+
 TEST_F(Instrucoes, AStatementIsKnownByItsLinesAndNothingElse) {
   // The layer finds a statement run before by its lines, a literal line by where it is kept: a
   // built line (its characters, freed and made again, often land where the last ones were) and a
