@@ -376,12 +376,27 @@ std::unique_ptr<Consulta> AceitacaoEtiqueta::consultaLinhasSimilares(qint64 pedi
 // The lines step 29 will read, as far as they can be told before the facts: those of the product
 // of the box's unit in stock (the facts' unit, but for a cancelled newest one), when the label
 // goes to a line of its own product.
-std::unique_ptr<Consulta> AceitacaoEtiqueta::consultaLinhasPrevistas(qint64 pedido) const {
+std::unique_ptr<Consulta> AceitacaoEtiqueta::consultaLinhasPrevistas(qint64 pedido,
+                                                                    const std::optional<LoteEntrada>& estoque) const {
   const EstadoEstacao& e = m_estado;
-  if (!e.loteEntrada || e.Estorno || linhaDeComposicao() ||
+  if (!estoque || e.Estorno || linhaDeComposicao() ||
       e.detalhesProdutoPesagem.inteiro(QStringLiteral("PRODUTO_SEM_ETIQUETA")) == 1)
     return {};
-  return consultaLinhasSimilares(pedido, e.loteEntrada->sequencialProduto);
+  return consultaLinhasSimilares(pedido, estoque->sequencialProduto);
+}
+
+std::vector<std::unique_ptr<Consulta>> AceitacaoEtiqueta::primeirasLeituras(
+    const std::optional<LoteEntrada>& estoque) const {
+  const EstadoEstacao& e = m_estado;
+  std::vector<std::unique_ptr<Consulta>> r;
+  if (e.CodBarra.trimmed().isEmpty()) return r;
+  // The box number as the acceptance decodes it (step 3).
+  const Decodificacao d = decodificarEtiqueta(e.CodBarra, e.layouts, e.parametros.imprimeEmpresa, QDate());
+  if (d.recusa || !d.campos.numeroCaixa.ok()) return r;
+  const qint64 pedido = m_dados.pedidoAtual();
+  r.push_back(consultaFatos(pedido, *d.campos.numeroCaixa.valor, !estoque.has_value()));
+  if (auto linhas = consultaLinhasPrevistas(pedido, estoque)) r.push_back(std::move(linhas));
+  return r;
 }
 
 void AceitacaoEtiqueta::escolherLinha() {
@@ -480,9 +495,9 @@ void AceitacaoEtiqueta::regrasMercado() {
 // The reading's facts: what the rules read about the order and the box, in one statement. A box
 // the look-up found no unit in stock for (`comRemessa`: shipped, most often by another station a
 // moment ago) brings who shipped it with the facts.
-std::unique_ptr<Consulta> AceitacaoEtiqueta::consultaFatos(qint64 pedido, bool comRemessa) const {
+std::unique_ptr<Consulta> AceitacaoEtiqueta::consultaFatos(qint64 pedido, const QString& numeroCaixa,
+                                                          bool comRemessa) const {
   const EstadoEstacao& e = m_estado;
-  const ContextoAceitacao& c = m_contexto;
   auto q = std::make_unique<Consulta>();
   q->add(P + QStringLiteral(" SELECT kovra.sysdate() AS agora, coalesce(p.fechado, 0) AS fechado, p.sq_nota_saida_devolucao,"));
   q->add(QStringLiteral("        p.codigo_cliente, cl.razao_social, cl.nome_fantazia,"));
@@ -577,7 +592,7 @@ std::unique_ptr<Consulta> AceitacaoEtiqueta::consultaFatos(qint64 pedido, bool c
     q->add(QStringLiteral("   ) ra ON true"));
   }
   q->param(QStringLiteral("PEDIDO"), pedido);
-  q->param(QStringLiteral("CAIXA"), c.numeroCaixa);
+  q->param(QStringLiteral("CAIXA"), numeroCaixa);
   q->param(QStringLiteral("EMPRESA"), e.abertura.empresa);
   q->param(QStringLiteral("ARMAZEM"), e.remessaArmazenagem ? 1 : 0);
   q->param(QStringLiteral("ROMANEIO"), e.abertura.sequencialRomaneio);
@@ -611,10 +626,11 @@ void AceitacaoEtiqueta::etapas() {
     // A box the look-up found no unit in stock for (shipped, most often by another station a moment
     // ago) brings who shipped it with the facts.
     const bool comRemessa = !e.loteEntrada.has_value();
-    const std::unique_ptr<Consulta> fatos = consultaFatos(pedido, comRemessa);
+    const std::unique_ptr<Consulta> fatos = consultaFatos(pedido, c.numeroCaixa, comRemessa);
     // The order's lines that may take the box's product go with the facts, in their round trip:
-    // the label's line is chosen among them (step 29) unless a refusal comes first.
-    if (const std::unique_ptr<Consulta> linhas = consultaLinhasPrevistas(pedido)) {
+    // the label's line is chosen among them (step 29) unless a refusal comes first. (Both are
+    // usually on their way already, sent by the intake.)
+    if (const std::unique_ptr<Consulta> linhas = consultaLinhasPrevistas(pedido, e.loteEntrada)) {
       Antecipacao().antecipar({fatos.get(), linhas.get()});
     }
     Consulta& q = *fatos;

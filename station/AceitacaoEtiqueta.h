@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "foundation/Decimal.h"
 #include "station/ContextoAceitacao.h"
@@ -28,6 +29,7 @@ namespace kovra {
 struct EstadoEstacao;
 class DadosEstacao;
 class Consulta;
+struct LoteEntrada;
 struct PassosEstacao;
 class GravacaoExpedicao;
 class AjusteItemPedido;
@@ -105,10 +107,15 @@ class AceitacaoEtiqueta {
   void produtoSemLote(const Fatos& f);
   void prateleira(const Fatos& f);
   void escolherLinha();
+ public:
+  // The facts and the lines that may take the box (see PassosEstacao::primeirasLeituras).
+  std::vector<std::unique_ptr<Consulta>> primeirasLeituras(const std::optional<LoteEntrada>& estoque) const;
+
+ private:
   bool linhaDeComposicao() const;
   std::unique_ptr<Consulta> consultaLinhasSimilares(qint64 pedido, qint64 produto) const;
-  std::unique_ptr<Consulta> consultaLinhasPrevistas(qint64 pedido) const;
-  std::unique_ptr<Consulta> consultaFatos(qint64 pedido, bool comRemessa) const;
+  std::unique_ptr<Consulta> consultaLinhasPrevistas(qint64 pedido, const std::optional<LoteEntrada>& estoque) const;
+  std::unique_ptr<Consulta> consultaFatos(qint64 pedido, const QString& numeroCaixa, bool comRemessa) const;
   template <class F>
   void regraDaLeitura(F&& regra);
   bool regrasPeps();

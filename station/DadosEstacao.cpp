@@ -579,12 +579,13 @@ void DadosEstacao::atualizarTotaisRomaneio() {
   Q_Totais->abrir();
 }
 
-void DadosEstacao::anteciparLeituras(bool pedidos, qint64 item, bool totais) {
+void DadosEstacao::anteciparLeituras(bool pedidos, qint64 item, bool totais, bool veiculo) {
   std::vector<std::unique_ptr<Consulta>> leituras;
   if (pedidos) leituras.push_back(Q_Pedidos->consultaDeAbertura());
   if (item != 0 && !m_estado.LendoMultiplasEtiquetas && !m_estado.vLendoPalletTendal)
     if (auto itens = consultaReleituraItens(item)) leituras.push_back(std::move(itens));
   if (totais) leituras.push_back(Q_Totais->consultaDeAbertura());
+  if (veiculo) leituras.push_back(Q_Veiculo->consultaDeAbertura());
   if (leituras.size() < 2) return;
   std::vector<const Consulta*> juntas;
   for (const auto& l : leituras) juntas.push_back(l.get());
@@ -596,7 +597,12 @@ void DadosEstacao::anteciparLeituras(bool pedidos, qint64 item, bool totais) {
 }
 
 void DadosEstacao::anteciparListas(qint64 item) {
-  if (m_adiamentos > 0) anteciparLeituras(true, item, true);
+  if (m_adiamentos <= 0) return;
+  // The vehicle's figures, when the panel checks the truck's capacity, are read again right after
+  // the write's commit (not deferred): they go with the lists when these go with the commit.
+  const bool veiculo =
+      m_estado.abertura.utilizaValidacaoCapacidadeCarga && bancoPorNome(Q_Totais->nomeBanco).emTransacao();
+  anteciparLeituras(true, item, true, veiculo);
 }
 
 void DadosEstacao::concluirAdiamento() {

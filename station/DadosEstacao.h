@@ -66,8 +66,9 @@ class DadosEstacao : public QObject {
   // The manifest totals (net and gross weight, quantity, labels).
   void atualizarTotaisRomaneio();
   // Within a reading, the reads that follow a written label (the order list, the changed lines of
-  // line `item`, the manifest totals) sent ahead together, in one round trip; each is taken by its
-  // own read when it comes next with the same values (see Antecipacao).
+  // line `item`, the manifest totals, the vehicle's figures when the truck's capacity is checked)
+  // sent ahead together, in one round trip (inside the reading's transaction, in its commit's);
+  // each is taken by its own read when it comes next with the same values (see Antecipacao).
   void anteciparListas(qint64 item);
   void abrirVeiculo();
   void abrirComposicao();
@@ -88,7 +89,7 @@ class DadosEstacao : public QObject {
   QVariant localEmbarqueItens() const;
   QVariantList chaveItens() const;
   bool relerItens(qint64 item);
-  void anteciparLeituras(bool pedidos, qint64 item, bool totais);
+  void anteciparLeituras(bool pedidos, qint64 item, bool totais, bool veiculo = false);
   // The read of the changed lines that relerItens runs for line `item`; none when the whole list
   // must be read again.
   std::unique_ptr<Consulta> consultaReleituraItens(qint64 item) const;

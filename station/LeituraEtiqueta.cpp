@@ -461,6 +461,9 @@ bool LeituraEtiqueta::permaneceNoItem(qint64 produtoEtiqueta, qint64 produtoItem
   const QPair<qint64, qint64> chave(produtoEtiqueta, produtoItem);
   if (auto it = m_permanece.constFind(chave); it != m_permanece.cend()) return *it;
   Consulta q;
+  // The acceptance's first reads for the box go with this one, in its round trip.
+  std::vector<std::unique_ptr<Consulta>> primeiras;
+  if (m_passos.primeirasLeituras) primeiras = m_passos.primeirasLeituras(LocalizaCodigoBarras(m_estado.CodBarra).estoque);
   q.add(P + QStringLiteral(" WITH substituidos AS ("));
   q.add(QStringLiteral("   SELECT g.produto_substituido FROM kovra_ven.grupo_produto g WHERE g.sequencial_produto = :ETIQUETA)"));
   q.add(QStringLiteral(" SELECT EXISTS (SELECT 1 FROM %1(:ITEM, NULL, 1) c").arg(Rotina::PplComposicao));
@@ -477,6 +480,11 @@ bool LeituraEtiqueta::permaneceNoItem(qint64 produtoEtiqueta, qint64 produtoItem
   q.param(QStringLiteral("PEDIDO"), m_dados.pedidoAtual());
   q.param(QStringLiteral("EMPRESA"), m_estado.abertura.empresa);
   q.planoGenerico();
+  if (!primeiras.empty()) {
+    std::vector<const Consulta*> juntas{&q};
+    for (const auto& p : primeiras) juntas.push_back(p.get());
+    Antecipacao().antecipar(juntas);
+  }
   q.abrir();
   const bool fica = !q.eof() && q.campo(0).toBool();
   m_permanece.insert(chave, fica);

@@ -98,6 +98,9 @@ NucleoEstacao::NucleoEstacao(const AberturaEstacao& abertura, QObject* pai)
   estado.abertura = abertura;
   if (!Database1().emTransacao()) esperaBloqueio = std::make_unique<EsperaBloqueioLimitada>();
   passos.validarEtiqueta = [this] { aceitacao.validarEtiqueta(); };
+  passos.primeirasLeituras = [this](const std::optional<LoteEntrada>& estoque) {
+    return aceitacao.primeirasLeituras(estoque);
+  };
   gravacao.definirLeitor(&leitor);
   passos.carregarProdutoPesagem = [this](const QString& codigo) { dados.carregarProdutoPesagem(codigo); };
   passos.sincronizarProdutoPesagem = [this] { sincronizarProdutoPesagem(false); };

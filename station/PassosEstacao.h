@@ -5,18 +5,26 @@
 // comment says what happens without it.
 #include <QString>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "foundation/Decimal.h"
 
 namespace kovra {
 
 struct LoteEntrada;
+class Consulta;
 
 struct PassosEstacao {
   // --- Shipping: acceptance rules, fitting to the order line, the writer ---
   // `validarEtiqueta`: the box number left in CodBarra is accepted and written, or refused (its
   // message shown, `vErro` / `gravou` set). Without it a decoded box label goes no further.
   std::function<void()> validarEtiqueta;
+  // `primeirasLeituras`: the statements `validarEtiqueta` will read first for the box number in
+  // CodBarra whose unit in stock is the one given, not run, for the intake to send them ahead with
+  // what it reads before (none when they cannot be told yet).
+  std::function<std::vector<std::unique_ptr<Consulta>>(const std::optional<LoteEntrada>&)> primeirasLeituras;
   // `estornarEtiqueta`: in reversal mode the box number left in CodBarra is reversed (the
   // acceptance rules hand it over after their order-level gates). Without it nothing happens.
   std::function<void()> estornarEtiqueta;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Dados.h"
+#include "foundation/IdasVoltas.h"
 #include "foundation/Dialogos.h"
 #include "foundation/ResultadoPg.h"
 #include "foundation/Valores.h"
@@ -331,6 +332,32 @@ TEST(AjusteRegras, ProductLimits) {
   m.pesoMinimoPedido = *Decimal::ler("20.5");
   EXPECT_EQ(recusaLimitesProduto(m, Decimal(20), Decimal(21))->mensagem, "O PESO MÍNIMO PARA ESTE PRODUTO É 20,50 KG!");
   EXPECT_FALSE(recusaLimitesProduto(m, Decimal(21), Decimal(21)));
+}
+
+// A plain box label read while a line of another product is selected, once the session has its
+// statements: eight round trips on the station's connection (the box's look-up, with BEGIN; the
+// substitution check, with the reading's facts and the lines that may take the box; the
+// first-in-first-out facts, with the line's criteria; the truck's capacity, two; the line's lock
+// and read; the row; the commit, with the lists and the vehicle's figures read again), and the
+// lists show what the commit wrote.
+TEST_F(Ajuste, APlainLabelIsEightRoundTripsAndTheListsShowItsWrite) {
+  NucleoEstacao& e = abrir();
+  irParaItem(Literal::ItemPatinho);
+  EXPECT_TRUE(e.leitura.lerPacoteLeitor(rotulo(101)));
+  roteiro->conferir();
+  const QString antes = totais(Literal::ItemPicanha);
+  const qint64 etiquetasAntes = inteiro(e.dados.Q_Totais->campo(QStringLiteral("ETIQUETAS")));
+  irParaItem(Literal::ItemPatinho);
+  const int idas = idasEVoltas(Database1().conexao(), [&] { EXPECT_TRUE(e.leitura.lerPacoteLeitor(rotulo(102))); });
+  roteiro->conferir();
+  EXPECT_EQ(linhasDaCaixa(102), 1);
+  EXPECT_NE(totais(Literal::ItemPicanha), antes);
+  EXPECT_EQ(idas, 8);
+  EXPECT_EQ(e.dados.itemAtual(), Literal::ItemPicanha);
+  EXPECT_EQ(inteiro(e.dados.Q_Totais->campo(QStringLiteral("ETIQUETAS"))), etiquetasAntes + 1);
+  const QStringList mostradas = linhasDaLista(*e.dados.Q_Itens);
+  e.dados.Q_Itens->reabrir(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
+  EXPECT_EQ(mostradas, linhasDaLista(*e.dados.Q_Itens));
 }
 
 TEST_F(Ajuste, AShippedLabelReadsEachListOnceAndTheListsShowIt) {
