@@ -441,8 +441,10 @@ void LeituraEtiqueta::setaItemPedido(const ProdutoDaCaixa& p) {
     const qint64 produtoItem = inteiro(itens->campo(QStringLiteral("SEQUENCIAL_PRODUTO")));
     if (produtoItem == p.sequencialProduto) return;
     if (permaneceNoItem(p.sequencialProduto, produtoItem)) return;
+    const int codigo = itens->indiceCampo(QStringLiteral("CODIGO_PRODUTO"));
+    const MesmoTexto doProduto(p.codigoProduto);
     for (int i = 0; i < itens->quantidade(); ++i) {
-      if (itens->campo(i, QStringLiteral("CODIGO_PRODUTO")).toString() == p.codigoProduto) {
+      if (doProduto(itens->campo(i, codigo))) {
         itens->irPara(i);
         if (m_passos.sincronizarProdutoPesagem) m_passos.sincronizarProdutoPesagem();
         m_estado.foco = EstadoEstacao::Foco::GradeItens;
