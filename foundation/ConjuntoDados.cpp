@@ -2,6 +2,7 @@
 // demand from the result, with navigation, editing and cached updates posted through an update
 // object.
 #include "foundation/Dados.h"
+#include "foundation/Valores.h"
 
 #include <QDateTime>
 #include <QSqlField>
@@ -143,10 +144,10 @@ bool ConjuntoDados::relerLinhas(const QString& campoChave, Consulta& fonte, cons
   const QStringList campos = fonte.campos();
   std::vector<std::pair<int, QVariantList>> lidas;  // (row here, the values read)
   for (; !fonte.eof(); fonte.proximo()) {
-    const QString chave = fonte.campo(campoChave).toString();
+    const MesmoTexto chave(fonte.campo(campoChave).toString());
     int linha = -1;
     for (int i = 0; i < m_linhas.size() && linha < 0; ++i)
-      if (valor(i, ck).toString() == chave) linha = i;
+      if (chave(valor(i, ck))) linha = i;
     if (linha < 0) return false;
     QVariantList valores;
     valores.reserve(campos.size());
@@ -206,24 +207,11 @@ void ConjuntoDados::proximo() {
 
 bool ConjuntoDados::localizar(const QString& nome, const QVariant& valor) {
   const int c = indiceCampo(nome);
-  // Values compare by their text; two whole numbers (keys, mostly) by their value, which is the
-  // same comparison without writing the text of every row.
-  const auto inteiro = [](const QVariant& v) {
-    switch (v.typeId()) {
-      case QMetaType::Int:
-      case QMetaType::LongLong:
-      case QMetaType::Short:
-        return !v.isNull();
-      default:
-        return false;
-    }
-  };
-  const bool numero = inteiro(valor);
-  const qlonglong n = numero ? valor.toLongLong() : 0;
-  const QString texto = valor.toString();
+  // Values compare by their text (whole numbers by their value, which is the same comparison
+  // without writing the text of every row).
+  const MesmoTexto igual(valor.toString());
   for (int i = 0; i < m_linhas.size(); ++i) {
-    const QVariant v = this->valor(i, c);
-    if (numero && inteiro(v) ? v.toLongLong() == n : v.toString() == texto) {
+    if (igual(this->valor(i, c))) {
       irPara(i);
       return true;
     }
@@ -233,13 +221,14 @@ bool ConjuntoDados::localizar(const QString& nome, const QVariant& valor) {
 
 int ConjuntoDados::posicaoCampo(const QString& nome) const {
   // Screens and rules ask for the same few names, each spelt one way, over and over.
+  // A name the list does not have is kept too (-1): rows read again by themselves carry columns of
+  // their own. The names go when the list's fields change.
   if (auto it = m_indicePorNome.constFind(nome); it != m_indicePorNome.cend()) return *it;
-  for (int i = 0; i < m_campos.size(); ++i)
-    if (m_campos[i].compare(nome, Qt::CaseInsensitive) == 0) {
-      m_indicePorNome.insert(nome, i);
-      return i;
-    }
-  return -1;
+  int c = -1;
+  for (int i = 0; i < m_campos.size() && c < 0; ++i)
+    if (m_campos[i].compare(nome, Qt::CaseInsensitive) == 0) c = i;
+  m_indicePorNome.insert(nome, c);
+  return c;
 }
 
 int ConjuntoDados::indiceCampo(const QString& nome) const {
@@ -260,6 +249,13 @@ QVariant ConjuntoDados::campo(int linha, const QString& nome) const {
   if (linha < 0 || linha >= m_linhas.size()) return {};
   if (linha == m_atual && (m_estado == Estado::Edicao || m_estado == Estado::Insercao)) return m_edicao.valores[c];
   return valor(linha, c);
+}
+
+QVariant ConjuntoDados::campo(int linha, int coluna) const {
+  if (coluna < 0 || coluna >= m_campos.size()) throw Erro(QStringLiteral("Campo %1 não encontrado.").arg(coluna));
+  if (linha < 0 || linha >= m_linhas.size()) return {};
+  if (linha == m_atual && (m_estado == Estado::Edicao || m_estado == Estado::Insercao)) return m_edicao.valores[coluna];
+  return valor(linha, coluna);
 }
 
 QVariant ConjuntoDados::valorAntigo(const QString& nome) const {

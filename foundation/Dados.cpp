@@ -1537,13 +1537,20 @@ const Consulta::Colunas& Consulta::colunas() const {
   return *m_colunas;
 }
 
-QVariant Consulta::campo(const QString& nome) const {
+int Consulta::indiceCampo(const QString& nome) const {
   if (!temResultado()) throw Erro(QStringLiteral("Consulta fechada."));
   const Colunas& c = colunas();
-  auto it = c.indice.constFind(nome.toUpper());
+  // Callers mostly spell a column as it comes, in upper case: found as given, without a copy.
+  auto it = c.indice.constFind(nome);
+  if (it == c.indice.constEnd()) it = c.indice.constFind(nome.toUpper());
   if (it == c.indice.constEnd()) throw Erro(QStringLiteral("Campo %1 não encontrado.").arg(nome.toUpper()));
+  return it.value();
+}
+
+QVariant Consulta::campo(const QString& nome) const {
+  const int indice = indiceCampo(nome);
   if (m_eof) return {};
-  return campo(it.value());
+  return campo(indice);
 }
 
 QVariant Consulta::campo(int indice) const {

@@ -354,6 +354,9 @@ class Consulta {
   // Field of the current row, by name (without regard to case); invalid QVariant when eof.
   QVariant campo(const QString& nome) const;
   QVariant campo(int indice) const;
+  // The position of a field (without regard to case), for campo(int); raises when the result has
+  // no such field.
+  int indiceCampo(const QString& nome) const;
   bool campoNulo(const QString& nome) const { return campo(nome).isNull(); }
   // Column names in upper case.
   QStringList campos() const;
@@ -473,6 +476,9 @@ class ConjuntoDados : public QAbstractTableModel {
   int posicaoCampo(const QString& nome) const;  // -1 when the list has no such field
   QVariant campo(const QString& nome) const;
   QVariant campo(int linha, const QString& nome) const;
+  // Field `coluna` (see indiceCampo) of row `linha`: for a loop over the rows, which looks the
+  // name up once.
+  QVariant campo(int linha, int coluna) const;
   QVariant valorAntigo(const QString& nome) const;
 
   Estado estado() const { return m_estado; }

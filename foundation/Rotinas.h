@@ -41,7 +41,6 @@ inline const QString ConcatenaAgente = QStringLiteral("kovra_ven.pkg_romaneio__c
 // A vehicle plate without blanks and hyphens, in upper case (plates are matched this way).
 inline const QString PlacaNormalizada = QStringLiteral("kovra_fro.placa_normalizada");
 // The station's look-ups.
-inline const QString ValidaBloqueioProducao = QStringLiteral("kovra_mat.pkg_saldo_estoque__valida_bloqueio_producao");
 inline const QString PplComposicao = QStringLiteral("kovra_ven.pkg_produto__ppl_composicao");
 inline const QString MenorDataValidadePeps = QStringLiteral("kovra_pcp.menor_data_validade_peps");
 inline const QString MenorDataProducaoPeps = QStringLiteral("kovra_pcp.menor_data_producao_peps");

@@ -49,13 +49,18 @@ std::optional<qint64> deTexto(const QString& bruto) {
 std::optional<qint64> inteiroOpcional(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return std::nullopt;
   switch (v.typeId()) {
-    case QMetaType::Bool:
+    // The driver's kinds of whole numbers, taken as they are (toLongLong converts through the
+    // meta-type system even to the type held).
+    case QMetaType::LongLong:
+      return v.value<qlonglong>();
+    case QMetaType::ULongLong:
+      return qint64(v.value<qulonglong>());
     case QMetaType::Int:
+      return v.value<int>();
+    case QMetaType::Bool:
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Char:
@@ -77,5 +82,25 @@ std::optional<qint64> inteiroOpcional(const QVariant& v) {
 }
 
 qint64 inteiro(const QVariant& v) { return inteiroOpcional(v).value_or(0); }
+
+MesmoTexto::MesmoTexto(QString texto) : m_texto(std::move(texto)) {
+  bool ok = false;
+  const qint64 n = m_texto.toLongLong(&ok);
+  if (ok && QString::number(n) == m_texto) m_numero = n;
+}
+
+bool MesmoTexto::operator()(const QVariant& v) const {
+  // A whole number's text is its digits, with a sign when negative: it is `texto` exactly when
+  // its value is the one `texto` writes.
+  if (m_numero && !v.isNull()) {
+    switch (v.typeId()) {
+      case QMetaType::LongLong: return v.value<qlonglong>() == *m_numero;
+      case QMetaType::Int: return v.value<int>() == *m_numero;
+      case QMetaType::ULongLong: return *m_numero >= 0 && v.value<qulonglong>() == quint64(*m_numero);
+      default: break;
+    }
+  }
+  return v.toString() == m_texto;
+}
 
 }  // namespace kovra

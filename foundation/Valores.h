@@ -1,6 +1,7 @@
 #pragma once
 // Whole numbers from values read from the database: NUMERIC as exact text, integers, doubles, or
 // null. Exact text never passes through double on the way.
+#include <QString>
 #include <QVariant>
 #include <optional>
 
@@ -15,5 +16,18 @@ namespace kovra {
 qint64 inteiro(const QVariant& v);
 // The same, with nothing for null, empty or not a number (for a default of the caller's).
 std::optional<qint64> inteiroOpcional(const QVariant& v);
+
+// Whether a value's text (QVariant::toString) is `texto`: the look-ups that compare every row's
+// value with one text. A whole number is compared by its value, which is the same answer without
+// writing the text of every row.
+class MesmoTexto {
+ public:
+  explicit MesmoTexto(QString texto);
+  bool operator()(const QVariant& v) const;
+
+ private:
+  QString m_texto;
+  std::optional<qint64> m_numero;  // the number whose text `texto` is, when it is one's
+};
 
 }  // namespace kovra

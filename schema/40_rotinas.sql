@@ -559,9 +559,10 @@ $$;
 -- KOVRA_MAT.PKG_SALDO_ESTOQUE.VALIDA_BLOQUEIO_PRODUCAO: whether a stock unit may not be sold yet:
 -- 1 = it lies in a cold chamber marked not available for sale, 2 = the material's release time
 -- after production (HORAS_LIBERACAO_PRODUCAO) has not passed, 0 = free.
--- PL/pgSQL, not SQL: the station calls it inside the statement that reads a box on every label,
--- and a SQL function that cannot be inlined is planned again at each execution of its caller
--- (about 0.5 ms on a quiet server); PL/pgSQL keeps its plan for the session.
+-- The loading station does not call it: its box look-up has already found the unit this would
+-- search for again, and works out the same CASE on it in its own statement. PL/pgSQL, not SQL,
+-- for a caller that runs it inside a statement: a SQL function that cannot be inlined is planned
+-- again at each execution of its caller; PL/pgSQL keeps its plan for the session.
 CREATE OR REPLACE FUNCTION kovra_mat.pkg_saldo_estoque__valida_bloqueio_producao(p_codigo_empresa numeric,
     p_codigo_material numeric, p_numero_caixa text) RETURNS integer
 LANGUAGE plpgsql STABLE AS $$

@@ -1,5 +1,8 @@
 #include "station/DadosEstacao.h"
 
+#include <array>
+#include <charconv>
+
 #include "foundation/Dados.h"
 #include "foundation/U_Datamodule_Library.h"
 #include "station/RegrasEstacao.h"
@@ -496,63 +499,108 @@ void DadosEstacao::atualizarItens(qint64 item) {
 // exactly) the caller reads the whole list again, as it also does every `ReleituraCompletaMs` for
 // what the row versions do not follow (a release logged, a product renamed).
 namespace {
+// The fields the list's totals read of a line, in the order of LinhaTotaisItens.
+const std::array<QString, 4> CamposTotaisLinha{QStringLiteral("TIPO_UNIDADE_MEDIDA"), QStringLiteral("QUANTIDADE"),
+                                               QStringLiteral("QUANTIDADE_EXPEDIDO"), QStringLiteral("QUANTIDADE_PESO")};
+// `campo(k)` reads field k of CamposTotaisLinha.
 template <typename Campo>
 LinhaTotaisItens paraTotais(const Campo& campo) {
-  return LinhaTotaisItens{campo(QStringLiteral("TIPO_UNIDADE_MEDIDA")), campo(QStringLiteral("QUANTIDADE")),
-                          campo(QStringLiteral("QUANTIDADE_EXPEDIDO")), campo(QStringLiteral("QUANTIDADE_PESO"))};
+  return LinhaTotaisItens{campo(0), campo(1), campo(2), campo(3)};
 }
 }  // namespace
 
-std::unique_ptr<Consulta> DadosEstacao::consultaReleituraItens(qint64 item) const {
+std::unique_ptr<Consulta> DadosEstacao::consultaReleituraItens(qint64 item) {
   ConjuntoDados* itens = Q_Itens;
-  if (item == 0 || !itens->ativo() || itens->vazio() || itens->estado() != ConjuntoDados::Estado::Navegacao) return {};
-  if (!m_leituraItens.isValid() || m_leituraItens.hasExpired(ReleituraCompletaMs) || m_chaveItens != chaveItens())
+  if (item == 0 || !itens->ativo() || itens->vazio() || itens->estado() != ConjuntoDados::Estado::Navegacao ||
+      !m_leituraItens.isValid() || m_leituraItens.hasExpired(ReleituraCompletaMs) || m_chaveItens != chaveItens()) {
+    m_releitura.reset();
     return {};
+  }
   // The rows on screen and the version each was read at.
-  QStringList ids, versoes;
+  ReleituraItens r{item, m_chaveItens, {}, {}, {}};
+  const int cId = itens->indiceCampo(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
+  const int cVersao = itens->indiceCampo(QStringLiteral("VERSAO_LINHA"));
+  r.ids.reserve(itens->quantidade());
+  r.versoes.reserve(itens->quantidade());
   bool naTela = false;
   for (int i = 0; i < itens->quantidade(); ++i) {
-    const qint64 id = inteiro(itens->campo(i, QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")));
-    naTela = naTela || id == item;
-    ids << QString::number(id);
-    versoes << QString::number(inteiro(itens->campo(i, QStringLiteral("VERSAO_LINHA"))));
+    r.ids.push_back(inteiro(itens->campo(i, cId)));
+    r.versoes.push_back(inteiro(itens->campo(i, cVersao)));
+    naTela = naTela || r.ids.back() == item;
   }
-  if (!naTela) return {};
+  if (!naTela) {
+    m_releitura.reset();
+    return {};
+  }
+  // The one built for the same lines at the same versions is the same statement with the same
+  // values: the one sent ahead is taken as it was built.
+  if (m_releitura && m_releitura->consulta && m_releitura->item == r.item && m_releitura->chave == r.chave &&
+      m_releitura->ids == r.ids && m_releitura->versoes == r.versoes)
+    return std::move(m_releitura->consulta);
+  // The values as an array's text, "{1,2,3}".
+  const auto lista = [](const std::vector<qint64>& v) {
+    QByteArray t(qsizetype(v.size()) * 21 + 2, Qt::Uninitialized);  // 20 characters at most, and a comma
+    char* p = t.data();
+    char* const fim = p + t.size();
+    *p++ = '{';
+    for (size_t k = 0; k < v.size(); ++k) {
+      if (k > 0) *p++ = ',';
+      p = std::to_chars(p, fim, v[k]).ptr;
+    }
+    *p++ = '}';
+    return QString::fromLatin1(t.constData(), p - t.constData());
+  };
   auto q = std::make_unique<Consulta>();
-  const bool porLocal = !m_chaveItens[2].isNull();
+  const bool porLocal = !r.chave[2].isNull();
   for (const QString& l : sqlItens(true, porLocal)) q->add(l);
-  q->param(QStringLiteral("PEDIDO"), m_chaveItens[0]);
-  q->param(QStringLiteral("EMPRESA"), m_chaveItens[1]);
-  q->param(QStringLiteral("LOCAL"), m_chaveItens[2]);
+  q->param(QStringLiteral("PEDIDO"), r.chave[0]);
+  q->param(QStringLiteral("EMPRESA"), r.chave[1]);
+  q->param(QStringLiteral("LOCAL"), r.chave[2]);
   q->param(QStringLiteral("ITEM"), item);
-  q->param(QStringLiteral("IDS"), QStringLiteral("{%1}").arg(ids.join(',')));
-  q->param(QStringLiteral("VERSOES"), QStringLiteral("{%1}").arg(versoes.join(',')));
+  q->param(QStringLiteral("IDS"), lista(r.ids));
+  q->param(QStringLiteral("VERSOES"), lista(r.versoes));
   q->planoGenerico();
+  m_releitura = std::move(r);
   return q;
 }
 
 bool DadosEstacao::relerItens(qint64 item) {
   const std::unique_ptr<Consulta> consulta = consultaReleituraItens(item);
+  m_releitura.reset();
   if (!consulta) return false;
   ConjuntoDados* itens = Q_Itens;
   // Where each row stands on screen, and what the list's totals sum of each.
+  std::array<int, 4> totaisNaLista;
+  for (size_t k = 0; k < CamposTotaisLinha.size(); ++k) totaisNaLista[k] = itens->indiceCampo(CamposTotaisLinha[k]);
+  const int cId = itens->indiceCampo(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
   QHash<qint64, int> naTela;
   QVector<LinhaTotaisItens> linhas;
+  naTela.reserve(itens->quantidade());
   linhas.reserve(itens->quantidade());
   for (int i = 0; i < itens->quantidade(); ++i) {
-    naTela.insert(inteiro(itens->campo(i, QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"))), i);
-    linhas << paraTotais([&](const QString& c) { return itens->campo(i, c); });
+    naTela.insert(inteiro(itens->campo(i, cId)), i);
+    linhas << paraTotais([&](size_t k) { return itens->campo(i, totaisNaLista[k]); });
   }
   Consulta& q = *consulta;
   q.abrir();
   // Line `item` gone, or another line on screen gone from the order.
   if (q.eof() || inteiro(q.campo(QStringLiteral("PRESENTES"))) != itens->quantidade()) return false;
+  std::array<int, 4> totaisLidos;
+  for (size_t k = 0; k < CamposTotaisLinha.size(); ++k) totaisLidos[k] = q.indiceCampo(CamposTotaisLinha[k]);
+  // What places a line in the list's sort, as the list holds it and as read.
+  const std::array<QString, 3> ordem{QStringLiteral("EXPEDIDO"), QStringLiteral("DESCRICAO"),
+                                     QStringLiteral("TIPO_UNIDADE")};
+  std::array<std::pair<int, int>, 3> ordemNaListaELida;
+  for (size_t k = 0; k < ordem.size(); ++k)
+    ordemNaListaELida[k] = {itens->indiceCampo(ordem[k]), q.indiceCampo(ordem[k])};
+  const int cIdLido = q.indiceCampo(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
+  const int cNaLista = q.indiceCampo(QStringLiteral("NA_LISTA"));
   for (; !q.eof(); q.proximo()) {
-    const auto r = naTela.constFind(inteiro(q.campo(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"))));
-    if (r == naTela.cend() || inteiro(q.campo(QStringLiteral("NA_LISTA"))) != 1) return false;
-    for (const char* ordem : {"EXPEDIDO", "DESCRICAO", "TIPO_UNIDADE"})
-      if (itens->campo(*r, QLatin1String(ordem)).toString() != q.campo(QLatin1String(ordem)).toString()) return false;
-    linhas[*r] = paraTotais([&](const QString& c) { return q.campo(c); });
+    const auto r = naTela.constFind(inteiro(q.campo(cIdLido)));
+    if (r == naTela.cend() || inteiro(q.campo(cNaLista)) != 1) return false;
+    for (const auto& [naLista, lida] : ordemNaListaELida)
+      if (itens->campo(*r, naLista).toString() != q.campo(lida).toString()) return false;
+    linhas[*r] = paraTotais([&](size_t k) { return q.campo(totaisLidos[k]); });
   }
   // The list's totals from its rows as they will stand, those read again in their places.
   const auto totais = totaisItens(linhas);
@@ -581,19 +629,25 @@ void DadosEstacao::atualizarTotaisRomaneio() {
 
 void DadosEstacao::anteciparLeituras(bool pedidos, qint64 item, bool totais, bool veiculo) {
   std::vector<std::unique_ptr<Consulta>> leituras;
+  std::unique_ptr<Consulta> releitura;
   if (pedidos) leituras.push_back(Q_Pedidos->consultaDeAbertura());
   if (item != 0 && !m_estado.LendoMultiplasEtiquetas && !m_estado.vLendoPalletTendal)
-    if (auto itens = consultaReleituraItens(item)) leituras.push_back(std::move(itens));
+    releitura = consultaReleituraItens(item);
   if (totais) leituras.push_back(Q_Totais->consultaDeAbertura());
   if (veiculo) leituras.push_back(Q_Veiculo->consultaDeAbertura());
-  if (leituras.size() < 2) return;
   std::vector<const Consulta*> juntas;
   for (const auto& l : leituras) juntas.push_back(l.get());
+  if (releitura) juntas.insert(juntas.begin() + (pedidos ? 1 : 0), releitura.get());
   // Kept for as long as the reading's scope (AdiamentoListas) lives; none outside a reading. Inside
   // the reading's transaction they go right after its commit, in the commit's round trip.
-  Antecipacao antecipacao(Q_Totais->nomeBanco);
-  if (bancoPorNome(Q_Totais->nomeBanco).emTransacao()) antecipacao.aposConfirmar(juntas);
-  else antecipacao.antecipar(juntas);
+  if (juntas.size() >= 2) {
+    Antecipacao antecipacao(Q_Totais->nomeBanco);
+    if (bancoPorNome(Q_Totais->nomeBanco).emTransacao()) antecipacao.aposConfirmar(juntas);
+    else antecipacao.antecipar(juntas);
+  }
+  // relerItens takes the statement built here while it stands for the lines on screen (see
+  // consultaReleituraItens), until the reading's scope ends.
+  if (releitura && m_releitura) m_releitura->consulta = std::move(releitura);
 }
 
 void DadosEstacao::anteciparListas(qint64 item) {
@@ -629,6 +683,7 @@ AdiamentoListas::~AdiamentoListas() {
     m_dados.concluirAdiamento();
   } catch (...) {
   }
+  m_dados.m_releitura.reset();
 }
 
 void DadosEstacao::abrirVeiculo() {

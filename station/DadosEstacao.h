@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariantList>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "foundation/Programas.h"
 #include "station/EstadoEstacao.h"
@@ -91,8 +93,17 @@ class DadosEstacao : public QObject {
   bool relerItens(qint64 item);
   void anteciparLeituras(bool pedidos, qint64 item, bool totais, bool veiculo = false);
   // The read of the changed lines that relerItens runs for line `item`; none when the whole list
-  // must be read again.
-  std::unique_ptr<Consulta> consultaReleituraItens(qint64 item) const;
+  // must be read again. The one the reads sent ahead built (anteciparLeituras) is given again
+  // while it stands for the same line, key, rows and row versions: it is the very statement, with
+  // the very values, whose result was sent ahead.
+  std::unique_ptr<Consulta> consultaReleituraItens(qint64 item);
+  struct ReleituraItens {
+    qint64 item = 0;
+    QVariantList chave;                 // m_chaveItens when it was built
+    std::vector<qint64> ids, versoes;  // the rows on screen and their versions, in order
+    std::unique_ptr<Consulta> consulta;  // kept by anteciparLeituras, for relerItens
+  };
+  std::optional<ReleituraItens> m_releitura;  // the last one built, within a reading
   static constexpr int ReleituraCompletaMs = 10000;
   QElapsedTimer m_leituraItens;  // since the last read of the whole list
   QVariantList m_chaveItens;     // order, company and filter of that read

@@ -328,8 +328,15 @@ const CaixaConsultada& LeituraEtiqueta::LocalizaCodigoBarras(const QString& nume
   q.add(QStringLiteral("        lpr.tipo_classificacao AS loc_classificacao, coalesce(loc.expedido, 0) AS loc_expedido,"));
   q.add(QStringLiteral("        loc.peso AS loc_peso, loc.data_impressa AS loc_data_impressa,"));
   q.add(QStringLiteral("        CASE WHEN lpr.tipo_classificacao = 'CCO' THEN 'T' ELSE ltp.origem END AS loc_origem,"));
-  q.add(QStringLiteral("        %1(:EMPRESA, lpr.codigo_material, :CAIXA)").arg(Rotina::ValidaBloqueioProducao));
-  q.add(QStringLiteral("          AS bloqueio,"));
+  // Whether the unit may not be sold yet (as kovra_mat.pkg_saldo_estoque__valida_bloqueio_producao
+  // answers, on the unit it would find, which is `loc`): 1 in a chamber not available for sale,
+  // 2 the material's release hours after production not elapsed, 0 free or no unit.
+  q.add(QStringLiteral("        CASE WHEN loc.id_lote_entrada IS NULL THEN 0"));
+  q.add(QStringLiteral("             WHEN coalesce(cam.disponivel_venda, 1) = 0 THEN 1"));
+  q.add(QStringLiteral("             WHEN coalesce(mat.horas_liberacao_producao, 0) > 0"));
+  q.add(QStringLiteral("                  AND coalesce(loc.data_etiqueta, loc.data_producao)"));
+  q.add(QStringLiteral("                      + make_interval(secs => mat.horas_liberacao_producao * 3600) > kovra.sysdate() THEN 2"));
+  q.add(QStringLiteral("             ELSE 0 END AS bloqueio,"));
   q.add(QStringLiteral("        coalesce(u.composta, false) AS composta,"));
   q.add(QStringLiteral("        est.id_lote_entrada AS est_id, est.sequencial_produto AS est_produto,"));
   q.add(QStringLiteral("        epr.codigo_produto AS est_codigo, epr.descricao AS est_descricao,"));
@@ -364,6 +371,10 @@ const CaixaConsultada& LeituraEtiqueta::LocalizaCodigoBarras(const QString& nume
   q.add(QStringLiteral("   LEFT JOIN kovra_pcp.lote_entrada loc ON loc.id_lote_entrada = u.localizada"));
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.produto lpr ON lpr.sequencial_produto = loc.sequencial_produto"));
   q.add(QStringLiteral("   LEFT JOIN kovra_pcp.tabela_pcp ltp ON ltp.id_tabela_pcp = loc.id_tabela_pcp"));
+  q.add(QStringLiteral("   LEFT JOIN kovra_mat.endereco_almoxarifado lea"));
+  q.add(QStringLiteral("          ON lea.id_endereco_almoxarifado = loc.id_endereco_almoxarifado"));
+  q.add(QStringLiteral("   LEFT JOIN kovra_mat.camara cam ON cam.id_camara = coalesce(loc.id_camara, lea.id_camara)"));
+  q.add(QStringLiteral("   LEFT JOIN kovra_mat.material mat ON mat.codigo_material = lpr.codigo_material"));
   q.add(QStringLiteral("   LEFT JOIN kovra_pcp.lote_entrada est ON est.id_lote_entrada = u.estoque"));
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.produto epr ON epr.sequencial_produto = est.sequencial_produto"));
   q.add(QStringLiteral("   LEFT JOIN kovra_pcp.tabela_pcp etp ON etp.id_tabela_pcp = est.id_tabela_pcp"));
@@ -441,8 +452,10 @@ void LeituraEtiqueta::setaItemPedido(const ProdutoDaCaixa& p) {
     const qint64 produtoItem = inteiro(itens->campo(QStringLiteral("SEQUENCIAL_PRODUTO")));
     if (produtoItem == p.sequencialProduto) return;
     if (permaneceNoItem(p.sequencialProduto, produtoItem)) return;
+    const int codigo = itens->indiceCampo(QStringLiteral("CODIGO_PRODUTO"));
+    const MesmoTexto doProduto(p.codigoProduto);
     for (int i = 0; i < itens->quantidade(); ++i) {
-      if (itens->campo(i, QStringLiteral("CODIGO_PRODUTO")).toString() == p.codigoProduto) {
+      if (doProduto(itens->campo(i, codigo))) {
         itens->irPara(i);
         if (m_passos.sincronizarProdutoPesagem) m_passos.sincronizarProdutoPesagem();
         m_estado.foco = EstadoEstacao::Foco::GradeItens;

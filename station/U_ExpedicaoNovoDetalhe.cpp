@@ -876,15 +876,21 @@ void TF_ExpedicaoNovoDetalhe::mostrarTotais() {
   // at every move of the lines list, and a label changes one part at a time (the lines, then the
   // manifest's totals).
   const auto mudou = [](ConjuntoDados* c, const QStringList& campos, QVariantList& mostrados) {
-    QVariantList agora;
     const bool ha = c->ativo() && !c->vazio();
+    // Compared where they are shown from: copied only when something changed.
+    bool igual = mostrados.size() == (ha ? 1 + 2 * campos.size() : 1) && QVariant(ha) == mostrados[0];
+    for (qsizetype k = 0; igual && ha && k < campos.size(); ++k) {
+      const QVariant x = c->campo(campos[k]);
+      igual = QVariant(x.isNull()) == mostrados[1 + 2 * k] && x == mostrados[2 + 2 * k];
+    }
+    if (igual) return false;
+    QVariantList agora;
     agora << ha;
     if (ha)
       for (const QString& campo : campos) {
         const QVariant x = c->campo(campo);
         agora << x.isNull() << x;
       }
-    if (agora == mostrados) return false;
     mostrados = std::move(agora);
     return true;
   };

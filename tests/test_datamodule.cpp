@@ -138,6 +138,8 @@ TEST(Valores, WholeNumbersOfValuesRead) {
       {QVariant(3.7), 4},
       {QVariant(-3.7), -4},
       {QVariant(qint64(9000000000LL)), 9000000000LL},
+      {QVariant(qulonglong(9000000000ULL)), 9000000000LL},  // a positive bigint, as the driver gives it
+      {QVariant(-12), -12},
       {QVariant(true), 1},
   };
   for (const Caso& c : casos) {
@@ -147,6 +149,27 @@ TEST(Valores, WholeNumbersOfValuesRead) {
   EXPECT_EQ(inteiroOpcional(QVariant()), std::nullopt);
   EXPECT_EQ(inteiroOpcional(QString("abc")), std::nullopt);
   EXPECT_EQ(inteiroOpcional(QString("0")), 0);
+  EXPECT_EQ(inteiroOpcional(QVariant(QMetaType::fromType<qulonglong>())), std::nullopt);
+}
+
+// A look-up by text gives what comparing each value's text would, whole numbers included.
+TEST(Valores, ALookUpByTextComparesAsTheValuesTexts) {
+  const QVariant valores[] = {QVariant(qulonglong(42)), QVariant(qlonglong(42)), QVariant(42), QVariant(qlonglong(-42)),
+                              QVariant(qulonglong(18446744073709551615ULL)), QVariant(QStringLiteral("42")),
+                              QVariant(QStringLiteral("042")), QVariant(short(42)), QVariant(42.0),
+                              QVariant(QMetaType::fromType<qulonglong>()), QVariant(QMetaType::fromType<int>()),
+                              QVariant()};
+  const QString textos[] = {"42", "-42", "042", "+42", " 42", "0", "", "18446744073709551615", "-1",
+                            "9223372036854775807", "abc"};
+  for (const QString& t : textos) {
+    const MesmoTexto igual(t);
+    for (const QVariant& v : valores) {
+      SCOPED_TRACE((t + " / " + v.typeName()).toStdString());
+      EXPECT_EQ(igual(v), v.toString() == t);
+    }
+  }
+  EXPECT_TRUE(MesmoTexto("42")(QVariant(qulonglong(42))));
+  EXPECT_FALSE(MesmoTexto("-42")(QVariant(qulonglong(42))));
 }
 
 TEST_F(DataModule, CompanyUserConfigurationAndLookups) {

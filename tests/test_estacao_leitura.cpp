@@ -266,6 +266,57 @@ TEST_F(Leitura, TypedLabelsAddTheSaleBlockAndTheComposedReceipt) {
   EXPECT_EQ(mensagem().texto, "Para ler Etiqueta de Gancheira é Necessário informar a Opção Balança!");
 }
 
+// The box look-up's sale block is the stock routine's answer for the unit the look-up found: the
+// unit's own chamber before its address's, the unshipped unit before a shipped one, a cancelled one
+// never, the release hours counted from the label's date or else the production date.
+TEST_F(Leitura, TheBoxLookUpBlocksASaleAsTheStockRoutineDoes) {
+  execAdmin("INSERT INTO kovra_mat.endereco_almoxarifado (id_endereco_almoxarifado, descricao, id_camara)"
+            " VALUES (1, 'RUA A', 2), (2, 'RUA B', 1);"
+            "UPDATE kovra_mat.material SET horas_liberacao_producao = 48 WHERE codigo_material = 1004;"
+            "INSERT INTO kovra_pcp.lote_entrada (id_lote_entrada, codigo_empresa, numero_caixa, sequencial_produto,"
+            " codigo_almoxarifado, id_camara, id_endereco_almoxarifado, data_producao, data_etiqueta, expedido,"
+            " cancelado) VALUES"
+            " (60, 1, '40000000060', 101, 1, NULL, 1, now() - interval '3 days', NULL, 0, 0),"
+            " (61, 1, '40000000061', 101, 1, 1, 1, now() - interval '3 days', NULL, 0, 0),"
+            " (62, 1, '40000000062', 101, 1, NULL, 2, now() - interval '3 days', NULL, 0, 0),"
+            " (63, 1, '40000000063', 101, 1, 2, NULL, now() - interval '3 days', NULL, 0, 0),"
+            " (64, 1, '40000000063', 101, 1, 1, NULL, now() - interval '3 days', NULL, 1, 0),"
+            " (65, 1, '40000000065', 101, 1, 1, NULL, now() - interval '3 days', NULL, 0, 0),"
+            " (66, 1, '40000000065', 101, 1, 2, NULL, now() - interval '3 days', NULL, 0, 1),"
+            " (67, 1, '40000000067', 104, 1, 1, NULL, now() - interval '47 hours', NULL, 0, 0),"
+            " (68, 1, '40000000068', 104, 1, 1, NULL, now() - interval '49 hours', NULL, 0, 0),"
+            " (69, 1, '40000000069', 104, 1, 1, NULL, now() - interval '49 hours', now() - interval '1 hour', 0, 0),"
+            " (70, 1, '40000000070', 104, 1, 2, NULL, now() - interval '1 hour', NULL, 0, 0)");
+  NucleoEstacao& e = abrir();
+  struct Caso {
+    const char* caixa;
+    int material;
+    int bloqueio;
+  };
+  const Caso casos[] = {
+      {"40000000060", 1001, 1},  // in a chamber not for sale through its address
+      {"40000000061", 1001, 0},  // its own chamber first
+      {"40000000062", 1001, 0},
+      {"40000000063", 1001, 1},  // the unshipped unit, not the newer shipped one
+      {"40000000065", 1001, 0},  // the cancelled unit is not the box
+      {"40000000067", 1004, 2},  // 47 of the 48 hours since production
+      {"40000000068", 1004, 0},
+      {"40000000069", 1004, 2},  // counted from the label's date
+      {"40000000070", 1004, 1},  // the chamber before the hours
+      {"10000000005", 1001, 1},
+      {"49999999999", 1001, 0},  // no unit
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.caixa);
+    EXPECT_EQ(e.leitura.LocalizaCodigoBarras(QString::fromLatin1(c.caixa)).bloqueioVenda, c.bloqueio);
+    EXPECT_EQ(valorAdmin(QStringLiteral("SELECT kovra_mat.pkg_saldo_estoque__valida_bloqueio_producao(1, %1, '%2')")
+                             .arg(c.material)
+                             .arg(QString::fromLatin1(c.caixa)))
+                  .toInt(),
+              c.bloqueio);
+  }
+}
+
 TEST_F(Leitura, ATraceabilityLabelIsReadAsItsQuartersBox) {
   execAdmin("INSERT INTO kovra_pcp.lote_entrada (id_lote_entrada, codigo_empresa, numero_caixa, sequencial_produto,"
             " codigo_almoxarifado, peso, expedido, cancelado) VALUES (50, 1, '30000000050', 101, 1, 60, 0, 0);"
