@@ -29,8 +29,9 @@ struct RomaneioMestre {
   QDateTime dataSaida;
 };
 
-std::optional<RomaneioMestre> lerRomaneioMestre(qint64 romaneio) {
-  Consulta q;
+std::unique_ptr<Consulta> consultaRomaneioMestre(qint64 romaneio) {
+  auto consulta = std::make_unique<Consulta>();
+  Consulta& q = *consulta;
   q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT r.sequencial_romaneio, m.sequencial_romaneio AS mestre, m.id_pesagem,"));
   q.add(QStringLiteral("        r.codigo_empresa, r.data_saida"));
   q.add(QStringLiteral("   FROM kovra_ven.romaneio r"));
@@ -38,6 +39,12 @@ std::optional<RomaneioMestre> lerRomaneioMestre(qint64 romaneio) {
   q.add(QStringLiteral("     ON m.sequencial_romaneio = COALESCE(r.sequencial_romaneio_mestre, r.sequencial_romaneio)"));
   q.add(QStringLiteral("  WHERE r.sequencial_romaneio = :ROMANEIO"));
   q.param(QStringLiteral("ROMANEIO"), romaneio);
+  return consulta;
+}
+
+std::optional<RomaneioMestre> lerRomaneioMestre(qint64 romaneio) {
+  const std::unique_ptr<Consulta> consulta = consultaRomaneioMestre(romaneio);
+  Consulta& q = *consulta;
   q.abrir();
   if (q.eof()) return std::nullopt;
   RomaneioMestre r;
@@ -67,8 +74,10 @@ QString MensagemCarga::semPermissao(const QString& usuario) {
 }
 
 // --- Figures -----------------------------------------------------------------------------------
-std::optional<FigurasCarga> lerFigurasCarga(qint64 romaneio) {
-  Consulta q;
+namespace {
+std::unique_ptr<Consulta> consultaFigurasCarga(qint64 romaneio) {
+  auto consulta = std::make_unique<Consulta>();
+  Consulta& q = *consulta;
   q.add(PRG_EXPEDICAO + QStringLiteral(" SELECT m.sequencial_romaneio, m.id_pesagem, m.codigo_empresa, pe.tara AS tara_kg,"));
   q.add(QStringLiteral("        e.capacidade_carga, e.numero_placa, par.percentual_tolerancia_carga,"));
   // Every label of every line of every order travelling on the master or on one of its children.
@@ -92,6 +101,13 @@ std::optional<FigurasCarga> lerFigurasCarga(qint64 romaneio) {
   q.add(QStringLiteral("   LEFT JOIN kovra_ven.parametros par ON par.codigo_empresa = m.codigo_empresa"));
   q.add(QStringLiteral("  WHERE r.sequencial_romaneio = :ROMANEIO"));
   q.param(QStringLiteral("ROMANEIO"), romaneio);
+  return consulta;
+}
+}  // namespace
+
+std::optional<FigurasCarga> lerFigurasCarga(qint64 romaneio) {
+  const std::unique_ptr<Consulta> consulta = consultaFigurasCarga(romaneio);
+  Consulta& q = *consulta;
   q.abrir();
   if (q.eof()) return std::nullopt;
   FigurasCarga f;
@@ -105,6 +121,11 @@ std::optional<FigurasCarga> lerFigurasCarga(qint64 romaneio) {
   f.percentualTolerancia = Decimal::de(q.campo(QStringLiteral("PERCENTUAL_TOLERANCIA_CARGA")));
   f.liberada = q.campo(QStringLiteral("LIBERADA")).toBool();
   return f;
+}
+
+void anteciparLeiturasCarga(qint64 romaneio) {
+  const std::unique_ptr<Consulta> mestre = consultaRomaneioMestre(romaneio), figuras = consultaFigurasCarga(romaneio);
+  Antecipacao().antecipar({mestre.get(), figuras.get()});
 }
 
 bool possuiPesagemCadastrada(qint64 romaneio) {

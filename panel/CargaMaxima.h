@@ -40,6 +40,9 @@ std::optional<FigurasCarga> lerFigurasCarga(qint64 romaneio);
 
 // Whether the manifest is a master with a truck weighing, or a child whose master has one.
 bool possuiPesagemCadastrada(qint64 romaneio);
+// Sends ahead, together, the two reads of a label's check (the weighing's, the figures; see
+// Antecipacao): each is then taken by its own read.
+void anteciparLeiturasCarga(qint64 romaneio);
 // Whether a release exists for the manifest's master and the master's current weighing.
 bool possuiLiberacaoCargaMaxima(qint64 romaneio);
 

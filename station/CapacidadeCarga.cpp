@@ -9,6 +9,7 @@ namespace kovra {
 
 void verificarCapacidadeCarga(qint64 romaneio, const Decimal& peso, bool utilizaValidacaoCapacidadeCarga) {
   if (!utilizaValidacaoCapacidadeCarga) return;
+  anteciparLeiturasCarga(romaneio);
   if (!possuiPesagemCadastrada(romaneio)) recusarExpedicao(MensagemCarga::SemPesagem, 28, true);
   switch (decidirCapacidadeCarga(lerFigurasCarga(romaneio), peso)) {
     case DecisaoCapacidade::Aceita: return;
