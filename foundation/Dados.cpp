@@ -1247,6 +1247,13 @@ int Antecipacao::antecipar(const std::vector<const Consulta*>& consultas) {
   return guardadas;
 }
 
+int Antecipacao::guardadas() const {
+  const auto it = t_instrucoes.find(m_db.connectionName());
+  PGconn* pg = conexaoPg(m_db);
+  if (it == t_instrucoes.end() || !pg || it->second.pg != pg) return 0;
+  return int(it->second.antecipadas.size());
+}
+
 int Antecipacao::aposConfirmar(const std::vector<const Consulta*>& consultas) {
   PGconn* pg = conexaoPg(m_db);
   if (!pg || PQtransactionStatus(pg) != PQTRANS_INTRANS) return 0;

@@ -297,6 +297,9 @@ class Antecipacao {
   int antecipar(const std::vector<const Consulta*>& consultas);
   // Returns how many will go with the commit.
   int aposConfirmar(const std::vector<const Consulta*>& consultas);
+  // How many results are kept on the connection, waiting for their reads (a caller that sent its
+  // reads ahead earlier in a flow need not build them again while some are still there).
+  int guardadas() const;
 
  private:
   QSqlDatabase m_db;

@@ -628,11 +628,11 @@ void AceitacaoEtiqueta::etapas() {
     const bool comRemessa = !e.loteEntrada.has_value();
     const std::unique_ptr<Consulta> fatos = consultaFatos(pedido, c.numeroCaixa, comRemessa);
     // The order's lines that may take the box's product go with the facts, in their round trip:
-    // the label's line is chosen among them (step 29) unless a refusal comes first. (Both are
-    // usually on their way already, sent by the intake.)
-    if (const std::unique_ptr<Consulta> linhas = consultaLinhasPrevistas(pedido, e.loteEntrada)) {
-      Antecipacao().antecipar({fatos.get(), linhas.get()});
-    }
+    // the label's line is chosen among them (step 29) unless a refusal comes first. Both are kept
+    // already when the intake sent them with its own read.
+    if (Antecipacao antecipacao; antecipacao.guardadas() == 0)
+      if (const std::unique_ptr<Consulta> linhas = consultaLinhasPrevistas(pedido, e.loteEntrada))
+        antecipacao.antecipar({fatos.get(), linhas.get()});
     Consulta& q = *fatos;
     q.abrir();
     f.paralisacaoAberta = q.campo(QStringLiteral("PARALISACAO_ABERTA")).toBool();

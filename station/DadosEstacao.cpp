@@ -628,6 +628,9 @@ void DadosEstacao::atualizarTotaisRomaneio() {
 }
 
 void DadosEstacao::anteciparLeituras(bool pedidos, qint64 item, bool totais, bool veiculo) {
+  // Outside a transaction with results still kept: those the commit brought (a label written), and
+  // the reads that follow take them; nothing to build again.
+  if (!bancoPorNome(Q_Totais->nomeBanco).emTransacao() && Antecipacao(Q_Totais->nomeBanco).guardadas() > 0) return;
   std::vector<std::unique_ptr<Consulta>> leituras;
   std::unique_ptr<Consulta> releitura;
   if (pedidos) leituras.push_back(Q_Pedidos->consultaDeAbertura());
