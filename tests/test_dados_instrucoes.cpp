@@ -181,6 +181,23 @@ TEST_F(Instrucoes, ALookUpIsPreparedOnceAndThenOneRoundTrip) {
   EXPECT_EQ(fora.campo(0).toString(), "PRODUTO 3");
 }
 
+namespace {
+// A read of one value `V`, planned once for any value, built and not run; and its first field, run.
+std::unique_ptr<Consulta> consulta(const char* sql, int valor) {
+  auto q = std::make_unique<Consulta>();
+  q->add(QString::fromLatin1(sql));
+  q->param("V", valor);
+  q->planoGenerico();
+  return q;
+}
+
+QString ler(const char* sql, int valor) {
+  auto q = consulta(sql, valor);
+  q->abrir();
+  return q->campo(0).toString();
+}
+}  // namespace
+
 // Reads sent ahead go together, in one round trip; a later run of one with the same values takes
 // its result once, while no other statement has run; other values, a statement in between, a
 // transaction, a read that failed and the end of the scope go to the server.
@@ -189,18 +206,6 @@ TEST_F(Instrucoes, ReadsSentAheadGoTogetherAndServeOnlyTheirOwnRun) {
   const char* contar = "SELECT count(*) FROM kovra.teste_instrucoes WHERE a >= :V";
   const char* nome = "SELECT descricao FROM kovra_ven.produto WHERE sequencial_produto = :V";
   const char* dividir = "SELECT 10 / (CAST(:V AS integer) - 1)";
-  auto consulta = [](const char* sql, int valor) {
-    auto q = std::make_unique<Consulta>();
-    q->add(QString::fromLatin1(sql));
-    q->param("V", valor);
-    q->planoGenerico();
-    return q;
-  };
-  auto ler = [&](const char* sql, int valor) {
-    auto q = consulta(sql, valor);
-    q->abrir();
-    return q->campo(0).toString();
-  };
   for (const char* sql : {contar, nome, dividir}) ler(sql, 2);  // prepared
   {
     Antecipacao antes;
@@ -250,18 +255,6 @@ TEST_F(Instrucoes, ReadsSentAheadInsideATransactionAndAfterItsCommit) {
   QSqlDatabase db = Database1().conexao();
   const char* contar = "SELECT count(*) FROM kovra.teste_instrucoes WHERE a >= :V";
   const char* dividir = "SELECT 10 / (CAST(:V AS integer) - 1)";
-  auto consulta = [](const char* sql, int valor) {
-    auto q = std::make_unique<Consulta>();
-    q->add(QString::fromLatin1(sql));
-    q->param("V", valor);
-    q->planoGenerico();
-    return q;
-  };
-  auto ler = [&](const char* sql, int valor) {
-    auto q = consulta(sql, valor);
-    q->abrir();
-    return q->campo(0).toString();
-  };
   auto inserir = [](int a) {
     Consulta i;
     i.add("INSERT INTO kovra.teste_instrucoes VALUES (:A)");
