@@ -90,6 +90,9 @@ class AceitacaoEtiqueta {
   // `almoxarifadoDeTerceiros`: the warehouse (of the panel's company) has TERCEIROS = 1.
   bool almoxarifadoDeTerceiros(qint64 codigoAlmoxarifado);
 
+  // The facts and the lines that may take the box, not run (see PassosEstacao::primeirasLeituras).
+  std::vector<std::unique_ptr<Consulta>> primeirasLeituras(const std::optional<LoteEntrada>& estoque) const;
+
   // The context of the last label (for the screen and tests).
   const ContextoAceitacao& contexto() const { return m_contexto; }
 
@@ -107,11 +110,6 @@ class AceitacaoEtiqueta {
   void produtoSemLote(const Fatos& f);
   void prateleira(const Fatos& f);
   void escolherLinha();
- public:
-  // The facts and the lines that may take the box (see PassosEstacao::primeirasLeituras).
-  std::vector<std::unique_ptr<Consulta>> primeirasLeituras(const std::optional<LoteEntrada>& estoque) const;
-
- private:
   bool linhaDeComposicao() const;
   std::unique_ptr<Consulta> consultaLinhasSimilares(qint64 pedido, qint64 produto) const;
   std::unique_ptr<Consulta> consultaLinhasPrevistas(qint64 pedido, const std::optional<LoteEntrada>& estoque) const;
