@@ -40,6 +40,7 @@
 #include "bench/EstacaoBancada.h"
 #include "foundation/Erros.h"
 #include "foundation/IdasVoltas.h"
+#include "foundation/Processo.h"
 
 using namespace kovra;
 using namespace kovra::bancada;
@@ -773,6 +774,7 @@ int preparar(const Conexao& conexao, const QCommandLineParser& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  fixarFusoHorarioDoProcesso();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // The stations' per-user files and Qt's runtime folder: private to this run.
   const QTemporaryDir pasta;

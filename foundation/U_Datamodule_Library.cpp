@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -404,8 +405,16 @@ QString DiretorioUsuarioModulo() {
   QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
   if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.config");
   const QString dir = base + QStringLiteral("/kovra-expedicao");
-  QDir().mkpath(dir);
-  QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  // Made and closed to other users once per folder: the station asks for it at every refused label
+  // (the error sound's setting), and making it is three file-system calls.
+  static QMutex trava;
+  static QString feita;
+  const QMutexLocker travada(&trava);
+  if (dir != feita) {
+    QDir().mkpath(dir);
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    feita = dir;
+  }
   return dir;
 }
 

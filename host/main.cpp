@@ -23,6 +23,8 @@
 #include <QDialog>
 #include <cstdio>
 
+#include "foundation/Processo.h"
+
 namespace {
 const char* NomeConexao = "kovra_host";
 
@@ -45,6 +47,7 @@ bool semTela() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kovra::fixarFusoHorarioDoProcesso();
   if (semTela()) {
     std::fprintf(stderr,
                  "kovra-host: no display. Run it on a desktop, or under a virtual display:\n"

@@ -249,6 +249,7 @@ bool AjusteItemPedido::presencaNoPedido(ContextoAceitacao& c) {
   q.add(QStringLiteral("    AND coalesce(pr.romaneio_composicao, 0) = 0 LIMIT 1"));
   q.param(QStringLiteral("PEDIDO"), m_dados.pedidoAtual());
   q.param(QStringLiteral("PRODUTO"), c.sequencialProduto);
+  q.planoGenerico();
   q.abrir();
   if (!q.eof()) return true;
   if (!perguntarTrocaProduto()) {
@@ -801,6 +802,7 @@ void AjusteItemPedido::aposGravar(ContextoAceitacao& c) {
     Consulta q;
     q.add(P + QStringLiteral(" SELECT EXISTS (SELECT 1 FROM kovra_ven.item_pedido_lote WHERE numero_caixa = :CAIXA)"));
     q.param(QStringLiteral("CAIXA"), c.numeroCaixa);
+    q.planoGenerico();
     q.abrir();
     e.gravou = !q.eof() && q.campo(0).toBool();
   }

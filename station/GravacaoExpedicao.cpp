@@ -631,6 +631,7 @@ ResultadoGravacao GravacaoExpedicao::gravarItemPedidoLote(ContextoAceitacao& c, 
       Consulta u;
       u.add(P + QStringLiteral(" UPDATE kovra_ven.item_pedido SET expedido = 1 WHERE sequencial_item_pedido = :ITEM"));
       u.param(QStringLiteral("ITEM"), c.sequencialItemPedido);
+      u.planoGenerico();
       u.executar();
       Consulta t;
       t.add(P + QStringLiteral(" SELECT %1(1)").arg(Rotina::SetRecepcaoTriangular));
@@ -639,6 +640,7 @@ ResultadoGravacao GravacaoExpedicao::gravarItemPedidoLote(ContextoAceitacao& c, 
       t.add(QStringLiteral("                    ON rp.sequencial_pedido_export_local = cp.sequencial_pedido"));
       t.add(QStringLiteral("                 WHERE cp.sequencial_item_pedido = :ITEM AND rp.tipo_recepcao = 'X')"));
       t.param(QStringLiteral("ITEM"), c.sequencialItemPedido);
+      t.planoGenerico();
       t.abrir();
     }
     // 9. The shelf slot of the row just written is released and the row points at it.
