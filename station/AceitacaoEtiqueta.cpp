@@ -470,10 +470,12 @@ bool AceitacaoEtiqueta::regrasPeps() {
   p.dataProducao = c.dataProducao;
   p.dataValidade = c.dataValidade;
   p.modoBalanca = m_estado.modoBalanca();
-  // The second stage's first read goes with the rule's facts, in their round trip.
-  if (AjusteItemPedido::comecaPelosCriterios(c)) {
-    const std::unique_ptr<Consulta> fatos = consultaFatosPeps(p), criterios = m_ajuste.consultaCriterios(c);
-    Antecipacao().antecipar({fatos.get(), criterios.get()});
+  // The second stage's first reads go with the rule's facts, in their round trip.
+  if (const std::vector<std::unique_ptr<Consulta>> seguintes = m_ajuste.primeirasLeituras(c); !seguintes.empty()) {
+    const std::unique_ptr<Consulta> fatos = consultaFatosPeps(p);
+    std::vector<const Consulta*> juntas{fatos.get()};
+    for (const auto& s : seguintes) juntas.push_back(s.get());
+    Antecipacao().antecipar(juntas);
   }
   bool validaPalletizacao = false;
   regraDaLeitura([&] { validaPalletizacao = verificarRegrasPeps(m_estado, p).validaPalletizacao; });

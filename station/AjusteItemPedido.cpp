@@ -238,10 +238,9 @@ void AjusteItemPedido::ajustar(ContextoAceitacao& c) {
 // --- Ordinary line ------------------------------------------------------------------------------
 
 // O1: the product on the order, or the operator's substitution. False when the reading ends.
-bool AjusteItemPedido::presencaNoPedido(ContextoAceitacao& c) {
-  EstadoEstacao& e = m_estado;
-  if (c.similarTomado) return true;
-  Consulta q;
+std::unique_ptr<Consulta> AjusteItemPedido::consultaPresenca(const ContextoAceitacao& c) const {
+  auto consulta = std::make_unique<Consulta>();
+  Consulta& q = *consulta;
   q.add(P + QStringLiteral(" SELECT i.sequencial_item_pedido FROM kovra_ven.item_pedido i"));
   q.add(QStringLiteral("   JOIN kovra_ven.produto pr ON pr.sequencial_produto = i.sequencial_produto"));
   q.add(QStringLiteral("  WHERE i.sequencial_pedido = :PEDIDO AND i.modo_embarque = 'L' AND i.sequencial_produto = :PRODUTO"));
@@ -250,6 +249,22 @@ bool AjusteItemPedido::presencaNoPedido(ContextoAceitacao& c) {
   q.param(QStringLiteral("PEDIDO"), m_dados.pedidoAtual());
   q.param(QStringLiteral("PRODUTO"), c.sequencialProduto);
   q.planoGenerico();
+  return consulta;
+}
+
+std::vector<std::unique_ptr<Consulta>> AjusteItemPedido::primeirasLeituras(const ContextoAceitacao& c) const {
+  std::vector<std::unique_ptr<Consulta>> r;
+  if (c.linhaComposicao) return r;
+  if (!c.similarTomado) r.push_back(consultaPresenca(c));
+  if (c.linha) r.push_back(consultaCriterios(c));
+  return r;
+}
+
+bool AjusteItemPedido::presencaNoPedido(ContextoAceitacao& c) {
+  EstadoEstacao& e = m_estado;
+  if (c.similarTomado) return true;
+  const std::unique_ptr<Consulta> consulta = consultaPresenca(c);
+  Consulta& q = *consulta;
   q.abrir();
   if (!q.eof()) return true;
   if (!perguntarTrocaProduto()) {
@@ -803,6 +818,9 @@ void AjusteItemPedido::aposGravar(ContextoAceitacao& c) {
     q.add(P + QStringLiteral(" SELECT EXISTS (SELECT 1 FROM kovra_ven.item_pedido_lote WHERE numero_caixa = :CAIXA)"));
     q.param(QStringLiteral("CAIXA"), c.numeroCaixa);
     q.planoGenerico();
+    // The order list (A5) and the line's changed rows (A7), read right after, go with it.
+    m_dados.anteciparComListas(q, !c.linhaComposicao && e.textoCarcaca.trimmed().isEmpty(),
+                               m_dados.Q_Itens->ativo() ? c.sequencialItemPedido : 0);
     q.abrir();
     e.gravou = !q.eof() && q.campo(0).toBool();
   }

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <vector>
 #include <optional>
 
 #include "foundation/Decimal.h"
@@ -107,12 +108,12 @@ class AjusteItemPedido {
   // The second stage for the label of `c` (its line chosen by the first stage). Ends the reading's
   // transaction one way or the other; a refusal shows its message and throws LeituraEncerrada.
   void ajustar(ContextoAceitacao& c);
-  // The line's criteria and the label's product, the first read of the second stage for a label
-  // going to a line of its own product (`comecaPelosCriterios`): not run, to send it ahead.
+  // The line's criteria and the label's product (the second stage's read of an ordinary line).
   std::unique_ptr<Consulta> consultaCriterios(const ContextoAceitacao& c) const;
-  static bool comecaPelosCriterios(const ContextoAceitacao& c) {
-    return !c.linhaComposicao && c.similarTomado && c.linha.has_value();
-  }
+  // The second stage's first reads for the label of `c`, in the order it runs them, not run, to
+  // send them ahead: for an ordinary line, whether the product is on the order (unless the first
+  // stage took one of its lines) and the line's criteria. None for a component's label.
+  std::vector<std::unique_ptr<Consulta>> primeirasLeituras(const ContextoAceitacao& c) const;
   // `validarComponente` (component, write): the composition test of one component label.
   bool validarComponente(ContextoAceitacao& c, qint64 componente, bool gravar);
   // `avisarPedidoCompleto`: when the order became shipped, the next order and its sound.
@@ -127,6 +128,7 @@ class AjusteItemPedido {
   void verificarLimites(const Produto& p);
   void ajustarComposicao(ContextoAceitacao& c);
   void ajustarComum(ContextoAceitacao& c);
+  std::unique_ptr<Consulta> consultaPresenca(const ContextoAceitacao& c) const;
   bool presencaNoPedido(ContextoAceitacao& c);
   Produto verificarCriterios(ContextoAceitacao& c);
   void acimaDoMaximo(ContextoAceitacao& c, const Produto& p);

@@ -653,6 +653,20 @@ void DadosEstacao::anteciparLeituras(bool pedidos, qint64 item, bool totais, boo
   if (releitura && m_releitura) m_releitura->consulta = std::move(releitura);
 }
 
+void DadosEstacao::anteciparComListas(const Consulta& antes, bool pedidos, qint64 item) {
+  if (m_adiamentos <= 0) return;
+  std::unique_ptr<Consulta> lista;
+  std::unique_ptr<Consulta> releitura;
+  if (pedidos) lista = Q_Pedidos->consultaDeAbertura();
+  if (item != 0 && !m_estado.LendoMultiplasEtiquetas && !m_estado.vLendoPalletTendal)
+    releitura = consultaReleituraItens(item);
+  std::vector<const Consulta*> juntas{&antes};
+  if (lista) juntas.push_back(lista.get());
+  if (releitura) juntas.push_back(releitura.get());
+  if (juntas.size() >= 2) Antecipacao(Q_Totais->nomeBanco).antecipar(juntas);
+  if (releitura && m_releitura) m_releitura->consulta = std::move(releitura);
+}
+
 void DadosEstacao::anteciparListas(qint64 item) {
   if (m_adiamentos <= 0) return;
   // The vehicle's figures, when the panel checks the truck's capacity, are read again right after

@@ -83,6 +83,10 @@ class DadosEstacao : public QObject {
 
   // --- Checks of the order change ---
   bool existeEmpresaDoCliente(const QString& cgc);
+  // Sends `antes` now, in one round trip with the reads a reading's flow runs right after it: the
+  // order list (`pedidos`) and the changed lines of line `item` (0: none). Each read takes its own
+  // result when nothing ran in between (Antecipacao). Only inside a reading.
+  void anteciparComListas(const Consulta& antes, bool pedidos, qint64 item);
 
  private:
   friend class AdiamentoListas;

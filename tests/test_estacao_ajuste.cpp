@@ -153,11 +153,18 @@ TEST_F(Ajuste, TheLastUnitClosesTheLineAndOnlyASupervisorReleasesMore) {
   EXPECT_TRUE(e.leitura.lerCodigoDigitado(rotulo(104)));
   roteiro->conferir();
   EXPECT_EQ(totais(Literal::ItemPicanha), "8|40.214|1");
-  // The line is complete: the release question. Cancelled: nothing.
+  // The line is complete: the release question. Cancelled: nothing. Nine round trips: whether
+  // the product is on the order and the line's criteria go with the first-in-first-out facts, and
+  // the order list and the line read again go with the check that the box is still unshipped; the
+  // lists show what the database holds.
   roteiro->opcao(M::QuantidadeAtingida, 0);
-  e.leitura.lerCodigoDigitado(rotulo(105));
+  const int idas = idasEVoltas(Database1().conexao(), [&] { e.leitura.lerCodigoDigitado(rotulo(105)); });
   roteiro->conferir();
   EXPECT_EQ(linhasDaCaixa(105), 0);
+  EXPECT_EQ(idas, 9);
+  const QStringList mostradas = linhasDaLista(*e.dados.Q_Itens);
+  e.dados.Q_Itens->reabrir(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
+  EXPECT_EQ(mostradas, linhasDaLista(*e.dados.Q_Itens));
   // A user without the right: the error box, nothing written, no log.
   roteiro->opcao(M::QuantidadeAtingida, 1).senha("SUP_COMUM", "senha2").caixa(TipoInteracao::Erro, M::SemPermissao);
   e.leitura.lerCodigoDigitado(rotulo(105));
