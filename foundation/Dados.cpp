@@ -176,6 +176,7 @@ bool& inicioPendente(const QSqlDatabase& db, PGconn* pg);
 // The statements deferred on the connection (see Consulta::adiar): sent now, or forgotten.
 void enviarAdiadas(const QSqlDatabase& db, PGconn* pg);
 bool confirmarComLeituras(const QSqlDatabase& db);
+bool desfazerComLeituras(const QSqlDatabase& db);
 QSqlError erroPg(PGconn* pg, PGresult* resultado, const QString& acao);
 void descartarAdiadas(const QSqlDatabase& db, PGconn* pg);
 void adiarSemParametros(QSqlDatabase db, const QByteArray& sql);
@@ -384,6 +385,7 @@ void BancoDados::confirmar() {
 void BancoDados::desfazer() {
   QSqlDatabase db = conexao();
   ++m_marcaTransacao;
+  if (desfazerComLeituras(db)) return;
   fimDeTransacao(db, true);
   if (encerrarInicioPendente(db)) return;
   descartarAdiadas(db, conexaoPg(db));
@@ -960,6 +962,56 @@ bool confirmarComLeituras(const QSqlDatabase& db) {
   return true;
 }
 
+// Rolls back with the reads kept for after the end of the transaction (Antecipacao::aposConfirmar),
+// in one round trip: ROLLBACK, the reads, which see what stands once the transaction is undone, as
+// they would run right after it. The transaction's deferred statements are dropped, as a rollback
+// drops them. False when there are no such reads (the caller rolls back as usual).
+bool desfazerComLeituras(const QSqlDatabase& db) {
+  PGconn* pg = conexaoPg(db);
+  if (!pg) return false;
+  const auto estado = PQtransactionStatus(pg);
+  if (estado != PQTRANS_INTRANS && estado != PQTRANS_INERROR) return false;
+  InstrucoesSessao& r = instrucoesDa(db, pg);
+  if (r.aposConfirmar.empty() || r.inicioPendente || r.escoposAntecipacao <= 0) return false;
+  std::vector<Adiada> fila;
+  std::vector<QByteArray> chaves;
+  fila.push_back(Adiada{{}, {}, QByteArrayLiteral("ROLLBACK")});
+  chaves.emplace_back();
+  for (size_t i = 0; i < r.aposConfirmar.size(); ++i) {
+    fila.push_back(std::move(r.aposConfirmar[i]));
+    chaves.push_back(std::move(r.chavesAposConfirmar[i]));
+  }
+  r.aposConfirmar.clear();
+  r.chavesAposConfirmar.clear();
+  descartarAdiadas(db, pg);
+  std::vector<PGresult*> resultados;
+  if (!enviarPipeline(pg, fila, resultados)) {  // nothing went: the caller rolls back as usual
+    semEfeito(r, fila.begin() + 1, fila.end());
+    return false;
+  }
+  std::optional<QSqlError> erro;
+  if (!resultadoBom(resultados[0]))
+    erro = erroPg(pg, resultados[0], QStringLiteral("QPSQL: Unable to rollback transaction"));  // clears it
+  else
+    PQclear(resultados[0]);
+  fimDeTransacao(db, true);
+  bool lidas = !erro;
+  for (size_t i = 1; i < fila.size(); ++i) {
+    PGresult* res = resultados[i];
+    lidas = lidas && resultadoBom(res);
+    if (lidas && PQresultStatus(res) == PGRES_TUPLES_OK && !chaves[i].isEmpty()) {
+      PQclear(r.antecipadas.take(chaves[i]));
+      r.antecipadas.insert(chaves[i], res);
+    } else {
+      PQclear(res);
+    }
+  }
+  r.estadoAntecipadas = PQTRANS_IDLE;
+  if (!lidas) semEfeito(r, fila.begin() + 1, fila.end());
+  if (erro) lancarErroBanco(*erro);
+  return true;
+}
+
 // Forgets the deferred statements of a transaction that ends without them.
 void descartarAdiadas(const QSqlDatabase& db, PGconn* pg) {
   if (!pg) return;
@@ -1256,7 +1308,9 @@ int Antecipacao::guardadas() const {
 
 int Antecipacao::aposConfirmar(const std::vector<const Consulta*>& consultas) {
   PGconn* pg = conexaoPg(m_db);
-  if (!pg || PQtransactionStatus(pg) != PQTRANS_INTRANS) return 0;
+  if (!pg) return 0;
+  // An aborted transaction too: it ends rolled back, and the reads go with its ROLLBACK.
+  if (const auto estado = PQtransactionStatus(pg); estado != PQTRANS_INTRANS && estado != PQTRANS_INERROR) return 0;
   InstrucoesSessao& r = instrucoesDa(m_db, pg);
   if (r.escoposAntecipacao <= 0) return 0;
   // The transaction's own deferred statements stay where they are (before its COMMIT); the changes

@@ -283,10 +283,11 @@ class Consulta;
 // transaction as it would have when run: a statement that then fails for the aborted transaction
 // reports that read's error. Send ahead, inside a transaction, only plain reads that the flow runs
 // next (a refusal between them is no harm: it rolls the transaction back).
-// `aposConfirmar`, inside a transaction, keeps the reads to go right after its COMMIT, in the
-// commit's round trip, their results kept as if sent ahead then (outside a transaction); a
-// rollback drops them unsent. For the reads a screen does again one after the other (lists after a
-// label is written).
+// `aposConfirmar`, inside a transaction (an aborted one too), keeps the reads to go right after
+// its end, in the round trip of its COMMIT or of its ROLLBACK, their results kept as if sent ahead
+// then (outside a transaction): they see what the end left. A COMMIT that fails, or a rollback to a
+// savepoint, keeps nothing of them. For the reads a screen does again one after the other (lists
+// after a label is written or refused).
 class Antecipacao {
  public:
   explicit Antecipacao(const QString& nomeBanco = BancoDados::NomeBanco);
@@ -295,7 +296,7 @@ class Antecipacao {
   Antecipacao& operator=(const Antecipacao&) = delete;
   // Returns how many were sent ahead.
   int antecipar(const std::vector<const Consulta*>& consultas);
-  // Returns how many will go with the commit.
+  // Returns how many will go with the end of the transaction.
   int aposConfirmar(const std::vector<const Consulta*>& consultas);
   // How many results are kept on the connection, waiting for their reads (a caller that sent its
   // reads ahead earlier in a flow need not build them again while some are still there).

@@ -691,7 +691,9 @@ ResultadoGravacao GravacaoExpedicao::gravarItemPedidoLote(ContextoAceitacao& c, 
     }
   } catch (const ErroBanco& x) {
     if (!caixaJaExpedida(x)) throw;
-    // Another station shipped this box meanwhile (the database keeps a box shipped once).
+    // Another station shipped this box meanwhile (the database keeps a box shipped once). The
+    // lists, read again after the refusal, go with its rollback.
+    if (e.textoCarcaca.trimmed().isEmpty()) m_dados.anteciparListas(c.sequencialItemPedido);
     rejeitarLeitura();
     mostrarMensagemExpedicao(textoRecusaBanco(x), 12);
     e.vErro = true;

@@ -249,8 +249,8 @@ TEST_F(Instrucoes, ReadsSentAheadGoTogetherAndServeOnlyTheirOwnRun) {
 
 // Inside a transaction, reads sent ahead serve the same transaction, until anything else runs or
 // the transaction ends; a read that fails there is the cause of what fails after it. Reads kept for
-// after the commit go in the commit's round trip and see what it committed; a rollback, or a
-// commit that fails, leaves them unsent or unkept.
+// after the end go in the round trip of its commit or rollback and see what it left; a commit that
+// fails keeps nothing.
 TEST_F(Instrucoes, ReadsSentAheadInsideATransactionAndAfterItsCommit) {
   QSqlDatabase db = Database1().conexao();
   const char* contar = "SELECT count(*) FROM kovra.teste_instrucoes WHERE a >= :V";
@@ -312,12 +312,22 @@ TEST_F(Instrucoes, ReadsSentAheadInsideATransactionAndAfterItsCommit) {
               0);
   }
   {
-    // Rolled back: never sent.
+    // Rolled back: in the rollback's round trip, seeing what stands without the undone row.
     Transacao t;
     inserir(10);
     EXPECT_EQ(escopo.aposConfirmar({consulta(contar, 1).get()}), 1);
-    t.desfazer();
-    EXPECT_EQ(idasEVoltas(db, [&] { EXPECT_EQ(ler(contar, 1), "7"); }), 1);
+    EXPECT_EQ(idasEVoltas(db, [&] { t.desfazer(); }), 1);
+    EXPECT_FALSE(Database1().emTransacao());
+    EXPECT_EQ(idasEVoltas(db, [&] { EXPECT_EQ(ler(contar, 1), "7"); }), 0);
+  }
+  {
+    // An aborted transaction (a statement of it failed) likewise.
+    Transacao t;
+    inserir(11);
+    EXPECT_THROW(ler(dividir, 1), ErroBanco);
+    EXPECT_EQ(escopo.aposConfirmar({consulta(contar, 1).get()}), 1);
+    EXPECT_EQ(idasEVoltas(db, [&] { t.desfazer(); }), 1);
+    EXPECT_EQ(idasEVoltas(db, [&] { EXPECT_EQ(ler(contar, 1), "7"); }), 0);
   }
   {
     // A commit that fails is the commit's error; nothing is kept.
