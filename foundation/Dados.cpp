@@ -899,6 +899,25 @@ void enviarAdiadas(const QSqlDatabase& db, PGconn* pg) {
   if (pg && !instrucoesDa(db, pg).adiadas.empty()) enviarPendentes(db, pg);
 }
 
+// Keeps the results of the reads that went right after the end of a transaction (`fila` from
+// `primeira` on) as read outside one, up to the first that failed (none when `lidas` is false: the
+// end failed, and what followed did not run); every result is taken.
+void guardarLeiturasAposFim(InstrucoesSessao& r, const std::vector<Adiada>& fila, const std::vector<QByteArray>& chaves,
+                            const std::vector<PGresult*>& resultados, size_t primeira, bool lidas) {
+  for (size_t i = primeira; i < fila.size(); ++i) {
+    PGresult* res = resultados[i];
+    lidas = lidas && resultadoBom(res);
+    if (lidas && PQresultStatus(res) == PGRES_TUPLES_OK && !chaves[i].isEmpty()) {
+      PQclear(r.antecipadas.take(chaves[i]));
+      r.antecipadas.insert(chaves[i], res);
+    } else {
+      PQclear(res);
+    }
+  }
+  r.estadoAntecipadas = PQTRANS_IDLE;
+  if (!lidas) semEfeito(r, fila.begin() + qsizetype(primeira), fila.end());
+}
+
 // Commits with the reads kept for after the commit (Antecipacao::aposConfirmar), in one round
 // trip: the transaction's deferred statements, COMMIT, the reads. False when there are none (the
 // caller commits as usual). A failure is the commit's: a deferred statement that fails leaves the
@@ -945,19 +964,7 @@ bool confirmarComLeituras(const QSqlDatabase& db) {
     lancarErroBanco(*erro);
   }
   fimDeTransacao(db, erro.has_value());
-  bool lidas = !erro;
-  for (size_t i = confirmacao + 1; i < fila.size(); ++i) {
-    PGresult* res = resultados[i];
-    lidas = lidas && resultadoBom(res);
-    if (lidas && PQresultStatus(res) == PGRES_TUPLES_OK && !chaves[i].isEmpty()) {
-      PQclear(r.antecipadas.take(chaves[i]));
-      r.antecipadas.insert(chaves[i], res);
-    } else {
-      PQclear(res);
-    }
-  }
-  r.estadoAntecipadas = PQTRANS_IDLE;
-  if (!lidas) semEfeito(r, fila.begin() + qsizetype(confirmacao) + 1, fila.end());
+  guardarLeiturasAposFim(r, fila, chaves, resultados, confirmacao + 1, !erro);
   if (erro) lancarErroBanco(*erro);
   return true;
 }
@@ -995,19 +1002,7 @@ bool desfazerComLeituras(const QSqlDatabase& db) {
   else
     PQclear(resultados[0]);
   fimDeTransacao(db, true);
-  bool lidas = !erro;
-  for (size_t i = 1; i < fila.size(); ++i) {
-    PGresult* res = resultados[i];
-    lidas = lidas && resultadoBom(res);
-    if (lidas && PQresultStatus(res) == PGRES_TUPLES_OK && !chaves[i].isEmpty()) {
-      PQclear(r.antecipadas.take(chaves[i]));
-      r.antecipadas.insert(chaves[i], res);
-    } else {
-      PQclear(res);
-    }
-  }
-  r.estadoAntecipadas = PQTRANS_IDLE;
-  if (!lidas) semEfeito(r, fila.begin() + 1, fila.end());
+  guardarLeiturasAposFim(r, fila, chaves, resultados, 1, !erro);
   if (erro) lancarErroBanco(*erro);
   return true;
 }
