@@ -16,8 +16,8 @@
 #include <QList>
 #include <QString>
 #include <memory>
-#include <vector>
 #include <optional>
+#include <vector>
 
 #include "foundation/Decimal.h"
 #include "station/ContextoAceitacao.h"
