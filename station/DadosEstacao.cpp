@@ -627,44 +627,53 @@ void DadosEstacao::atualizarTotaisRomaneio() {
   Q_Totais->abrir();
 }
 
+DadosEstacao::LeiturasListas DadosEstacao::leiturasDasListas(bool pedidos, qint64 item, bool totais, bool veiculo) {
+  LeiturasListas r;
+  if (pedidos) r.consultas.push_back(Q_Pedidos->consultaDeAbertura());
+  if (item != 0 && !m_estado.LendoMultiplasEtiquetas && !m_estado.vLendoPalletTendal) {
+    if (std::unique_ptr<Consulta> q = consultaReleituraItens(item)) {
+      r.releitura = q.get();
+      r.consultas.push_back(std::move(q));
+    }
+  }
+  if (totais) r.consultas.push_back(Q_Totais->consultaDeAbertura());
+  if (veiculo) r.consultas.push_back(Q_Veiculo->consultaDeAbertura());
+  return r;
+}
+
+void DadosEstacao::devolverReleitura(LeiturasListas& l) {
+  // relerItens takes the statement built here while it stands for the lines on screen (see
+  // consultaReleituraItens), until the reading's scope ends.
+  if (!l.releitura || !m_releitura) return;
+  for (std::unique_ptr<Consulta>& q : l.consultas)
+    if (q.get() == l.releitura) m_releitura->consulta = std::move(q);
+}
+
 void DadosEstacao::anteciparLeituras(bool pedidos, qint64 item, bool totais, bool veiculo) {
   // Outside a transaction with results still kept: those the commit brought (a label written), and
   // the reads that follow take them; nothing to build again.
   if (!bancoPorNome(Q_Totais->nomeBanco).emTransacao() && Antecipacao(Q_Totais->nomeBanco).guardadas() > 0) return;
-  std::vector<std::unique_ptr<Consulta>> leituras;
-  std::unique_ptr<Consulta> releitura;
-  if (pedidos) leituras.push_back(Q_Pedidos->consultaDeAbertura());
-  if (item != 0 && !m_estado.LendoMultiplasEtiquetas && !m_estado.vLendoPalletTendal)
-    releitura = consultaReleituraItens(item);
-  if (totais) leituras.push_back(Q_Totais->consultaDeAbertura());
-  if (veiculo) leituras.push_back(Q_Veiculo->consultaDeAbertura());
+  LeiturasListas l = leiturasDasListas(pedidos, item, totais, veiculo);
   std::vector<const Consulta*> juntas;
-  for (const auto& l : leituras) juntas.push_back(l.get());
-  if (releitura) juntas.insert(juntas.begin() + (pedidos ? 1 : 0), releitura.get());
+  for (const auto& q : l.consultas) juntas.push_back(q.get());
   // Kept for as long as the reading's scope (AdiamentoListas) lives; none outside a reading. Inside
-  // the reading's transaction they go right after its commit, in the commit's round trip.
+  // the reading's transaction they go right after its end, in the round trip of its COMMIT or
+  // ROLLBACK.
   if (juntas.size() >= 2) {
     Antecipacao antecipacao(Q_Totais->nomeBanco);
     if (bancoPorNome(Q_Totais->nomeBanco).emTransacao()) antecipacao.aposConfirmar(juntas);
     else antecipacao.antecipar(juntas);
   }
-  // relerItens takes the statement built here while it stands for the lines on screen (see
-  // consultaReleituraItens), until the reading's scope ends.
-  if (releitura && m_releitura) m_releitura->consulta = std::move(releitura);
+  devolverReleitura(l);
 }
 
 void DadosEstacao::anteciparComListas(const Consulta& antes, bool pedidos, qint64 item) {
   if (m_adiamentos <= 0) return;
-  std::unique_ptr<Consulta> lista;
-  std::unique_ptr<Consulta> releitura;
-  if (pedidos) lista = Q_Pedidos->consultaDeAbertura();
-  if (item != 0 && !m_estado.LendoMultiplasEtiquetas && !m_estado.vLendoPalletTendal)
-    releitura = consultaReleituraItens(item);
+  LeiturasListas l = leiturasDasListas(pedidos, item, false, false);
   std::vector<const Consulta*> juntas{&antes};
-  if (lista) juntas.push_back(lista.get());
-  if (releitura) juntas.push_back(releitura.get());
+  for (const auto& q : l.consultas) juntas.push_back(q.get());
   if (juntas.size() >= 2) Antecipacao(Q_Totais->nomeBanco).antecipar(juntas);
-  if (releitura && m_releitura) m_releitura->consulta = std::move(releitura);
+  devolverReleitura(l);
 }
 
 void DadosEstacao::anteciparListas(qint64 item) {

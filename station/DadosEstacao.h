@@ -96,6 +96,15 @@ class DadosEstacao : public QObject {
   QVariantList chaveItens() const;
   bool relerItens(qint64 item);
   void anteciparLeituras(bool pedidos, qint64 item, bool totais, bool veiculo = false);
+  // The lists' reads a reading does again, built to be sent ahead, in the order it does them: the
+  // order list, the changed lines of line `item` (`releitura`, one of `consultas`), the totals, the
+  // vehicle's figures. devolverReleitura hands the changed lines' read back to relerItens.
+  struct LeiturasListas {
+    std::vector<std::unique_ptr<Consulta>> consultas;
+    const Consulta* releitura = nullptr;
+  };
+  LeiturasListas leiturasDasListas(bool pedidos, qint64 item, bool totais, bool veiculo);
+  void devolverReleitura(LeiturasListas& l);
   // The read of the changed lines that relerItens runs for line `item`; none when the whole list
   // must be read again. The one the reads sent ahead built (anteciparLeituras) is given again
   // while it stands for the same line, key, rows and row versions: it is the very statement, with
