@@ -292,7 +292,8 @@ std::optional<LinhaPedido> GravacaoExpedicao::lerLinha(qint64 itemPedido) {
 
 // --- The lot-row statement ------------------------------------------------------------------------
 
-qint64 GravacaoExpedicao::inserirLinha(const ContextoAceitacao& c, const Linha& l, bool lendo) {
+std::optional<qint64> GravacaoExpedicao::inserirLinha(const ContextoAceitacao& c, const Linha& l, bool lendo,
+                                                     bool comOQueSegue) {
   const EstadoEstacao& e = m_estado;
   // CODIGO_ALMOXARIFADO: the context's warehouse; else, weighing, the selected production line's
   // production warehouse; else null.
@@ -341,6 +342,11 @@ qint64 GravacaoExpedicao::inserirLinha(const ContextoAceitacao& c, const Linha& 
   q.param(QStringLiteral("CAPOTE"), l.capote ? QVariant(*l.capote) : QVariant());
   q.param(QStringLiteral("TARA"), textoDecimal(e.valorTara));
   q.planoGenerico();
+  if (comOQueSegue) {
+    // Its failure (the box shipped by another station meanwhile) is then that statement's.
+    q.adiar();
+    return std::nullopt;
+  }
   q.abrir();
   const qint64 id = inteiro(q.campo(0));
   if (lendo && c.lote) {
@@ -453,7 +459,7 @@ std::optional<QString> romaneioDaEtiquetaExpedida(qint64 idLoteEntrada) {
 // Step 7: the rows of the label. False when a composite label's component check refused it (its
 // message is due; nothing of it may stay written).
 bool GravacaoExpedicao::gravarLinhas(ContextoAceitacao& c, int aceita, const OpcoesGravacao& o, bool lendo,
-                                     QList<qint64>& ids) {
+                                     bool comOQueSegue, QList<qint64>& ids) {
   EstadoEstacao& e = m_estado;
   if (aceita != 1) return true;
   const QString rotulo = e.CodBarra.isEmpty() ? c.numeroCaixa : e.CodBarra;
@@ -485,7 +491,7 @@ bool GravacaoExpedicao::gravarLinhas(ContextoAceitacao& c, int aceita, const Opc
         l.peso = arredondarMeioPar((k.percentual * e.peso).dividirPorPotenciaDeDez(2), 2);
       }
       l.capote = primeiro;
-      const qint64 id = inserirLinha(c, l, lendo);
+      const qint64 id = *inserirLinha(c, l, lendo);
       ids << id;
       if (!primeiro) primeiro = id;
       if (pesoExpedido && e.v_confirma_peso_expedicao == 1 && etq) setarPesoExpedidoLoteEntrada(etq->idLoteEntrada, l.peso);
@@ -507,7 +513,7 @@ bool GravacaoExpedicao::gravarLinhas(ContextoAceitacao& c, int aceita, const Opc
     l.idLote = l.numeroCaixa = o.peca->numeroEtiqueta;
     l.peso = o.peca->pesoLiquido;
     l.codigoProduto = o.peca->codigoProduto;
-    ids << inserirLinha(c, l, lendo);
+    ids << *inserirLinha(c, l, lendo);
     return true;
   }
   // `localizarComposicaoDaEtiqueta`: a component of the line that is itself composed is written as
@@ -531,7 +537,7 @@ bool GravacaoExpedicao::gravarLinhas(ContextoAceitacao& c, int aceita, const Opc
   l.numeroCaixa = c.numeroCaixa;
   l.peso = e.peso;
   l.codigoProduto = c.codigoProduto;
-  ids << inserirLinha(c, l, lendo);
+  if (const std::optional<qint64> id = inserirLinha(c, l, lendo, comOQueSegue)) ids << *id;
   return true;
 }
 
@@ -623,8 +629,17 @@ ResultadoGravacao GravacaoExpedicao::gravarItemPedidoLote(ContextoAceitacao& c, 
       setarPesoExpedidoLoteEntrada(c.lote->idLoteEntrada, *c.pesoExpedidoPendente);
     for (const LogItemPedido& l : o.logs) adicionarLog(l.descricao, l.usuario, l.liberacao, c.sequencialItemPedido);
 
-    // 7. The rows.
-    if (!gravarLinhas(c, aceita, o, lendo, ids)) return ResultadoGravacao::Recusada;
+    // 7. The rows. A plain label's row, whose key nothing after it reads (no shelf slot to point
+    // at, no pallet to dismantle under a savepoint of its own), goes with the reading's commit, in
+    // its round trip; the box shipped meanwhile by another station is then the commit's failure.
+    const bool comAConfirmacao = [&] {
+      if (lendo || c.naPrateleira) return false;
+      if (c.lote && c.lote->idPallet != 0 && c.lote->desmontarPalletAutomatico) return false;
+      if (propria) return true;
+      const TransacaoEstacao* t = e.transacao;
+      return t && t->dono() && t->ativa();
+    }();
+    if (!gravarLinhas(c, aceita, o, lendo, comAConfirmacao, ids)) return ResultadoGravacao::Recusada;
 
     // Closing the line.
     if (encerra == 1) {

@@ -130,8 +130,11 @@ class GravacaoExpedicao {
 
  private:
   struct Linha;
-  qint64 inserirLinha(const ContextoAceitacao& c, const Linha& l, bool lendo);
-  bool gravarLinhas(ContextoAceitacao& c, int aceita, const OpcoesGravacao& o, bool lendo, QList<qint64>& ids);
+  // The row written, and its key. `comOQueSegue`: the row goes with the transaction's next
+  // statement (its commit, in the plain case), in that round trip, and its key is not read.
+  std::optional<qint64> inserirLinha(const ContextoAceitacao& c, const Linha& l, bool lendo, bool comOQueSegue = false);
+  bool gravarLinhas(ContextoAceitacao& c, int aceita, const OpcoesGravacao& o, bool lendo, bool comOQueSegue,
+                    QList<qint64>& ids);
   void terminarTransacao(bool confirmar);
   void retornoSonoro();
   void atualizarListas();

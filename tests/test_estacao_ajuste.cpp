@@ -342,12 +342,12 @@ TEST(AjusteRegras, ProductLimits) {
 }
 
 // A plain box label read while a line of another product is selected, once the session has its
-// statements: seven round trips on the station's connection (the box's look-up, with BEGIN; the
+// statements: six round trips on the station's connection (the box's look-up, with BEGIN; the
 // substitution check, with the reading's facts and the lines that may take the box; the
 // first-in-first-out facts, with the line's criteria; the truck's weighing and load figures; the
-// line's lock and read; the row; the commit, with the lists and the vehicle's figures read again),
-// and the lists show what the commit wrote.
-TEST_F(Ajuste, APlainLabelIsSevenRoundTripsAndTheListsShowItsWrite) {
+// line's lock and read; the row with the commit, and the lists and the vehicle's figures read
+// again), and the lists show what the commit wrote.
+TEST_F(Ajuste, APlainLabelIsSixRoundTripsAndTheListsShowItsWrite) {
   NucleoEstacao& e = abrir();
   irParaItem(Literal::ItemPatinho);
   EXPECT_TRUE(e.leitura.lerPacoteLeitor(rotulo(101)));
@@ -359,7 +359,7 @@ TEST_F(Ajuste, APlainLabelIsSevenRoundTripsAndTheListsShowItsWrite) {
   roteiro->conferir();
   EXPECT_EQ(linhasDaCaixa(102), 1);
   EXPECT_NE(totais(Literal::ItemPicanha), antes);
-  EXPECT_EQ(idas, 7);
+  EXPECT_EQ(idas, 6);
   EXPECT_EQ(e.dados.itemAtual(), Literal::ItemPicanha);
   EXPECT_EQ(inteiro(e.dados.Q_Totais->campo(QStringLiteral("ETIQUETAS"))), etiquetasAntes + 1);
   const QStringList mostradas = linhasDaLista(*e.dados.Q_Itens);
