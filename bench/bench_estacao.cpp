@@ -667,6 +667,9 @@ int estacoes(const Conexao& conexao, const QString& pastaCluster, int n) {
     if (prontas == n) break;
     if (espera.elapsed() > 300000) falhar(QStringLiteral("the stations did not open in 5 minutes"));
   }
+  // The statements of the readings alone: counted from here (what opening the stations ran is not).
+  Contagem contagem(conexao);
+  if (contagem.ativa) contagem.zerar();
   QElapsedTimer total;
   total.start();
   // Every station starts now (QProcess writes only when asked to wait for it).
@@ -728,6 +731,10 @@ int estacoes(const Conexao& conexao, const QString& pastaCluster, int n) {
               << QString::number(nucleos * 1000.0 / (estacoesMs + servidorMs), 'f', 0) << " readings/s";
     }
     saida() << Qt::endl;
+    // Counted, so it compares across runs of a noisy machine.
+    if (contagem.ativa)
+      saida() << "SQL statements per reading (every outcome; pg_stat_statements of the bench's database): "
+              << f2(double(soma(contagem.ler())) / double(lidas)) << Qt::endl;
   }
   QList<QPair<qint64, QString>> ordem;
   for (auto it = mensagens.cbegin(); it != mensagens.cend(); ++it) ordem.append({it.value(), it.key()});
