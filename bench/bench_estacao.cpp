@@ -213,7 +213,20 @@ struct Bancada {
         .arg(q.value(3).toLongLong())
         .arg(q.value(4).toLongLong())
         .arg(q.value(6).toString(), q.value(5).toString(), q.value(7).toString(), q.value(8).toString(),
-             q.value(9).toString());
+             q.value(9).toString()) +
+           paginasDoServidor();
+  }
+
+  // Whether the server's shared memory sits in huge pages, read from the process table of this
+  // connection's backend when the server runs on this machine (nothing otherwise).
+  QString paginasDoServidor() {
+    QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(valor(admin, QStringLiteral("SELECT pg_backend_pid()")).toLongLong()));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    qint64 kb = 0;
+    for (const QByteArray& linha : f.readAll().split('\n'))
+      if (linha.startsWith("Shared_Hugetlb:") || linha.startsWith("Private_Hugetlb:"))
+        kb += linha.simplified().split(' ').value(1).toLongLong();
+    return kb > 0 ? QStringLiteral(", shared memory in huge pages") : QStringLiteral(", shared memory in 4 KiB pages");
   }
 
   int linhasDoPedido() {
