@@ -632,9 +632,9 @@ ResultadoGravacao GravacaoExpedicao::gravarItemPedidoLote(ContextoAceitacao& c, 
     // 7. The rows. A plain label's row, whose key nothing after it reads (no shelf slot to point
     // at, no pallet to dismantle under a savepoint of its own), goes with the reading's commit, in
     // its round trip; the box shipped meanwhile by another station is then the commit's failure.
+    const bool desmontaPallet = aceita == 1 && c.lote && c.lote->idPallet != 0 && c.lote->desmontarPalletAutomatico;
     const bool comAConfirmacao = [&] {
-      if (lendo || c.naPrateleira) return false;
-      if (c.lote && c.lote->idPallet != 0 && c.lote->desmontarPalletAutomatico) return false;
+      if (lendo || c.naPrateleira || desmontaPallet) return false;
       if (propria) return true;
       const TransacaoEstacao* t = e.transacao;
       return t && t->dono() && t->ativa();
@@ -678,7 +678,7 @@ ResultadoGravacao GravacaoExpedicao::gravarItemPedidoLote(ContextoAceitacao& c, 
                    UsuarioBanco(), 0, c.sequencialItemPedido);
     }
     // 12. The box's pallet, when it dismantles itself.
-    if (aceita == 1 && c.lote && c.lote->idPallet != 0 && c.lote->desmontarPalletAutomatico) {
+    if (desmontaPallet) {
       try {
         semAbortarTransacao([&] {
           Consulta d;
