@@ -35,9 +35,11 @@ std::unique_ptr<Consulta> ConjuntoDados::montarConsulta() const {
 }
 
 // Reads the rows and puts them in place in one model reset, on the record whose `campoChave`
-// equals `chave` when there is one (else the first), and tells the record's listeners once. A
-// failed read leaves the list as it was.
-void ConjuntoDados::carregar(const std::optional<std::pair<QString, QVariant>>& chave) {
+// equals `chave` when there is one (else the first), and tells the record's listeners once. With
+// `noLugar`, rows that are the list's own rows again (the same fields, the same keys in the same
+// order) take their new values in place instead: the views hear of changed data, the record stays
+// where it stands. A failed read leaves the list as it was.
+void ConjuntoDados::carregar(const std::optional<std::pair<QString, QVariant>>& chave, bool noLugar) {
   if (antesDeAbrir) antesDeAbrir(*this);
   BancoDados& banco = bancoPorNome(nomeBanco);
   QStringList campos;
@@ -58,6 +60,14 @@ void ConjuntoDados::carregar(const std::optional<std::pair<QString, QVariant>>& 
   };
   if (envolverAbertura) envolverAbertura(ler);
   else ler();
+  if (noLugar && chave && mesmasLinhas(chave->first, campos, linhas, *q)) {
+    m_linhas = std::move(linhas);
+    m_resultado = std::move(q);
+    emit dataChanged(index(0, 0), index(int(m_linhas.size()) - 1, std::max(0, columnCount() - 1)));
+    if (depoisDeAbrir) depoisDeAbrir(*this);
+    emit registroMudou(m_atual);
+    return;
+  }
   int atual = linhas.isEmpty() ? -1 : 0;
   if (chave && !linhas.isEmpty()) {
     int c = -1;
@@ -183,6 +193,30 @@ void ConjuntoDados::reabrir(const QString& campoChave) {
   std::optional<std::pair<QString, QVariant>> chave;
   if (!campoChave.isEmpty() && m_atual >= 0) chave.emplace(campoChave, campo(campoChave));
   carregar(chave);
+}
+
+void ConjuntoDados::reabrirNoLugar(const QString& campoChave) {
+  if (!ativo() || m_atual < 0) {
+    reabrir(campoChave);
+    return;
+  }
+  carregar(std::make_pair(campoChave, campo(campoChave)), true);
+}
+
+bool ConjuntoDados::mesmasLinhas(const QString& campoChave, const QStringList& campos, QVector<Linha>& linhas,
+                                 Consulta& lidas) const {
+  if (m_estado != Estado::Navegacao || atualizacoesPendentes() || campos != m_campos ||
+      linhas.size() != m_linhas.size() || linhas.isEmpty())
+    return false;
+  const int c = posicaoCampo(campoChave);
+  if (c < 0) return false;
+  for (int i = 0; i < linhas.size(); ++i) {
+    lidas.irPara(i);
+    QVariant chave = lidas.campo(c);
+    if (chave.toString() != valor(i, c).toString()) return false;
+    linhas[i].valores[c] = std::move(chave);  // converted already: kept
+  }
+  return true;
 }
 
 void ConjuntoDados::irPara(int linha) {

@@ -455,6 +455,11 @@ class ConjuntoDados : public QAbstractTableModel {
   // one (else on the first). The rows change in one model reset and the record's listeners hear
   // of it once, at the record it ends on (never at the first row on the way).
   void reabrir(const QString& campoChave = {});
+  // Reads the rows again as reabrir does; when they are the list's rows again (the same fields, and
+  // the same keys in `campoChave` in the same order) their values change in place: the views hear
+  // of changed data instead of a new list, the record stays where it stands and its listeners hear
+  // of it once. Else, and while a row is edited or changes are cached, exactly as reabrir.
+  void reabrirNoLugar(const QString& campoChave);
   // Reads every value still in the result and lets the result go (before its connection closes).
   void soltarResultado();
   // Takes in rows read again by themselves: every row of `fonte` from its current record on, of a
@@ -528,7 +533,10 @@ class ConjuntoDados : public QAbstractTableModel {
     int origem = -1;
   };
   void exigirNavegacao(const char* operacao) const;
-  void carregar(const std::optional<std::pair<QString, QVariant>>& chave);
+  void carregar(const std::optional<std::pair<QString, QVariant>>& chave, bool noLugar = false);
+  // Whether `linhas`, just read by `lidas` with `campos`, are the list's rows again (see
+  // reabrirNoLugar); their keys are then converted already.
+  bool mesmasLinhas(const QString& campoChave, const QStringList& campos, QVector<Linha>& linhas, Consulta& lidas) const;
   void executarAtualizacao(const QString& sql, const Linha& l);
   // A value of a row, read from the result when not read yet.
   const QVariant& valor(int linha, int coluna) const;

@@ -1,6 +1,7 @@
 #include "panel/U_MensagemExpedicaoNovo.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include <QApplication>
@@ -117,15 +118,36 @@ QString formatarQuantia(const QString& formato, const QVariant& valor) {
 }
 
 // --- Signal ------------------------------------------------------------------------------------
+namespace {
+// The setting as read from its file, kept for as long as the settings file is the same one: every
+// refused label sounds the error, and reading the file each time costs more than the rest of it.
+struct SomErroLido {
+  QString arquivoConfiguracao;
+  QString valor;
+};
+std::optional<SomErroLido>& somErroLido() {
+  static std::optional<SomErroLido> s;
+  return s;
+}
+}  // namespace
+
 QString ArquivoSomErro() {
-  QSettings ini(arquivoConfiguracao(), QSettings::IniFormat);
-  return ini.value(QStringLiteral("Sons/ArquivoErro"), SomErroPadrao).toString();
+  const QString configuracao = arquivoConfiguracao();
+  std::optional<SomErroLido>& lido = somErroLido();
+  if (!lido || lido->arquivoConfiguracao != configuracao) {
+    QSettings ini(configuracao, QSettings::IniFormat);
+    lido = SomErroLido{configuracao, ini.value(QStringLiteral("Sons/ArquivoErro"), SomErroPadrao).toString()};
+  }
+  return lido->valor;
 }
 
 void definirArquivoSomErro(const QString& arquivo) {
-  QSettings ini(arquivoConfiguracao(), QSettings::IniFormat);
-  if (arquivo.isEmpty()) ini.remove(QStringLiteral("Sons/ArquivoErro"));
-  else ini.setValue(QStringLiteral("Sons/ArquivoErro"), arquivo);
+  {
+    QSettings ini(arquivoConfiguracao(), QSettings::IniFormat);
+    if (arquivo.isEmpty()) ini.remove(QStringLiteral("Sons/ArquivoErro"));
+    else ini.setValue(QStringLiteral("Sons/ArquivoErro"), arquivo);
+  }
+  somErroLido().reset();
 }
 
 void definirObservadorSinal(std::function<void(const QString&)> observador) { observadorSinal() = std::move(observador); }

@@ -96,7 +96,8 @@ void definirEstacaoMensagens(const EstacaoMensagens& e);
 const EstacaoMensagens& estacaoMensagens();
 
 // --- Signal ----------------------------------------------------------------------------------
-// The error sound file: a per-user setting of the module, "c:\work\Erro.wav" by default.
+// The error sound file: a per-user setting of the module, "c:\work\Erro.wav" by default. Read
+// from the settings file once (again when the file's place changes, or after definirArquivoSomErro).
 QString ArquivoSomErro();
 void definirArquivoSomErro(const QString& arquivo);
 // Plays the error sound (or the beep when the file is missing) and beeps the serial reader (the

@@ -453,7 +453,8 @@ void DadosEstacao::abrirPedidos() {
 
 void DadosEstacao::reabrirPedidos() {
   m_pedidosPendentes = false;
-  Q_Pedidos->reabrir(QStringLiteral("SEQUENCIAL_PEDIDO"));
+  // After a reading the manifest's orders are the same ones: their figures change in place.
+  Q_Pedidos->reabrirNoLugar(QStringLiteral("SEQUENCIAL_PEDIDO"));
 }
 
 void DadosEstacao::atualizarPedidos() {

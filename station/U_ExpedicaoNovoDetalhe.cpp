@@ -82,9 +82,11 @@ void mostrarBotao(QToolBar* barra, QWidget* botao, bool visivel) {
 // Keeps a grid's current row where its list stands (lists move by reading labels too).
 void seguirLista(QTableView* grade, ConjuntoDados* lista) {
   QObject::connect(lista, &ConjuntoDados::registroMudou, grade, [grade](int linha) {
-    if (grade->model() && linha >= 0 && linha < grade->model()->rowCount())
-      grade->selectionModel()->setCurrentIndex(grade->model()->index(linha, std::max(0, grade->currentIndex().column())),
-                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (!grade->model() || linha < 0 || linha >= grade->model()->rowCount()) return;
+    // Already there (the list read again in place, or just reset onto it): nothing to move.
+    if (grade->currentIndex().row() == linha && grade->selectionModel()->isRowSelected(linha, {})) return;
+    grade->selectionModel()->setCurrentIndex(grade->model()->index(linha, std::max(0, grade->currentIndex().column())),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   });
   QObject::connect(lista, &QAbstractItemModel::modelReset, grade, [grade, lista] {
     if (lista->registroAtual() >= 0 && grade->model()->rowCount() > 0)

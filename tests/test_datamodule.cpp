@@ -519,6 +519,62 @@ TEST_F(DataModule, AListTakesInRowsReadAgain) {
   execAdmin("DROP TABLE kovra.lista_relida");
 }
 
+// The same rows read again change in place (the views keep their rows and the record stays); any
+// other outcome of the read is a new list, as a plain reopening gives it.
+TEST_F(DataModule, AListReadAgainInPlaceKeepsItsRowsOnlyWhenTheyAreTheSame) {
+  execAdmin("CREATE TABLE IF NOT EXISTS kovra.lista_no_lugar (id int PRIMARY KEY, ordem int, nome text);"
+            "GRANT ALL ON kovra.lista_no_lugar TO kovra_user;"
+            "DELETE FROM kovra.lista_no_lugar;"
+            "INSERT INTO kovra.lista_no_lugar VALUES (1, 1, 'a'), (2, 2, 'b'), (3, 3, 'c')");
+  ConjuntoDados q;
+  q.SQL << "SELECT id, nome FROM kovra.lista_no_lugar ORDER BY ordem";
+  q.atualizacoesEmCache = true;
+  q.objetoAtualizacao = AtualizacaoSQL{"UPDATE kovra.lista_no_lugar SET nome = :NOME WHERE id = :OLD_ID", "", ""};
+  q.abrir();
+  q.irPara(1);
+  int mudancas = 0, registros = 0, reinicios = 0;
+  QObject::connect(&q, &QAbstractItemModel::dataChanged, [&] { ++mudancas; });
+  QObject::connect(&q, &ConjuntoDados::registroMudou, [&] { ++registros; });
+  QObject::connect(&q, &QAbstractItemModel::modelReset, [&] { ++reinicios; });
+  const auto nomes = [&] {
+    QString r;
+    for (int i = 0; i < q.quantidade(); ++i) r += q.campo(i, "NOME").toString();
+    return r;
+  };
+  const auto contar = [&] {
+    const QString r = QString("%1 %2 %3 @%4").arg(mudancas).arg(reinicios).arg(registros).arg(q.registroAtual());
+    mudancas = registros = reinicios = 0;
+    return r;
+  };
+
+  execAdmin("UPDATE kovra.lista_no_lugar SET nome = 'B' WHERE id = 2; UPDATE kovra.lista_no_lugar SET nome = 'C' WHERE id = 3");
+  q.reabrirNoLugar("ID");
+  EXPECT_EQ(contar(), "1 0 1 @1");
+  EXPECT_EQ(nomes(), "aBC");
+
+  // A row more, or the same rows in another order: a new list, on the same record.
+  execAdmin("INSERT INTO kovra.lista_no_lugar VALUES (4, 0, 'd')");
+  q.reabrirNoLugar("ID");
+  EXPECT_EQ(contar(), "0 1 1 @2");
+  EXPECT_EQ(nomes(), "daBC");
+  execAdmin("UPDATE kovra.lista_no_lugar SET ordem = 9 WHERE id = 4");
+  q.reabrirNoLugar("ID");
+  EXPECT_EQ(contar(), "0 1 1 @1");
+  EXPECT_EQ(nomes(), "aBCd");
+
+  // A change waiting in the cache is dropped as a reopening drops it, with the list read anew.
+  q.editar();
+  q.definirCampo("NOME", "editado");
+  q.gravar();
+  ASSERT_TRUE(q.atualizacoesPendentes());
+  contar();
+  q.reabrirNoLugar("ID");
+  EXPECT_EQ(contar(), "0 1 1 @1");
+  EXPECT_FALSE(q.atualizacoesPendentes());
+  EXPECT_EQ(nomes(), "aBCd");
+  execAdmin("DROP TABLE kovra.lista_no_lugar");
+}
+
 TEST_F(DataModule, DeclaredQueryCachedUpdatesAndPosition) {
   execAdmin("CREATE TABLE IF NOT EXISTS kovra.lista_teste (id int PRIMARY KEY, nome text);"
             "GRANT ALL ON kovra.lista_teste TO kovra_user;"

@@ -371,19 +371,24 @@ TEST_F(Ajuste, AShippedLabelReadsEachListOnceAndTheListsShowIt) {
   NucleoEstacao& e = abrir();
   irParaItem(Literal::ItemPatinho);
   const qint64 etiquetasAntes = inteiro(e.dados.Q_Totais->campo(QStringLiteral("ETIQUETAS")));
-  // Every read of a list is one model reset; every order change reloads the order's lines.
-  // The order's lines: read whole (a model reset), or only the line that changed (changed data).
-  int pedidos = 0, mudancasPedido = 0, itens = 0, linhasRelidas = 0, totaisLidos = 0;
-  QObject::connect(e.dados.Q_Pedidos, &QAbstractItemModel::modelReset, [&] { ++pedidos; });
+  // Every read of a list is one model reset, or one change of data when the rows stay the same
+  // rows; every order change reloads the order's lines. The manifest's orders: the same orders,
+  // their figures changed in place. The order's lines: read whole (a model reset), or only the line
+  // that changed (changed data).
+  int pedidos = 0, pedidosReiniciados = 0, mudancasPedido = 0, itens = 0, linhasRelidas = 0, totaisLidos = 0;
+  QObject::connect(e.dados.Q_Pedidos, &QAbstractItemModel::modelReset, [&] { ++pedidos, ++pedidosReiniciados; });
+  QObject::connect(e.dados.Q_Pedidos, &QAbstractItemModel::dataChanged, [&] { ++pedidos; });
   QObject::connect(e.dados.Q_Pedidos, &ConjuntoDados::registroMudou, [&] { ++mudancasPedido; });
   QObject::connect(e.dados.Q_Itens, &QAbstractItemModel::modelReset, [&] { ++itens; });
   QObject::connect(e.dados.Q_Itens, &QAbstractItemModel::dataChanged, [&] { ++linhasRelidas; });
   QObject::connect(e.dados.Q_Totais, &QAbstractItemModel::modelReset, [&] { totaisLidos += e.dados.Q_Totais->ativo(); });
+  const QStringList pedidosAntes = linhasDaLista(*e.dados.Q_Pedidos);
 
   EXPECT_TRUE(e.leitura.lerCodigoDigitado(rotulo(201, Literal::EanPatinho)));
   roteiro->conferir();
   EXPECT_EQ(totais(Literal::ItemPatinho), "1|25.201|0");
   EXPECT_EQ(pedidos, 1);
+  EXPECT_EQ(pedidosReiniciados, 0);
   EXPECT_EQ(mudancasPedido, 1);
   // Only the written line changed: it alone is read again.
   EXPECT_EQ(itens, 0);
@@ -399,6 +404,10 @@ TEST_F(Ajuste, AShippedLabelReadsEachListOnceAndTheListsShowIt) {
   e.dados.Q_Itens->reabrir(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
   EXPECT_EQ(mostradas, linhasDaLista(*e.dados.Q_Itens));
   EXPECT_EQ(e.dados.itemAtual(), Literal::ItemPatinho);
+  const QStringList pedidosMostrados = linhasDaLista(*e.dados.Q_Pedidos);
+  EXPECT_NE(pedidosMostrados, pedidosAntes);
+  e.dados.Q_Pedidos->reabrir(QStringLiteral("SEQUENCIAL_PEDIDO"));
+  EXPECT_EQ(pedidosMostrados, linhasDaLista(*e.dados.Q_Pedidos));
 
   // The same box again at once: refused without a word, nothing written; the lists are read once
   // at most, and still agree.

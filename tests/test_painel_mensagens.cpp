@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QSerialPort>
 #include <QSet>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
@@ -354,6 +355,16 @@ TEST_F(Mensagens, MissingSoundFileBeepsAndTheSerialReaderGetsFiveBells) {
   close(escravo);
 
   definirArquivoSomErro(pasta.filePath("nao-existe.wav"));
+  EXPECT_EQ(ArquivoSomErro(), pasta.filePath("nao-existe.wav"));
+  // The setting is kept once read, but another user's folder has its own.
+  {
+    QTemporaryDir outra;
+    qputenv("XDG_CONFIG_HOME", outra.path().toLocal8Bit());
+    QSettings(DiretorioUsuarioModulo() + "/expedicao.ini", QSettings::IniFormat)
+        .setValue("Sons/ArquivoErro", outra.filePath("outro.wav"));
+    EXPECT_EQ(ArquivoSomErro(), outra.filePath("outro.wav"));
+    qputenv("XDG_CONFIG_HOME", pasta.path().toLocal8Bit());
+  }
   EXPECT_EQ(ArquivoSomErro(), pasta.filePath("nao-existe.wav"));
   sinais.clear();
   dialogos->esperar(Msg, "Peso da carga atingiu a Capacidade do veículo");
