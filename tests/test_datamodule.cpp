@@ -22,6 +22,21 @@ QString mensagemDe(const std::function<void()>& f) {
   }
   return QStringLiteral("<sem erro>");
 }
+
+// A table of the test user's in kovra, filled afresh with `valores`.
+void tabelaDeTeste(const QString& tabela, const QString& colunas, const QString& valores) {
+  execAdmin(QStringLiteral("CREATE TABLE IF NOT EXISTS kovra.%1 (%2); GRANT ALL ON kovra.%1 TO kovra_user;"
+                           " DELETE FROM kovra.%1; INSERT INTO kovra.%1 VALUES %3")
+                .arg(tabela, colunas, valores));
+}
+
+// Opens `q` on `sql` over that table, with a renamed row's NOME held in the cache until applied.
+void abrirComNomesEmCache(ConjuntoDados& q, const QString& tabela, const QString& sql) {
+  q.SQL << sql;
+  q.atualizacoesEmCache = true;
+  q.objetoAtualizacao = AtualizacaoSQL{"UPDATE kovra." + tabela + " SET nome = :NOME WHERE id = :OLD_ID", "", ""};
+  q.abrir();
+}
 }  // namespace
 
 class DataModule : public TesteModulo {};
@@ -361,15 +376,10 @@ TEST_F(DataModule, SavepointsKeepTheTransactionGoingAfterAFailure) {
 // (not what the table holds later), of the driver's kinds, and a row edited, undone or let go of
 // its result keeps the values it was read with, also those never asked for before.
 TEST_F(DataModule, AListShowsWhatItReadWhateverItConvertsLater) {
-  execAdmin("CREATE TABLE IF NOT EXISTS kovra.lista_tardia (id int PRIMARY KEY, nome text, valor numeric, nulo text);"
-            "GRANT ALL ON kovra.lista_tardia TO kovra_user;"
-            "DELETE FROM kovra.lista_tardia;"
-            "INSERT INTO kovra.lista_tardia VALUES (1, 'a', 1.50, NULL), (2, 'b', 2.25, 'x'), (3, 'c', 3, NULL)");
+  tabelaDeTeste("lista_tardia", "id int PRIMARY KEY, nome text, valor numeric, nulo text",
+                "(1, 'a', 1.50, NULL), (2, 'b', 2.25, 'x'), (3, 'c', 3, NULL)");
   ConjuntoDados q;
-  q.SQL << "SELECT id, nome, valor, nulo FROM kovra.lista_tardia ORDER BY id";
-  q.atualizacoesEmCache = true;
-  q.objetoAtualizacao = AtualizacaoSQL{"UPDATE kovra.lista_tardia SET nome = :NOME WHERE id = :OLD_ID", "", ""};
-  q.abrir();
+  abrirComNomesEmCache(q, "lista_tardia", "SELECT id, nome, valor, nulo FROM kovra.lista_tardia ORDER BY id");
   ASSERT_EQ(q.quantidade(), 3);
   execAdmin("UPDATE kovra.lista_tardia SET nome = upper(nome), valor = valor * 10");
   // Never asked for until now: the values read, of the kinds the driver gives.
@@ -422,16 +432,10 @@ TEST_F(DataModule, AListShowsWhatItReadWhateverItConvertsLater) {
 // its new value in every row (read whole or not yet), and nothing else moves; with a row the list
 // does not hold, or a total it has no field for, none.
 TEST_F(DataModule, AListTakesInRowsReadAgain) {
-  execAdmin("CREATE TABLE IF NOT EXISTS kovra.lista_relida (id int PRIMARY KEY, nome text, valor numeric);"
-            "GRANT ALL ON kovra.lista_relida TO kovra_user;"
-            "DELETE FROM kovra.lista_relida;"
-            "INSERT INTO kovra.lista_relida VALUES (1, 'a', 1.5), (2, 'b', 2), (3, 'c', 3)");
+  tabelaDeTeste("lista_relida", "id int PRIMARY KEY, nome text, valor numeric", "(1, 'a', 1.5), (2, 'b', 2), (3, 'c', 3)");
   const QString sql = "SELECT id, nome, valor, sum(valor) OVER () AS total FROM kovra.lista_relida";
   ConjuntoDados q;
-  q.SQL << sql + " ORDER BY id";
-  q.atualizacoesEmCache = true;
-  q.objetoAtualizacao = AtualizacaoSQL{"UPDATE kovra.lista_relida SET nome = :NOME WHERE id = :OLD_ID", "", ""};
-  q.abrir();
+  abrirComNomesEmCache(q, "lista_relida", sql + " ORDER BY id");
   EXPECT_EQ(q.campo(0, "NOME").toString(), "a");  // row 0 read whole; rows 1 and 2 not yet
   q.irPara(1);
   int mudancas = 0, registros = 0, reinicios = 0;
@@ -522,15 +526,9 @@ TEST_F(DataModule, AListTakesInRowsReadAgain) {
 // The same rows read again change in place (the views keep their rows and the record stays); any
 // other outcome of the read is a new list, as a plain reopening gives it.
 TEST_F(DataModule, AListReadAgainInPlaceKeepsItsRowsOnlyWhenTheyAreTheSame) {
-  execAdmin("CREATE TABLE IF NOT EXISTS kovra.lista_no_lugar (id int PRIMARY KEY, ordem int, nome text);"
-            "GRANT ALL ON kovra.lista_no_lugar TO kovra_user;"
-            "DELETE FROM kovra.lista_no_lugar;"
-            "INSERT INTO kovra.lista_no_lugar VALUES (1, 1, 'a'), (2, 2, 'b'), (3, 3, 'c')");
+  tabelaDeTeste("lista_no_lugar", "id int PRIMARY KEY, ordem int, nome text", "(1, 1, 'a'), (2, 2, 'b'), (3, 3, 'c')");
   ConjuntoDados q;
-  q.SQL << "SELECT id, nome FROM kovra.lista_no_lugar ORDER BY ordem";
-  q.atualizacoesEmCache = true;
-  q.objetoAtualizacao = AtualizacaoSQL{"UPDATE kovra.lista_no_lugar SET nome = :NOME WHERE id = :OLD_ID", "", ""};
-  q.abrir();
+  abrirComNomesEmCache(q, "lista_no_lugar", "SELECT id, nome FROM kovra.lista_no_lugar ORDER BY ordem");
   q.irPara(1);
   int mudancas = 0, registros = 0, reinicios = 0;
   QObject::connect(&q, &QAbstractItemModel::dataChanged, [&] { ++mudancas; });
@@ -576,9 +574,7 @@ TEST_F(DataModule, AListReadAgainInPlaceKeepsItsRowsOnlyWhenTheyAreTheSame) {
 }
 
 TEST_F(DataModule, DeclaredQueryCachedUpdatesAndPosition) {
-  execAdmin("CREATE TABLE IF NOT EXISTS kovra.lista_teste (id int PRIMARY KEY, nome text);"
-            "GRANT ALL ON kovra.lista_teste TO kovra_user;"
-            "DELETE FROM kovra.lista_teste; INSERT INTO kovra.lista_teste VALUES (1,'a'),(2,'b'),(3,'c')");
+  tabelaDeTeste("lista_teste", "id int PRIMARY KEY, nome text", "(1,'a'),(2,'b'),(3,'c')");
   ConjuntoDados q;
   q.SQL << "SELECT id, nome FROM kovra.lista_teste WHERE id >= :MINIMO ORDER BY id";
   q.antesDeAbrir = [](ConjuntoDados& c) { c.param("MINIMO", 1); };
